@@ -1,0 +1,112 @@
+#include "control/NWPrtQAdmLib_TLB.h"
+
+#include "platform/network/network_factory.h"
+
+#include <limits>
+
+namespace NWPrtQAdmLib_TLB {
+namespace {
+
+// Runs a call of the network, turning its failures into the control's own.
+template <typename Call>
+auto Calling(Call&& call) {
+  try {
+    return call();
+  } catch (const network::Failure& failure) {
+    throw EPrintQueueError(failure.Message());
+  }
+}
+
+}  // namespace
+
+EPrintQueueError::EPrintQueueError(QString message)
+    : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+
+int INWPrintJob::Size() const {
+  return static_cast<int>(std::min<qint64>(job_.size, std::numeric_limits<int>::max()));
+}
+
+OleBool INWPrintJob::Hold() {
+  return ToOle(Calling([&] { return network::Network().HoldJob(queue_, job_.id); }));
+}
+
+OleBool INWPrintJob::Resume() {
+  return ToOle(Calling([&] { return network::Network().ResumeJob(queue_, job_.id); }));
+}
+
+OleBool INWPrintJob::Move(const QVariant& target) {
+  Calling([&] { network::Network().MoveJob(queue_, job_.id, target.toString()); });
+  return kOleTrue;
+}
+
+INWPrintJob INWPrintJobs::Item(const QVariant& index) const {
+  if (index.typeId() == QMetaType::QString) {
+    const QString id = index.toString();
+    for (const network::Job& job : jobs_)
+      if (job.id == id) return {queue_, job};
+    throw EPrintQueueError(QStringLiteral("There is no job %1 in the print queue.").arg(id));
+  }
+  bool ok = false;
+  const int at = index.toInt(&ok);
+  if (!ok || at < 0 || at >= Count())
+    throw EPrintQueueError(QStringLiteral("There is no job at position %1 in the print queue.").arg(index.toString()));
+  return {queue_, jobs_[static_cast<std::size_t>(at)]};
+}
+
+void INWPrintJobs::RemoveAll() {
+  Calling([&] { network::Network().RemoveAllJobs(queue_); });
+}
+
+void INWPrintJobs::Remove(const QString& id) {
+  Calling([&] { network::Network().RemoveJob(queue_, id); });
+}
+
+TNWPrtQAdm::TNWPrtQAdm() {
+  QString cause;
+  if (!network::OpenConfiguredNetwork(&cause)) throw EPrintQueueError(cause);
+}
+
+void TNWPrtQAdm::SetFullName(const QString& path) {
+  selected_.reset();
+  if (path.isEmpty()) return;
+  selected_ = Calling([&] { return network::Network().Queue(path); });
+}
+
+const network::QueueState& TNWPrtQAdm::Selected() const {
+  if (!selected_) throw EPrintQueueError(QStringLiteral("No print queue is selected."));
+  return *selected_;
+}
+
+QString TNWPrtQAdm::FullName() const { return Selected().fullName; }
+QString TNWPrtQAdm::QueueName() const { return Selected().name; }
+QString TNWPrtQAdm::Description() const { return Selected().description; }
+QString TNWPrtQAdm::HostServer() const { return Selected().hostServer; }
+OleBool TNWPrtQAdm::IsHeld() const { return ToOle(Selected().paused); }
+OleBool TNWPrtQAdm::CanSubmitJobs() const { return ToOle(Selected().accepting); }
+
+std::shared_ptr<INWPrintJobs> TNWPrtQAdm::PrintJobs() const {
+  const QString queue = Selected().fullName;
+  return std::make_shared<INWPrintJobs>(queue, Calling([&] { return network::Network().Jobs(queue); }));
+}
+
+void TNWPrtQAdm::SetCanSubmitJobs(OleBool value) {
+  const QString queue = Selected().fullName;
+  Calling([&] { network::Network().SetAccepting(queue, value != 0); });
+  selected_->accepting = value != 0;
+}
+
+OleBool TNWPrtQAdm::HoldQueue() {
+  const QString queue = Selected().fullName;
+  Calling([&] { network::Network().PauseQueue(queue); });
+  selected_->paused = true;
+  return kOleTrue;
+}
+
+OleBool TNWPrtQAdm::ReleaseQueue() {
+  const QString queue = Selected().fullName;
+  Calling([&] { network::Network().ResumeQueue(queue); });
+  selected_->paused = false;
+  return kOleTrue;
+}
+
+}  // namespace NWPrtQAdmLib_TLB

@@ -1,0 +1,131 @@
+#pragma once
+
+// The print queue administration control as the program sees it: a cursor on one queue at a
+// time, its job collection, job and owner objects. Members carry the dispatch identifiers of the
+// control's automation interface. Every failure is thrown as EPrintQueueError.
+
+#include "platform/network/print_network.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace NWPrtQAdmLib_TLB {
+
+// Automation booleans: any value but 0 reads true; true is put as -1.
+using OleBool = int;
+inline constexpr OleBool kOleTrue = -1;
+inline constexpr OleBool kOleFalse = 0;
+inline OleBool ToOle(bool value) { return value ? kOleTrue : kOleFalse; }
+
+// Dispatch identifiers.
+namespace dispid {
+// The control, _DNWPrintQueueAdmin.
+inline constexpr int FullName = 1, QueueName = 2, Description = 3, PrintJobs = 4, HostServer = 7,
+                     IsHeld = 11, CanSubmitJobs = 12, HoldQueue = 15, ReleaseQueue = 16;
+// INWPrintJobs.
+inline constexpr int Count = 1, RemoveAll = 5, Remove = 6, Item = 8;
+// Job objects.
+inline constexpr int Flags = 1, JobDescription = 2, Banner = 3, Size = 4, ID = 5, EntryTime = 6,
+                     Status = 8, Owner = 9, Hold = 10, Resume = 11, Move = 12;
+// Owner objects.
+inline constexpr int OwnerName = 1;
+}  // namespace dispid
+
+// The one failure type of the control, with the message text to show.
+class EPrintQueueError : public std::exception {
+ public:
+  explicit EPrintQueueError(QString message);
+  const QString& Message() const { return message_; }
+  const char* what() const noexcept override { return utf8_.constData(); }
+
+ private:
+  QString message_;
+  QByteArray utf8_;
+};
+
+class INWPrintJob;
+
+// The job's owner object.
+class INWOwner {
+ public:
+  explicit INWOwner(QString name) : name_(std::move(name)) {}
+  QString Name() const { return name_; }  // dispid::OwnerName: NDS path of the user
+
+ private:
+  QString name_;
+};
+
+// A job of the collection, as the collection read it.
+class INWPrintJob {
+ public:
+  INWPrintJob(QString queue, network::Job job) : queue_(std::move(queue)), job_(std::move(job)) {}
+
+  int Flags() const { return job_.flags; }
+  QString Description() const { return job_.description; }
+  QString Banner() const { return job_.banner; }
+  int Size() const;
+  QString ID() const { return job_.id; }
+  QDateTime EntryTime() const { return job_.entryTime; }
+  QString Status() const { return job_.status; }
+  INWOwner Owner() const { return INWOwner(job_.owner); }
+
+  // False when the job was not paused or resumed.
+  OleBool Hold();
+  OleBool Resume();
+  // Moves the job to the place of the job whose identifier the argument holds.
+  OleBool Move(const QVariant& target);
+
+ private:
+  QString queue_;
+  network::Job job_;
+};
+
+// The jobs of the selected queue, read once when the collection was taken.
+class INWPrintJobs {
+ public:
+  INWPrintJobs(QString queue, std::vector<network::Job> jobs)
+      : queue_(std::move(queue)), jobs_(std::move(jobs)) {}
+
+  int Count() const { return static_cast<int>(jobs_.size()); }
+  // An integer is a position from 0, a text a job identifier.
+  INWPrintJob Item(const QVariant& index) const;
+  void RemoveAll();
+  void Remove(const QString& id);
+
+ private:
+  QString queue_;
+  std::vector<network::Job> jobs_;
+};
+
+// The control.
+class TNWPrtQAdm {
+ public:
+  // Creates the control over the process's print network; throws when there is none.
+  TNWPrtQAdm();
+
+  // Putting a queue's NDS path selects the queue; putting the empty text deselects.
+  void SetFullName(const QString& path);
+  QString FullName() const;
+  QString QueueName() const;
+  QString Description() const;
+  std::shared_ptr<INWPrintJobs> PrintJobs() const;
+  QString HostServer() const;
+  OleBool IsHeld() const;
+  OleBool CanSubmitJobs() const;
+  void SetCanSubmitJobs(OleBool value);
+  OleBool HoldQueue();
+  OleBool ReleaseQueue();
+
+ private:
+  const network::QueueState& Selected() const;
+
+  std::optional<network::QueueState> selected_;
+};
+
+}  // namespace NWPrtQAdmLib_TLB

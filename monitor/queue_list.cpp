@@ -1,0 +1,193 @@
+// The queue list: queue nodes with their job nodes, and the reads that keep them current.
+
+#include "shell/main_unit.h"
+
+#include "monitor/nds_utils.h"
+#include "platform/ui/message_boxes.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+using NWPrtQAdmLib_TLB::EPrintQueueError;
+
+namespace {
+
+constexpr int kQueueImage = 0;
+constexpr qsizetype kNameLength = 255;
+constexpr qsizetype kJobIdLength = 30;
+const QString kReadFailure = QStringLiteral("Could not read Queue because:\r");
+
+int StatusImage(const QString& status) {
+  if (status.contains(QLatin1String("Print"))) return 1;
+  if (status.contains(QLatin1String("Ready"))) return 2;
+  if (status.contains(QLatin1String("Hold"))) return 3;
+  return 4;
+}
+
+// What one read of a queue found of one job.
+struct JobLine {
+  QString text;
+  QString id;
+  int image;
+};
+
+QString QueueNodeText(const TQueueNodeData& queue, int jobNodes) {
+  if (queue.Expanded || jobNodes == 0) return queue.DisplayName;
+  return QStringLiteral("%1 (%2)").arg(queue.DisplayName).arg(jobNodes);
+}
+
+}  // namespace
+
+TQueueNodeData* TMain::QueueData(const TTreeNode* node) {
+  return node ? static_cast<TQueueNodeData*>(node->Data) : nullptr;
+}
+
+TJobNodeData* TMain::JobData(const TTreeNode* node) {
+  return node ? static_cast<TJobNodeData*>(node->Data) : nullptr;
+}
+
+TTreeNode* TMain::AddQueue(const QString& name) {
+  auto* record = new TQueueNodeData;
+  TTreeNode* node = nullptr;
+  try {
+    if (name.toUpper().contains(QLatin1String("NDS:\\\\"))) {
+      NWQ->SetFullName(name);
+      record->DottedName = CutText(NDSPathToDotted(name), kNameLength);
+    } else {
+      NWQ->SetFullName(DottedToNDSPath(NWBase_Main->NDSPreferredTree(), name));
+      record->DottedName = CutText(name, kNameLength);
+    }
+    node = new TTreeNode;
+    node->SetText(NWQ->QueueName());
+    TreeView1->addTopLevelItem(node);
+    record->FullName = CutText(NWQ->FullName(), kNameLength);
+    record->DisplayName = CutText(NWQ->QueueName(), kNameLength);
+    record->UseDefaults = true;
+    record->Busy = false;
+    record->Expanded = true;
+  } catch (const std::exception& failure) {
+    delete record;
+    delete node;
+    ui::OwnerlessBox(kReadFailure + QString::fromUtf8(failure.what()), name, ui::Icon::Error,
+                     ui::Buttons::Ok);
+    return nullptr;
+  }
+  node->Data = record;
+  node->SetImageIndex(kQueueImage);
+  const ui::NodeRef added(node);
+  RefreshQueue(node);
+  return added.get();
+}
+
+TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
+  // The queues after this one, so that the caller goes on with one that still stands even when
+  // a box shown meanwhile let other code delete the next one.
+  std::vector<ui::NodeRef> following;
+  for (TTreeNode* next = queueNode->NextSibling(); next; next = next->NextSibling())
+    following.emplace_back(next);
+  const auto nextStanding = [&following]() -> TTreeNode* {
+    for (const ui::NodeRef& next : following)
+      if (TTreeNode* node = next.get()) return node;
+    return nullptr;
+  };
+
+  TQueueNodeData* queue = QueueData(queueNode);
+  if (MenuOpen || queue->Busy) return nextStanding();
+  queue->Busy = true;
+  const ui::NodeRef self(queueNode);
+
+  std::vector<JobLine> lines;
+  try {
+    NWQ->SetFullName(QString());
+    NWQ->SetFullName(queue->FullName);
+    const auto jobs = NWQ->PrintJobs();
+    const int count = jobs->Count();
+    lines.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+    for (int position = 0; position < count; ++position) {
+      const auto job = jobs->Item(position);
+      lines.push_back({NDSPathToDotted(job.Owner().Name()) + QStringLiteral("  (") +
+                           job.Description() + QLatin1Char(')'),
+                       CutText(job.ID(), kJobIdLength), StatusImage(job.Status())});
+    }
+  } catch (const std::exception& failure) {
+    if (!self.get()) return nextStanding();
+    const QString caption = queue->DottedName;
+    ClearJobs(queueNode, 0);
+    delete queue;
+    delete queueNode;
+    ui::OwnerlessBox(kReadFailure + QString::fromUtf8(failure.what()), caption, ui::Icon::Error,
+                     ui::Buttons::Ok);
+    return nextStanding();
+  }
+  // A box of the network (a password, say) may have let the node go meanwhile.
+  if (!self.get()) return nextStanding();
+
+  const int oldCount = queueNode->childCount();
+  int reused = 0;
+  for (const JobLine& line : lines) {
+    TTreeNode* jobNode;
+    if (reused < oldCount) {
+      jobNode = queueNode->Child(reused++);
+      jobNode->SetText(line.text);
+    } else {
+      jobNode = new TTreeNode;
+      jobNode->SetText(line.text);
+      jobNode->Data = new TJobNodeData;
+      queueNode->addChild(jobNode);
+      TreeView1->SetDropTarget(jobNode);
+    }
+    JobData(jobNode)->JobID = line.id;
+    jobNode->SetImageIndex(line.image);
+  }
+  if (reused < oldCount) ClearJobs(queueNode, reused);
+
+  if (queue->Expanded) {
+    if (queueNode->childCount() > 0 && !queueNode->isExpanded()) queueNode->setExpanded(true);
+    queueNode->SetText(queue->DisplayName);
+  } else {
+    queueNode->SetText(QueueNodeText(*queue, queueNode->childCount()));
+  }
+  queue->Busy = false;
+  return nextStanding();
+}
+
+void TMain::UpdateQ() {
+  if (MenuOpen) return;
+  UpdateButton->setEnabled(false);
+  TreeView1->setUpdatesEnabled(false);
+  for (TTreeNode* node = TreeView1->TopNode(0); node;) node = RefreshQueue(node);
+  TreeView1->setUpdatesEnabled(true);
+  TreeView1->viewport()->repaint();
+  UpdateButton->setEnabled(true);
+  const QLocale locale = QLocale::system();
+  const QDateTime now = QDateTime::currentDateTime();
+  InfoLabel->setText(QStringLiteral("Last updated: ") + locale.toString(now.date(), QLocale::ShortFormat) +
+                     QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat));
+}
+
+void TMain::ClearJobs(TTreeNode* queueNode, int from) {
+  const int count = queueNode->childCount();
+  if (count == 0) return;
+  for (int at = count - 1; at >= from; --at) {
+    TTreeNode* jobNode = queueNode->Child(at);
+    delete JobData(jobNode);
+    delete jobNode;
+  }
+  if (from == 0 && queueNode->isExpanded()) {
+    // The node is left collapsed; this is no collapse by the user, so the queue's own
+    // wish to show its jobs stays as it was.
+    const QSignalBlocker quiet(TreeView1);
+    queueNode->setExpanded(false);
+  }
+}
+
+TTreeNode* TMain::RemoveQueue(TTreeNode* queueNode) {
+  if (!queueNode) return nullptr;
+  ClearJobs(queueNode, 0);
+  delete QueueData(queueNode);
+  TTreeNode* next = queueNode->NextSibling();
+  delete queueNode;
+  return next;
+}

@@ -1,0 +1,25 @@
+#include "platform/network/network_factory.h"
+
+#include "platform/network/print_network.h"
+#include "platform/simnet/sim_loader.h"
+
+namespace network {
+
+bool OpenConfiguredNetwork(QString* cause) {
+  if (HasNetwork()) return true;
+  const QString setting = qEnvironmentVariable("SPOOLWARDEN_NETWORK");
+  std::unique_ptr<PrintNetwork> opened;
+  if (setting.isEmpty() || setting == QLatin1String("demo")) {
+    opened = simnet::OpenDemoNetwork();
+  } else {
+    opened = simnet::OpenNetworkFile(setting, cause);
+    if (!opened) {
+      *cause = QStringLiteral("SPOOLWARDEN_NETWORK=%1: %2").arg(setting, *cause);
+      return false;
+    }
+  }
+  InstallNetwork(std::move(opened));
+  return true;
+}
+
+}  // namespace network

@@ -1,0 +1,20 @@
+#include "platform/network/print_network.h"
+
+namespace network {
+namespace {
+std::unique_ptr<PrintNetwork>& Installed() {
+  static std::unique_ptr<PrintNetwork> network;
+  return network;
+}
+}  // namespace
+
+PrintNetwork& Network() {
+  if (!Installed()) throw Failure(QStringLiteral("No print network is available."));
+  return *Installed();
+}
+
+bool HasNetwork() { return Installed() != nullptr; }
+
+void InstallNetwork(std::unique_ptr<PrintNetwork> network) { Installed() = std::move(network); }
+
+}  // namespace network

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/network/nds_path.h"
+#include "platform/network/print_network.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace simnet {
+
+// What a simulated queue holds.
+struct SimQueue {
+  QString description;
+  QString hostServer;
+  bool paused = false;
+  bool accepting = true;
+  std::vector<network::Job> jobs;
+};
+
+struct SimObject {
+  QString name;
+  network::ObjectClass objectClass = network::ObjectClass::Unknown;
+  std::vector<std::unique_ptr<SimObject>> children;
+  std::unique_ptr<SimQueue> queue;  // set for queue objects only
+};
+
+struct SimTree {
+  QString name;
+  std::vector<std::unique_ptr<SimObject>> top;
+};
+
+// The operations of the network, for scripted failures and call counts.
+enum class Operation {
+  Queue, Jobs, RemoveJob, RemoveAllJobs, HoldJob, ResumeJob, MoveJob, PauseQueue, ResumeQueue,
+  SetAccepting, List,
+};
+
+// A simulated print network held in memory. Tests build and change it between reads; the demo
+// drives it with a simulation of print servers (sim_printing.h).
+class SimNetwork : public network::PrintNetwork {
+ public:
+  // Building.
+  SimTree& AddTree(const QString& name);
+  // Adds an object under the container at `path` ("NDS:\\Tree\A\B"); the tree must exist.
+  SimObject& AddObject(const QString& containerPath, const QString& name, network::ObjectClass cls);
+  // Adds a queue at a full path, creating missing containers (organization at the top, units
+  // below) and the tree itself.
+  SimQueue& AddQueue(const QString& path, const QString& description = {},
+                     const QString& hostServer = {});
+  SimQueue* FindQueue(const QString& path);
+  std::deque<SimTree>& Trees() { return trees_; }
+
+  // Tree names as advertised; by default the names of the trees in their order.
+  void SetAdvertisedTrees(QStringList names) { advertised_ = std::move(names); }
+  void SetDirectoryAvailable(bool available) { directory_available_ = available; }
+
+  // Scripted failures: every later call of `op` (on `queuePath` only, when given) throws
+  // `message` until cleared.
+  void Fail(Operation op, const QString& message, const QString& queuePath = {});
+  void ClearFailures() { failures_.clear(); }
+  int Calls(Operation op) const;
+
+  QStringList TreeNames() override;
+  QString PreferredTree() override;
+  void SetPreferredTree(const QString& tree) override;
+  std::vector<network::DirEntry> List(const QString& tree, const QStringList& container) override;
+  network::QueueState Queue(const QString& path) override;
+  std::vector<network::Job> Jobs(const QString& queue) override;
+  void RemoveJob(const QString& queue, const QString& id) override;
+  void RemoveAllJobs(const QString& queue) override;
+  bool HoldJob(const QString& queue, const QString& id) override;
+  bool ResumeJob(const QString& queue, const QString& id) override;
+  void MoveJob(const QString& queue, const QString& id, const QString& target) override;
+  void PauseQueue(const QString& queue) override;
+  void ResumeQueue(const QString& queue) override;
+  void SetAccepting(const QString& queue, bool accepting) override;
+
+ private:
+  struct Located {
+    SimQueue* queue;
+    network::NdsPath canonical;
+  };
+  void Enter(Operation op, const QString& queue);
+  SimTree* FindTree(const QString& name);
+  Located Locate(const QString& path);
+  network::Job& FindJob(SimQueue& queue, const QString& queuePath, const QString& id);
+
+  std::deque<SimTree> trees_;
+  std::optional<QStringList> advertised_;
+  QString preferred_;
+  bool directory_available_ = true;
+  struct ScriptedFailure {
+    QString message;
+    QString queue;
+  };
+  std::multimap<Operation, ScriptedFailure> failures_;
+  std::map<Operation, int> calls_;
+};
+
+}  // namespace simnet

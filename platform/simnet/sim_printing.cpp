@@ -1,0 +1,83 @@
+#include "platform/simnet/sim_printing.h"
+
+#include <array>
+#include <functional>
+
+namespace simnet {
+namespace {
+
+constexpr std::array kUsers = {"JSMITH", "MBROWN", "AKOWALSKI", "LCHEN", "PGARCIA", "ADMIN"};
+constexpr std::array kDocuments = {
+    "Quarterly report.doc", "Invoice 4711",  "Budget 2027.xls", "Meeting notes",
+    "Floor plan.dwg",       "Letterhead",    "Price list",      "Travel expenses",
+    "Payroll run",          "Shipping label"};
+
+const QString kReady = QStringLiteral("Ready");
+const QString kPrinting = QStringLiteral("Printing");
+const QString kSpooling = QStringLiteral("Adding");
+
+void ForEachQueue(std::vector<std::unique_ptr<SimObject>>& objects,
+                  const std::function<void(SimQueue&)>& visit) {
+  for (auto& object : objects) {
+    if (object->queue) visit(*object->queue);
+    ForEachQueue(object->children, visit);
+  }
+}
+
+}  // namespace
+
+LiveNetwork::LiveNetwork(std::unique_ptr<SimNetwork> still, int beatMs) : SimNetwork(std::move(*still)) {
+  QObject::connect(&beat_, &QTimer::timeout, [this] { Beat(); });
+  beat_.start(beatMs);
+}
+
+void LiveNetwork::Beat() {
+  for (SimTree& tree : Trees()) {
+    ForEachQueue(tree.top, [&](SimQueue& queue) {
+      if (!queue.paused) Serve(queue);
+      MaybeArrive(queue);
+    });
+  }
+}
+
+void LiveNetwork::Serve(SimQueue& queue) {
+  for (auto job = queue.jobs.begin(); job != queue.jobs.end(); ++job) {
+    if (job->status != kPrinting) continue;
+    if (--remaining_[job->id] <= 0) {
+      remaining_.erase(job->id);
+      queue.jobs.erase(job);
+    }
+    return;
+  }
+  for (network::Job& job : queue.jobs) {
+    if (job.status == kSpooling) {
+      job.status = kReady;
+      job.flags &= ~network::kEntryOpen;
+    } else if (job.status == kReady && !(job.flags & (network::kUserHold | network::kOperatorHold))) {
+      job.status = kPrinting;
+      remaining_[job.id] = 2 + random_.bounded(5);
+      return;
+    }
+  }
+}
+
+void LiveNetwork::MaybeArrive(SimQueue& queue) {
+  if (queue.jobs.size() >= 9 || !queue.accepting || random_.bounded(7) != 0) return;
+  network::Job job;
+  job.id = QString::number(next_id_++, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+  const QString user = QLatin1String(kUsers[random_.bounded(static_cast<int>(kUsers.size()))]);
+  // Users live in the container of the queue's print server.
+  auto home = network::ParseNdsPath(queue.hostServer).value_or(network::NdsPath{});
+  if (!home.parts.isEmpty()) home.parts.removeLast();
+  home.parts << user;
+  job.owner = home.tree.isEmpty() ? QString() : network::FormatNdsPath(home);
+  job.description = QLatin1String(kDocuments[random_.bounded(static_cast<int>(kDocuments.size()))]);
+  job.banner = user;
+  job.size = 1024 * (4 + random_.bounded(900));
+  job.entryTime = QDateTime::currentDateTime();
+  job.flags = network::kEntryOpen;
+  job.status = kSpooling;
+  queue.jobs.push_back(std::move(job));
+}
+
+}  // namespace simnet

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/simnet/sim_network.h"
+
+#include <QObject>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <map>
+
+namespace simnet {
+
+// A simulated network that is alive: on every beat of the event loop each queue's print server
+// takes the first ready job, prints it for a few beats and removes it, jobs being spooled become
+// ready, and now and then users send new jobs. All on the event loop, no threads.
+class LiveNetwork : public SimNetwork {
+ public:
+  explicit LiveNetwork(std::unique_ptr<SimNetwork> still, int beatMs = 1500);
+
+  // One beat of the simulation; the timer calls it.
+  void Beat();
+
+ private:
+  void Serve(SimQueue& queue);
+  void MaybeArrive(SimQueue& queue);
+
+  QTimer beat_;
+  QRandomGenerator random_{20261222};
+  std::map<QString, int> remaining_;  // beats left, by job identifier
+  int next_id_ = 0x5000;
+};
+
+}  // namespace simnet

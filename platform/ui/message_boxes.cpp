@@ -1,0 +1,104 @@
+#include "platform/ui/message_boxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace ui {
+namespace {
+
+QMessageBox::Icon ToQt(Icon icon) {
+  switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQt(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::Ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
+Answer FromQt(int button) {
+  switch (button) {
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Ok;
+  }
+}
+
+QMessageBox::StandardButton ToQt(Answer answer) {
+  switch (answer) {
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    case Answer::Ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
+ModalWindow Describe(QMessageBox& box, ModalKind kind, Icon icon) {
+  ModalWindow window{kind, box.windowTitle(), box.text(), icon, {}, &box};
+  for (QAbstractButton* button : box.buttons()) window.buttons << button->text();
+  return window;
+}
+
+void Prepare(QMessageBox& box, const QString& text, const QString& caption, Icon icon,
+             Buttons buttons) {
+  box.setWindowTitle(caption);
+  box.setText(text);
+  box.setTextFormat(Qt::PlainText);
+  box.setIcon(ToQt(icon));
+  box.setStandardButtons(ToQt(buttons));
+  // Escape answers the box as its last button would (OK for a box that has nothing else).
+  const auto escape = buttons == Buttons::Ok ? QMessageBox::Ok
+                      : buttons == Buttons::OkCancel ? QMessageBox::Cancel
+                                                     : QMessageBox::No;
+  box.setEscapeButton(escape);
+}
+
+}  // namespace
+
+Answer MessageBox(const QString& text, const QString& caption, Icon icon, Buttons buttons) {
+  QMessageBox box(QApplication::activeWindow());
+  Prepare(box, text, caption, icon, buttons);
+  box.setWindowModality(Qt::ApplicationModal);
+  ReportModalLater(Describe(box, ModalKind::MessageBox, icon));
+  return FromQt(box.exec());
+}
+
+Answer OwnerlessBox(const QString& text, const QString& caption, Icon icon, Buttons buttons) {
+  QMessageBox box;
+  Prepare(box, text, caption, icon, buttons);
+  // A parentless box is still application-modal until told otherwise.
+  box.setWindowModality(Qt::NonModal);
+  QEventLoop loop;
+  int result = QMessageBox::Ok;
+  QObject::connect(&box, &QMessageBox::finished, &loop, [&](int button) {
+    result = button;
+    loop.quit();
+  });
+  box.show();
+  ReportModalLater(Describe(box, ModalKind::OwnerlessBox, icon));
+  loop.exec();
+  return FromQt(result);
+}
+
+void PressBoxButton(QWidget* widget, Answer answer) {
+  auto* box = qobject_cast<QMessageBox*>(widget);
+  if (!box) return;
+  if (QAbstractButton* button = box->button(ToQt(answer))) button->click();
+}
+
+}  // namespace ui

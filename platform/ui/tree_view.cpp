@@ -1,0 +1,196 @@
+#include "platform/ui/tree_view.h"
+
+#include "platform/ui/error_report.h"
+
+#include <QDragMoveEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace ui {
+namespace {
+
+std::uint64_t created_nodes = 0;
+
+constexpr int kImageRole = Qt::UserRole + 1;
+
+// Paints each node's picture from the tree's image list by its index, and gives the hit test the
+// same item layout it paints with.
+class TTreeDelegate : public QStyledItemDelegate {
+ public:
+  explicit TTreeDelegate(TTreeView& tree) : QStyledItemDelegate(&tree), tree_(tree) {}
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant image = index.data(kImageRole);
+    if (!image.isValid()) return;
+    const int at = image.toInt();
+    if (at < 0 || at >= tree_.Images().size()) return;
+    option->icon = tree_.Images().at(at);
+    option->features |= QStyleOptionViewItem::HasDecoration;
+    option->decorationSize = QSize(16, 16);
+  }
+
+ private:
+  TTreeView& tree_;
+};
+
+}  // namespace
+
+TTreeNode::TTreeNode() : QTreeWidgetItem(QTreeWidgetItem::UserType), alive_(std::make_shared<TTreeNode*>(this)) {
+  ++created_nodes;
+  setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+}
+
+TTreeNode::~TTreeNode() { *alive_ = nullptr; }
+
+std::uint64_t TTreeNode::CreatedCount() { return created_nodes; }
+
+TTreeNode* TTreeNode::NextSibling() const {
+  if (QTreeWidgetItem* up = parent()) {
+    const int at = up->indexOfChild(const_cast<TTreeNode*>(this));
+    return static_cast<TTreeNode*>(up->child(at + 1));
+  }
+  QTreeWidget* tree = treeWidget();
+  if (!tree) return nullptr;
+  const int at = tree->indexOfTopLevelItem(const_cast<TTreeNode*>(this));
+  return static_cast<TTreeNode*>(tree->topLevelItem(at + 1));
+}
+
+void TTreeNode::SetImageIndex(int index) {
+  if (index == image_index_) return;
+  image_index_ = index;
+  setData(0, kImageRole, index);
+}
+
+void TTreeNode::SetText(const QString& value) {
+  if (text(0) != value) setText(0, value);
+}
+
+TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
+  setItemDelegate(new TTreeDelegate(*this));
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setUniformRowHeights(true);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::MoveAction);
+  setDropIndicatorShown(false);
+}
+
+void TTreeView::SetImages(QList<QIcon> images) {
+  images_ = std::move(images);
+  viewport()->update();
+}
+
+TTreeNode* TTreeView::Selected() const { return static_cast<TTreeNode*>(currentItem()); }
+
+void TTreeView::SetSelected(TTreeNode* node) {
+  if (node) {
+    setCurrentItem(node);
+  } else {
+    setCurrentItem(nullptr);
+    clearSelection();
+  }
+}
+
+TTreeNode* TTreeView::NodeAt(QPoint pos) const { return static_cast<TTreeNode*>(itemAt(pos)); }
+
+void TTreeView::SetDropTarget(TTreeNode* node) {
+  TTreeNode* old = drop_target_.get();
+  if (old == node) return;
+  drop_target_ = NodeRef(node);
+  if (!updatesEnabled()) return;
+  if (old) viewport()->update(visualItemRect(old));
+  if (node) viewport()->update(visualItemRect(node));
+}
+
+QRect TTreeView::LabelRect(const QModelIndex& index, QRect* icon) const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  static_cast<TTreeDelegate*>(itemDelegate())->initStyleOption(&option, index);
+  *icon = style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+  QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  // The style gives the text the whole rest of the row; the label is only as wide as its text.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  text.setWidth(std::min(text.width(), option.fontMetrics.horizontalAdvance(option.text) + 2 * margin));
+  return text;
+}
+
+HitTests TTreeView::HitTestAt(QPoint pos) const {
+  const QModelIndex index = indexAt(pos);
+  if (!index.isValid()) {
+    // indexAt ignores the indentation on the left of a row; look along the row.
+    const QModelIndex row = indexAt(QPoint(viewport()->width() - 1, pos.y()));
+    if (!row.isValid()) return Hit::Nowhere;
+    const QRect cell = visualRect(row);
+    if (pos.x() < cell.left() && pos.x() >= cell.left() - indentation() && model()->hasChildren(row))
+      return Hit::OnButton;
+    return Hit::OnIndent;
+  }
+  const QRect cell = visualRect(index);
+  if (pos.x() < cell.left()) {
+    return pos.x() >= cell.left() - indentation() && model()->hasChildren(index) ? Hit::OnButton
+                                                                                : Hit::OnIndent;
+  }
+  QRect icon;
+  const QRect label = LabelRect(index, &icon);
+  if (icon.isValid() && icon.contains(pos)) return Hit::OnIcon;
+  if (label.contains(pos)) return Hit::OnLabel;
+  return Hit::OnRight;
+}
+
+void TTreeView::mousePressEvent(QMouseEvent* event) {
+  QTreeWidget::mousePressEvent(event);
+  if (event->button() != Qt::RightButton && OnMouseDown) {
+    Guarded([&] { OnMouseDown(event->button(), event->modifiers(), event->position().toPoint()); });
+  }
+}
+
+void TTreeView::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::RightButton && OnMouseDown) {
+    Guarded([&] { OnMouseDown(event->button(), event->modifiers(), event->position().toPoint()); });
+  }
+}
+
+void TTreeView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() != this) return event->ignore();
+  event->acceptProposedAction();
+}
+
+void TTreeView::dragMoveEvent(QDragMoveEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  SetDropTarget(NodeAt(pos));
+  bool accept = true;
+  if (OnDragOver) Guarded([&] { accept = OnDragOver(pos); });
+  if (accept) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void TTreeView::dragLeaveEvent(QDragLeaveEvent* event) { QTreeWidget::dragLeaveEvent(event); }
+
+void TTreeView::dropEvent(QDropEvent* event) {
+  // The drop is the handler's to carry out: the tree itself moves nothing.
+  event->setDropAction(Qt::IgnoreAction);
+  event->accept();
+  const QPoint pos = event->position().toPoint();
+  if (OnDragDrop) Guarded([&] { OnDragDrop(pos); });
+}
+
+void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+  QTreeWidget::drawRow(painter, option, index);
+  TTreeNode* target = drop_target_.get();
+  if (target && itemFromIndex(index) == target) {
+    QColor mark = palette().highlight().color();
+    mark.setAlpha(60);
+    painter->fillRect(visualRect(index), mark);
+  }
+}
+
+}  // namespace ui

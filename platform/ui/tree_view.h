@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QFlags>
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace ui {
+
+// A node of a TTreeView. It carries one record pointer, like the nodes the windows were designed
+// around; the node never owns or frees the record: the code that deletes a node frees its record.
+class TTreeNode : public QTreeWidgetItem {
+ public:
+  TTreeNode();
+  ~TTreeNode() override;
+  TTreeNode(const TTreeNode&) = delete;
+  TTreeNode& operator=(const TTreeNode&) = delete;
+
+  void* Data = nullptr;
+
+  TTreeNode* Parent() const { return static_cast<TTreeNode*>(parent()); }
+  TTreeNode* Child(int index) const { return static_cast<TTreeNode*>(child(index)); }
+  int Level() const { return parent() ? Parent()->Level() + 1 : 0; }
+  TTreeNode* NextSibling() const;
+
+  // The picture index, normal and selected alike; setting the index it has changes nothing.
+  int ImageIndex() const { return image_index_; }
+  void SetImageIndex(int index);
+  // Sets the text only when it differs, so that an unchanged pass does no layout work.
+  void SetText(const QString& text);
+
+  // How many nodes have been created in this process; for measuring the update pass.
+  static std::uint64_t CreatedCount();
+
+ private:
+  friend class NodeRef;
+  std::shared_ptr<TTreeNode*> alive_;
+  int image_index_ = -1;
+};
+
+// A reference to a node that reads as none once the node has been deleted, so that code which
+// waits in a nested loop never touches a node deleted meanwhile.
+class NodeRef {
+ public:
+  NodeRef() = default;
+  explicit NodeRef(TTreeNode* node) : cell_(node ? node->alive_ : nullptr) {}
+  TTreeNode* get() const { return cell_ ? *cell_ : nullptr; }
+
+ private:
+  std::shared_ptr<TTreeNode*> cell_;
+};
+
+enum class Hit { Nowhere = 0, OnButton = 1, OnIndent = 2, OnIcon = 4, OnLabel = 8, OnRight = 16 };
+Q_DECLARE_FLAGS(HitTests, Hit)
+Q_DECLARE_OPERATORS_FOR_FLAGS(HitTests)
+inline bool OnItem(HitTests hits) { return hits & (Hit::OnIcon | Hit::OnLabel); }
+
+// The tree view of the windows: nodes with records, hit testing on icon and label, the mouse-down
+// event raised as the windows expect it, drag and drop decided by handlers, and a drop target.
+class TTreeView : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit TTreeView(QWidget* parent = nullptr);
+
+  TTreeNode* TopNode(int index) const { return static_cast<TTreeNode*>(topLevelItem(index)); }
+  // The pictures that nodes show by their image index.
+  void SetImages(QList<QIcon> images);
+  const QList<QIcon>& Images() const { return images_; }
+  TTreeNode* Selected() const;
+  void SetSelected(TTreeNode* node);
+  TTreeNode* NodeAt(QPoint pos) const;
+  HitTests HitTestAt(QPoint pos) const;
+
+  // The node that shows the drop highlight; at most one does.
+  TTreeNode* DropTarget() const { return drop_target_.get(); }
+  void SetDropTarget(TTreeNode* node);
+
+  // Mouse-down: a left or middle press is raised when it happens; the right button is raised on
+  // its release, after the tree has handled the press itself.
+  std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)> OnMouseDown;
+  // Whether the dragged node may be dropped at a point; unset accepts everything.
+  std::function<bool(QPoint)> OnDragOver;
+  std::function<void(QPoint)> OnDragDrop;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+ private:
+  QRect LabelRect(const QModelIndex& index, QRect* icon) const;
+  NodeRef drop_target_;
+  QList<QIcon> images_;
+};
+
+}  // namespace ui

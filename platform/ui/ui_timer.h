@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+namespace ui {
+
+// A message-loop timer with the rules the windows rely on: an interval of 0 means stopped (a bare
+// QTimer with interval 0 would fire on every pass of the loop), setting the interval it already has
+// changes nothing, any other non-zero value restarts the count, and Enabled is separate from both.
+class TTimer : public QObject {
+  Q_OBJECT
+ public:
+  using Handler = std::function<void(QObject* sender)>;
+
+  explicit TTimer(QObject* owner = nullptr);
+
+  std::uint32_t Interval() const { return interval_; }
+  void SetInterval(std::uint32_t ms);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool Running() const { return timer_.isActive(); }
+
+  int Tag = 0;
+
+  // The tick handler; none until one is installed.
+  void SetOnTimer(Handler handler) { onTimer_ = std::move(handler); }
+
+ private:
+  void Rearm();
+  void Tick();
+
+  QTimer timer_;
+  std::uint32_t interval_ = 1000;
+  bool enabled_ = true;
+  Handler onTimer_;
+};
+
+}  // namespace ui

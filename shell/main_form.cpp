@@ -1,0 +1,72 @@
+// Start-up, closing and the About box of the main window.
+
+#include "shell/main_unit.h"
+
+#include "dialogs/add_queue_unit.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/modal_windows.h"
+#include "shell/command_line.h"
+#include "shell/usage_text.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TMain* Main = nullptr;
+
+TMain::TMain(const QStringList& arguments) : QWidget(nullptr), arguments_(arguments) {
+  CreateComponents();
+  ConnectHandlers();
+  Main = this;
+  FormCreate();
+}
+
+TMain::~TMain() {
+  FormDestroy();
+  if (Main == this) Main = nullptr;
+}
+
+void TMain::FormCreate() {
+  InfoLabel->setText(InfoLabel->text() + QStringLiteral("1.5"));
+  UpdateSeconds = 2;
+  Timer1->SetInterval(2000);
+  SettingsLines.clear();
+  NoAutoAdd = false;
+  MenuOpen = false;
+  AutoUpdateTimeEdit->setText(QString::number(UpdateSeconds));
+
+  const TCommandLine commandLine(arguments_);
+  if (commandLine.Arguments().size() > 0) {
+    if (commandLine.Kiosk()) {
+      LoadButton->hide();
+      SaveButton->hide();
+      AddQueueButton->hide();
+      NoAutoAdd = true;
+    }
+    if (commandLine.NamesSettingsFile()) {
+      LoadSettings(commandLine.SettingsFile());
+    } else {
+      for (const QString& name : commandLine.QueueNames()) AddQueue(name);
+    }
+  }
+  Timer1->SetOnTimer([this](QObject* sender) { UpdateButtonClick(sender); });
+}
+
+void TMain::FormClose() {
+  Timer1->SetInterval(0);
+  Timer1->SetEnabled(false);
+  MenuOpen = true;
+}
+
+void TMain::FormDestroy() {
+  SettingsLines.clear();
+  for (TTreeNode* node = TreeView1->TopNode(0); node;) node = RemoveQueue(node);
+}
+
+void TMain::AboutWindow() {
+  ui::MessageBox(UsageText(), QStringLiteral("About"), ui::Icon::None, ui::Buttons::Ok);
+}
+
+void TMain::CloseButtonClick() { close(); }
+
+void TMain::AddQueueButtonClick() { ui::ExecDialog(*AddQueueForm); }

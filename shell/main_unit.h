@@ -1,0 +1,169 @@
+#pragma once
+
+#include "control/NWPrtQAdmLib_TLB.h"
+#include "platform/nwlib/nw_base.h"
+#include "platform/ui/tree_view.h"
+#include "platform/ui/ui_timer.h"
+#include "platform/ui/up_down.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+
+class TAddQueueForm;
+class TTimeOutBox;
+
+using ui::TTreeNode;
+
+// The record of a queue node.
+struct TQueueNodeData {
+  QString DottedName;
+  QString FullName;
+  QString DisplayName;
+  bool Expanded = true;
+  bool UseDefaults = true;
+  bool Busy = false;
+};
+
+// The record of a job node.
+struct TJobNodeData {
+  QString JobID;
+};
+
+// The main window: the tree of watched queues and the buttons under it. Its operations are
+// defined by subsystem: shell/ (start-up, closing, settings files) and monitor/ (the queue list,
+// update scheduling, context menus, job and queue commands).
+class TMain : public QWidget {
+  Q_OBJECT
+ public:
+  // Builds the window and runs FormCreate with the program's arguments (argv, program first).
+  // Throws when the print queue control cannot be created.
+  explicit TMain(const QStringList& arguments);
+  ~TMain() override;
+  TMain(const TMain&) = delete;
+  TMain& operator=(const TMain&) = delete;
+
+  // Components, named as in the window's layout.
+  ui::TTreeView* TreeView1;
+  QLabel* InfoLabel;
+  QCheckBox* AutoUpdate;
+  QPushButton* UpdateButton;
+  QPushButton* AddQueueButton;
+  QPushButton* AboutButton;
+  QLabel* Label2;
+  QLineEdit* AutoUpdateTimeEdit;
+  ui::TUpDown* UpdateTimeUpDown;
+  QLabel* Label1;
+  QPushButton* LoadButton;
+  QPushButton* SaveButton;
+  QPushButton* CloseButton;
+  QStatusBar* StatusBar;
+  ui::TTimer* Timer1;
+  QMenu* JobMenu;
+  QAction* JobMenuDelete;
+  QAction* JobMenuInfo;
+  QAction* JobMenuRelease;
+  QAction* JobMenuHold;
+  QMenu* QueueMenu;
+  QAction* DeleteAllJobsMenu;
+  QAction* DeleteThisQueueMenu;
+  QAction* MoveThisQueueToTheTopMenu;
+  QAction* QueueMenu_ShowExpanded;
+  QAction* xx_empty;
+  QAction* QueueMenu_CanSubmitJobs_Menu;
+  QAction* QueueMenu_HoldQueue_Menu;
+  QAction* xxxx_empty;
+  QAction* xxx_empty;
+  QAction* QueueMenu_Info_fullname;
+  QAction* QueueMenu_Info_Description;
+  QAction* QueueMenu_Info_Server;
+  nwlib::TNWBase* NWBase_Main;
+  QFileDialog* SaveDialog;
+  QFileDialog* OpenDialog;
+  std::unique_ptr<NWPrtQAdmLib_TLB::TNWPrtQAdm> NWQ;
+
+  // Shared state.
+  std::int32_t UpdateSeconds = 2;
+  bool NoAutoAdd = false;
+  bool MenuOpen = false;
+  QStringList SettingsLines;
+  std::uint16_t HaltedTicks = 0;
+
+  // The windows created after this one at start-up.
+  TAddQueueForm* AddQueueForm = nullptr;
+  TTimeOutBox* TimeOutBox = nullptr;
+
+  // Start-up and closing (shell/).
+  void FormCreate();
+  void FormClose();
+  void FormDestroy();
+  void AboutWindow();
+  void CloseButtonClick();
+  void AddQueueButtonClick();
+
+  // Settings files (shell/).
+  void SaveButtonClick();
+  void LoadButtonClick();
+  void LoadSettings(const QString& fileName);
+
+  // The queue list (monitor/).
+  TTreeNode* AddQueue(const QString& name);
+  TTreeNode* RefreshQueue(TTreeNode* queueNode);
+  void UpdateQ();
+  void ClearJobs(TTreeNode* queueNode, int from);
+  TTreeNode* RemoveQueue(TTreeNode* queueNode);
+  static TQueueNodeData* QueueData(const TTreeNode* node);
+  static TJobNodeData* JobData(const TTreeNode* node);
+
+  // Update scheduling (monitor/).
+  void UpdateButtonClick(QObject* sender);
+  void AutoUpdateClick(QObject* sender);
+  void AutoUpdateTimeEditChange(QObject* sender);
+
+  // Context menus (monitor/).
+  void TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+  void OnEmptyMenuClick(QObject* sender);
+
+  // Job commands (monitor/).
+  QString FindJob(TTreeNode* jobNode);
+  static QString JobFlagsText(int flags);
+  void DeleteJob(QObject* sender);
+  void JobMenuInfoClick(QObject* sender);
+  void JobMenuReleaseClick(QObject* sender);
+  void JobMenuHoldClick(QObject* sender);
+  bool TreeView1DragOver(QPoint at);
+  void TreeView1DragDrop(QPoint at);
+
+  // Queue commands (monitor/).
+  void DeleteAllJobsMenuClick(QObject* sender);
+  void DeleteThisQueueMenuClick(QObject* sender);
+  void MoveThisQueueToTheTopMenuClick(QObject* sender);
+  void QueueMenu_ShowExpandedClick(QObject* sender);
+  void QueueMenu_CanSubmitJobs_MenuClick(QObject* sender);
+  void QueueMenu_HoldQueue_MenuClick(QObject* sender);
+  void TreeView1Expanded(TTreeNode* node);
+  void TreeView1Collapsed(TTreeNode* node);
+
+ private:
+  void CreateComponents();
+  void CreateMenus();
+  void ConnectHandlers();
+  // Runs the command of the menu item chosen in a popup menu.
+  void RunMenuCommand(QAction* chosen);
+
+  QStringList arguments_;
+};
+
+// The one main window of the process, for the dialogs that call back into it.
+extern TMain* Main;

@@ -1,11 +1,9 @@
 // Program start.
 
-#include "dialogs/add_queue_unit.h"
-#include "dialogs/time_out_box_unit.h"
 #include "platform/ui/error_report.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/command_line.h"
-#include "shell/main_unit.h"
+#include "shell/program_windows.h"
 #include "shell/usage_text.h"
 
 #include <cstdio>
@@ -24,21 +22,14 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<TMain> main;
   try {
-    main = std::make_unique<TMain>(commandLine.all);
+    main = CreateProgramWindows(commandLine.all);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "spoolwarden: %s\n", failure.what());
     ui::MessageBox(QStringLiteral("You need the Novell ActiveX NWPQA.OCX control to run this program."),
                    QStringLiteral("Spoolwarden"), ui::Icon::Error, ui::Buttons::Ok);
     return 0;
   }
-  TAddQueueForm addQueueForm(*main);
-  TTimeOutBox timeOutBox(main.get());
-  main->AddQueueForm = &addQueueForm;
-  main->TimeOutBox = &timeOutBox;
-
   main->show();
   QApplication::exec();
-  main->AddQueueForm = nullptr;
-  main->TimeOutBox = nullptr;
   return 0;
 }

@@ -1,0 +1,11 @@
+#include "shell/program_windows.h"
+
+#include "dialogs/add_queue_unit.h"
+#include "dialogs/time_out_box_unit.h"
+
+std::unique_ptr<TMain> CreateProgramWindows(const QStringList& arguments) {
+  auto main = std::make_unique<TMain>(arguments);
+  main->AddQueueForm = new TAddQueueForm(*main);
+  main->TimeOutBox = new TTimeOutBox(main.get());
+  return main;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/main_unit.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// Creates the program's windows in their order: the main window (which reads the command line),
+// then the Add Print Queue dialog and the notice box, both owned by it and hidden until used.
+// Throws when the print queue control cannot be created.
+std::unique_ptr<TMain> CreateProgramWindows(const QStringList& arguments);

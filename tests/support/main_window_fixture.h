@@ -1,0 +1,19 @@
+#pragma once
+
+#include "shell/main_unit.h"
+#include "tests/support/modal_answerer.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace testing_support {
+
+// The program's windows as start-up makes them, with the given arguments (no program path), on
+// whatever network is installed. The timer's ticks do not run until the test pumps the loop.
+std::unique_ptr<TMain> StartProgram(const QStringList& arguments = {});
+
+// The texts of the tree: one line per node, job nodes indented by two blanks.
+QStringList TreeTexts(const TMain& main);
+
+}  // namespace testing_support

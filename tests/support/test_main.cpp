@@ -1,0 +1,16 @@
+// The main of every test program: a real application object, headless unless a display is given.
+
+#include "platform/ui/error_report.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  ui::TApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Spoolwarden"));
+  return RUN_ALL_TESTS();
+}

@@ -1,35 +1,9 @@
-// Program start.
+// Program entry.
 
 #include "platform/ui/error_report.h"
-#include "platform/ui/message_boxes.h"
-#include "shell/command_line.h"
-#include "shell/program_windows.h"
-#include "shell/usage_text.h"
-
-#include <cstdio>
+#include "shell/program_start.h"
 
 int main(int argc, char** argv) {
   ui::TApplication application(argc, argv);
-  const TCommandLine commandLine(QApplication::arguments());
-
-  if (commandLine.AsksForUsage()) {
-    ui::OwnerlessBox(UsageText(), QStringLiteral("About"), ui::Icon::None, ui::Buttons::Ok);
-    return 1;
-  }
-
-  // The application's title: error reports and notices are captioned with it.
-  QApplication::setApplicationName(QStringLiteral("Spoolwarden"));
-
-  std::unique_ptr<TMain> main;
-  try {
-    main = CreateProgramWindows(commandLine.all);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "spoolwarden: %s\n", failure.what());
-    ui::MessageBox(QStringLiteral("You need the Novell ActiveX NWPQA.OCX control to run this program."),
-                   QStringLiteral("Spoolwarden"), ui::Icon::Error, ui::Buttons::Ok);
-    return 0;
-  }
-  main->show();
-  QApplication::exec();
-  return 0;
+  return RunProgram(QApplication::arguments());
 }

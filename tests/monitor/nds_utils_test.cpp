@@ -1,4 +1,5 @@
 #include "monitor/nds_utils.h"
+#include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,255 @@
+// The queue tree: queue nodes with their jobs, read in place by position, and what a failing read
+// leaves behind.
+
+#include "monitor/nds_utils.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace testing_support;
+using simnet::Operation;
 
-TEST(QueueList, ShowsQueuesNamedOnTheCommandLine) {
-  InstallFixtureNetwork();
+const QString kUser = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\");
+
+class QueueListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { net = &InstallFixtureNetwork(); }
+  void Start(const QStringList& arguments) { main = StartProgram(arguments); }
+  TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
+  simnet::SimQueue& Q1() const { return *net->FindQueue(kQ1); }
+
+  simnet::SimNetwork* net = nullptr;
   ModalAnswerer answers;
-  auto main = StartProgram({QStringLiteral(".Q1.SALES.ACME"), kQ2});
+  std::unique_ptr<TMain> main;
+};
+
+TEST_F(QueueListTest, QueuesNamedOnTheCommandLineAppearInOrderWithTheirJobs) {
+  Start({QStringLiteral(".Q1.SALES.ACME"), kQ2});
   EXPECT_EQ(TreeTexts(*main), (QStringList{"Q1", "  JSMITH.SALES.ACME  (Report)", "  LCHEN.SALES.ACME  (Letter)",
                                            "  MBROWN.SALES.ACME  (Invoice)", "Q2"}));
   EXPECT_TRUE(answers.Seen().empty());
+  const TQueueNodeData* q1 = TMain::QueueData(Queue(0));
+  EXPECT_EQ(q1->DottedName, ".Q1.SALES.ACME");
+  EXPECT_EQ(q1->FullName, kQ1);
+  EXPECT_EQ(q1->DisplayName, "Q1");
+  EXPECT_TRUE(q1->Expanded && q1->UseDefaults && !q1->Busy);
+  EXPECT_TRUE(Queue(0)->isExpanded());
+  EXPECT_EQ(TMain::QueueData(Queue(1))->DottedName, "Q2.ACME");
+  EXPECT_EQ(Queue(0)->ImageIndex(), 0);
+  EXPECT_EQ(TMain::JobData(Queue(0)->Child(2))->JobID, "103");
+}
+
+TEST_F(QueueListTest, TheControlKeepsItsOwnSpellingOfTheFullName) {
+  Start({QStringLiteral("q1.sales.acme"), QStringLiteral("nds:\\\\t\\acme\\q2")});
+  ASSERT_EQ(main->TreeView1->topLevelItemCount(), 2);
+  EXPECT_EQ(TMain::QueueData(Queue(0))->FullName, kQ1);
+  EXPECT_EQ(TMain::QueueData(Queue(0))->DottedName, "q1.sales.acme");
+  EXPECT_EQ(TMain::QueueData(Queue(1))->FullName, kQ2);
+  EXPECT_EQ(TMain::QueueData(Queue(1))->DottedName, "q2.acme");
+}
+
+struct PictureCase {
+  const char* status;
+  int picture;
+};
+
+class JobPictures : public QueueListTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(JobPictures, FollowTheStatusWithPrintBeforeReadyBeforeHold) {
+  Q1().jobs = {MakeJob("1", kUser + "A", "x", QString::fromUtf8(GetParam().status))};
+  Start({kQ1});
+  EXPECT_EQ(Queue(0)->Child(0)->ImageIndex(), GetParam().picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, JobPictures,
+                         ::testing::Values(PictureCase{"Printing", 1}, PictureCase{"Ready", 2},
+                                           PictureCase{"User Hold", 3}, PictureCase{"Operator Hold", 3},
+                                           PictureCase{"Waiting", 4}, PictureCase{"Print on Hold", 1},
+                                           PictureCase{"Ready to Hold", 2}, PictureCase{"ready", 4},
+                                           PictureCase{"", 4}),
+                         [](const auto& param) { return "case" + std::to_string(param.index); });
+
+TEST_F(QueueListTest, JobTextsKeepEmptyOwnersAndLongIdentifiersAreCut) {
+  Q1().jobs = {MakeJob(QString(40, QLatin1Char('9')), QString(), "Untitled")};
+  Start({kQ1});
+  EXPECT_EQ(Queue(0)->Child(0)->text(0), "  (Untitled)");
+  EXPECT_EQ(TMain::JobData(Queue(0)->Child(0))->JobID, QString(30, QLatin1Char('9')));
+}
+
+TEST_F(QueueListTest, ACollapsedQueueShowsItsJobCount) {
+  Start({kQ1, kQ2});
+  TMain::QueueData(Queue(0))->Expanded = false;
+  TMain::QueueData(Queue(1))->Expanded = false;
+  main->UpdateQ();
+  EXPECT_EQ(Queue(0)->text(0), "Q1 (3)");
+  EXPECT_EQ(Queue(1)->text(0), "Q2");
+  EXPECT_TRUE(Queue(0)->isExpanded()) << "a read never collapses a queue";
+  Q1().jobs.clear();
+  main->UpdateQ();
+  EXPECT_EQ(Queue(0)->text(0), "Q1");
+  EXPECT_FALSE(Queue(0)->isExpanded());
+  EXPECT_FALSE(TMain::QueueData(Queue(0))->Expanded);
+}
+
+TEST_F(QueueListTest, AnEmptiedQueueStaysMarkedToShowItsJobs) {
+  Start({kQ1});
+  Q1().jobs.clear();
+  main->UpdateQ();
+  EXPECT_FALSE(Queue(0)->isExpanded());
+  EXPECT_TRUE(TMain::QueueData(Queue(0))->Expanded);
+  Q1().jobs = {MakeJob("7", kUser + "A", "back")};
+  main->UpdateQ();
+  EXPECT_TRUE(Queue(0)->isExpanded());
+}
+
+TEST_F(QueueListTest, FewerJobsRewriteTheFirstNodesAndDeleteTheRest) {
+  Start({kQ1});
+  TTreeNode* first = Queue(0)->Child(0);
+  TTreeNode* second = Queue(0)->Child(1);
+  main->TreeView1->SetSelected(second);
+  Q1().jobs.erase(Q1().jobs.begin());  // 101 leaves: 102 and 103 move up
+  const auto created = TTreeNode::CreatedCount();
+  main->UpdateQ();
+  ASSERT_EQ(Queue(0)->childCount(), 2);
+  EXPECT_EQ(Queue(0)->Child(0), first);
+  EXPECT_EQ(Queue(0)->Child(1), second);
+  EXPECT_EQ(TTreeNode::CreatedCount(), created);
+  EXPECT_EQ(first->text(0), "LCHEN.SALES.ACME  (Letter)");
+  EXPECT_EQ(TMain::JobData(first)->JobID, "102");
+  EXPECT_EQ(first->ImageIndex(), 1);
+  EXPECT_EQ(TMain::JobData(second)->JobID, "103");
+  EXPECT_EQ(main->TreeView1->Selected(), second) << "the selection stays on its position";
+}
+
+TEST_F(QueueListTest, MoreJobsAppendNodesAndTheLastAppendedShowsTheDropMark) {
+  Q1().jobs.resize(2);
+  Start({kQ1});
+  TTreeNode* first = Queue(0)->Child(0);
+  TTreeNode* second = Queue(0)->Child(1);
+  EXPECT_EQ(main->TreeView1->DropTarget(), second);
+  Q1().jobs.push_back(MakeJob("104", kUser + "NEW", "Added"));
+  Q1().jobs.push_back(MakeJob("105", kUser + "NEW", "Added too"));
+  main->UpdateQ();
+  ASSERT_EQ(Queue(0)->childCount(), 4);
+  EXPECT_EQ(Queue(0)->Child(0), first);
+  EXPECT_EQ(Queue(0)->Child(1), second);
+  EXPECT_EQ(main->TreeView1->DropTarget(), Queue(0)->Child(3));
+  main->UpdateQ();
+  EXPECT_EQ(main->TreeView1->DropTarget(), Queue(0)->Child(3)) << "an unchanged read moves nothing";
+}
+
+TEST_F(QueueListTest, AFailingReadRemovesTheQueueWithOneOwnerlessBoxAndThePassGoesOn) {
+  Start({kQ1, QStringLiteral(".Q2.ACME"), kQ1});
+  net->Fail(Operation::Jobs, QStringLiteral("The file server is down."), kQ2);
+  Q1().jobs.resize(1);
+  main->UpdateQ();
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  const ui::ModalWindow& box = answers.Seen()[0];
+  EXPECT_EQ(box.kind, ui::ModalKind::OwnerlessBox);
+  EXPECT_EQ(box.caption, ".Q2.ACME");
+  EXPECT_EQ(box.text, "Could not read Queue because:\rThe file server is down.");
+  EXPECT_EQ(box.icon, ui::Icon::Error);
+  EXPECT_EQ(TreeTexts(*main), (QStringList{"Q1", "  JSMITH.SALES.ACME  (Report)", "Q1",
+                                           "  JSMITH.SALES.ACME  (Report)"}));
+  EXPECT_TRUE(main->InfoLabel->text().startsWith("Last updated: "));
+}
+
+TEST_F(QueueListTest, AQueueThatCannotBeSelectedIsNotAdded) {
+  Start({QStringLiteral(".NOPE.ACME"), kQ2});
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].kind, ui::ModalKind::OwnerlessBox);
+  EXPECT_EQ(answers.Seen()[0].caption, ".NOPE.ACME");
+  EXPECT_EQ(answers.Seen()[0].text,
+            "Could not read Queue because:\rThe print queue NDS:\\\\T\\ACME\\NOPE does not exist.");
+  EXPECT_EQ(TreeTexts(*main), QStringList{"Q2"});
+}
+
+TEST_F(QueueListTest, AnEmptyNameReachesTheControlAsTheEmptyFullName) {
+  Start({QString()});
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].text, "Could not read Queue because:\rNo print queue is selected.");
+  EXPECT_EQ(answers.Seen()[0].caption, "");
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), 0);
+}
+
+TEST_F(QueueListTest, WithAMenuOpenThePassChangesNothing) {
+  Start({kQ1});
+  main->InfoLabel->setText(QStringLiteral("before"));
+  Q1().jobs.clear();
+  const int reads = net->Calls(Operation::Jobs);
+  const int selections = net->Calls(Operation::Queue);
+  main->MenuOpen = true;
+  main->UpdateQ();
+  EXPECT_EQ(Queue(0)->childCount(), 3);
+  EXPECT_EQ(main->InfoLabel->text(), "before");
+  EXPECT_TRUE(main->UpdateButton->isEnabled());
+  EXPECT_EQ(main->RefreshQueue(Queue(0)), nullptr);
+  EXPECT_EQ(net->Calls(Operation::Jobs), reads);
+  EXPECT_EQ(net->Calls(Operation::Queue), selections) << "the control is not touched";
+}
+
+TEST_F(QueueListTest, ABusyQueueIsNotReadAgain) {
+  Start({kQ1, kQ2});
+  TMain::QueueData(Queue(0))->Busy = true;
+  const int reads = net->Calls(Operation::Jobs);
+  EXPECT_EQ(main->RefreshQueue(Queue(0)), Queue(1));
+  EXPECT_EQ(net->Calls(Operation::Jobs), reads);
+  TMain::QueueData(Queue(0))->Busy = false;
+}
+
+// While the box of a failed read is open the main window stays usable, and other code may remove
+// queues. The pass that showed the box must go on with a queue that still stands.
+TEST_F(QueueListTest, APassGoesOnWithAStandingQueueWhenTheNextWasRemovedDuringItsBox) {
+  Start({kQ2, kQ1, kQ1, kQ2});
+  net->Fail(Operation::Jobs, QStringLiteral("gone"), kQ2);
+  Q1().jobs.resize(1);
+  answers.Then([this](const ui::ModalWindow& box) {
+    // The first queue failed; remove the next one (the first Q1) while its box is open.
+    net->ClearFailures();
+    Q1().jobs.resize(0);
+    Q1().jobs.push_back(MakeJob("9", kUser + "LATE", "after"));
+    main->RemoveQueue(main->TreeView1->TopNode(0));
+    ui::PressBoxButton(box.widget, ui::Answer::Ok);
+  });
+  main->UpdateQ();
+  EXPECT_EQ(TreeTexts(*main), (QStringList{"Q1", "  LATE.SALES.ACME  (after)", "Q2"}));
+}
+
+TEST_F(QueueListTest, APassEndsCleanlyWhenEveryLaterQueueWasRemovedDuringItsBox) {
+  Start({kQ2, kQ1, kQ1});
+  net->Fail(Operation::Jobs, QStringLiteral("gone"), kQ2);
+  answers.Then([this](const ui::ModalWindow& box) {
+    while (main->TreeView1->topLevelItemCount() > 0) main->RemoveQueue(main->TreeView1->TopNode(0));
+    ui::PressBoxButton(box.widget, ui::Answer::Ok);
+  });
+  main->UpdateQ();
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), 0);
+  EXPECT_TRUE(main->UpdateButton->isEnabled());
+}
+
+TEST_F(QueueListTest, RemoveQueueGivesTheNextQueueAndNoneForNone) {
+  Start({kQ1, kQ2});
+  EXPECT_EQ(main->RemoveQueue(nullptr), nullptr);
+  TTreeNode* second = Queue(1);
+  EXPECT_EQ(main->RemoveQueue(Queue(0)), second);
+  EXPECT_EQ(main->RemoveQueue(second), nullptr);
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), 0);
+}
+
+// Run under the sanitizer build, this shows every record freed by the code that deletes its node.
+TEST_F(QueueListTest, ClosingFreesEveryQueueAndJob) {
+  Start({kQ1, kQ1, kQ2});
+  Q1().jobs.resize(1);
+  main->UpdateQ();
+  main->close();
+  main.reset();
+  SUCCEED();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_observer.h"
+#include "tests/support/qt_print.h"
 
 #include <deque>
 #include <functional>

@@ -2,7 +2,6 @@
 
 #include "platform/ui/error_report.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -28,8 +27,8 @@ class DefaultButtons : public QObject {
       return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-      QPushButton* pressed = focused && form_.isAncestorOf(focused) ? focused : default_.data();
+      auto* focused = qobject_cast<QPushButton*>(form_.focusWidget());
+      QPushButton* pressed = focused ? focused : default_.data();
       if (pressed && pressed->isVisible()) {
         pressed->click();
         return true;

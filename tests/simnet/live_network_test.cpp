@@ -1,0 +1,54 @@
+// The live simulation: print servers print ready jobs, paused queues wait, held jobs stay.
+
+#include "platform/simnet/sim_printing.h"
+#include "tests/support/fixture_network.h"
+#include "tests/support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::MakeJob;
+
+const QString kQueue = QStringLiteral("NDS:\\\\T\\ACME\\Q");
+
+std::unique_ptr<simnet::LiveNetwork> LiveWith(std::vector<network::Job> jobs, bool paused = false) {
+  auto still = std::make_unique<simnet::SimNetwork>();
+  simnet::SimQueue& queue = still->AddQueue(kQueue, {}, QStringLiteral("NDS:\\\\T\\ACME\\FS1"));
+  queue.jobs = std::move(jobs);
+  queue.paused = paused;
+  queue.accepting = false;  // no new arrivals: the test watches the jobs it gave
+  return std::make_unique<simnet::LiveNetwork>(std::move(still), 1000000);
+}
+
+QStringList Statuses(simnet::LiveNetwork& net) {
+  QStringList statuses;
+  for (const network::Job& job : net.Jobs(kQueue)) statuses << job.id + ":" + job.status;
+  return statuses;
+}
+
+TEST(LiveNetwork, PrintsTheFirstReadyJobUntilItIsDoneAndSkipsHeldOnes) {
+  auto net = LiveWith({MakeJob("1", {}, "held", "User Hold", network::kUserHold), MakeJob("2", {}, "a"),
+                       MakeJob("3", {}, "b")});
+  net->Beat();
+  EXPECT_EQ(Statuses(*net), (QStringList{"1:User Hold", "2:Printing", "3:Ready"}));
+  for (int beat = 0; beat < 8 && Statuses(*net).size() == 3; ++beat) net->Beat();
+  EXPECT_EQ(Statuses(*net), (QStringList{"1:User Hold", "3:Ready"}));
+}
+
+TEST(LiveNetwork, APausedQueuePrintsNothing) {
+  auto net = LiveWith({MakeJob("1", {}, "a")}, true);
+  for (int beat = 0; beat < 10; ++beat) net->Beat();
+  EXPECT_EQ(Statuses(*net), QStringList{"1:Ready"});
+}
+
+TEST(LiveNetwork, NewJobsArriveWhileTheQueueTakesThem) {
+  auto net = LiveWith({}, true);
+  net->FindQueue(kQueue)->accepting = true;
+  for (int beat = 0; beat < 60; ++beat) net->Beat();
+  const auto jobs = net->Jobs(kQueue);
+  ASSERT_FALSE(jobs.empty());
+  EXPECT_TRUE(jobs[0].owner.startsWith("NDS:\\\\T\\ACME\\")) << "users live beside the print server";
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Network description files: what they build, and the messages for descriptions that are wrong.
+
+#include "platform/simnet/sim_loader.h"
+#include "platform/simnet/sim_printing.h"
+#include "tests/support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NetworkDescription, BuildsTreesContainersQueuesAndJobs) {
+  QString error;
+  const auto net = simnet::ParseNetwork(R"({
+    "preferredTree": "SECOND",
+    "advertisedTrees": ["B", "A", "B"],
+    "trees": [
+      {"name": "FIRST"},
+      {"name": "SECOND", "objects": [
+        {"name": "ACME", "class": "Organization", "objects": [
+          {"name": "JSMITH", "class": "User"},
+          {"name": "Q1", "class": "Queue", "description": "Sales", "hostServer": "NDS:\\\\SECOND\\ACME\\FS1",
+           "paused": true, "acceptingJobs": false,
+           "jobs": [{"id": "00A1", "owner": "NDS:\\\\SECOND\\ACME\\JSMITH", "description": "Letter",
+                     "banner": "JS", "size": 2048, "entryTime": "2026-12-21T09:05:07", "flags": 72,
+                     "status": "User Hold"}]}]}]}]})",
+                                          &error);
+  ASSERT_TRUE(net) << error.toStdString();
+  EXPECT_EQ(net->PreferredTree(), "SECOND");
+  EXPECT_EQ(net->TreeNames(), (QStringList{"B", "A", "B"}));
+  const network::QueueState q1 = net->Queue(QStringLiteral("NDS:\\\\second\\acme\\q1"));
+  EXPECT_EQ(q1.fullName, "NDS:\\\\SECOND\\ACME\\Q1");
+  EXPECT_EQ(q1.description, "Sales");
+  EXPECT_TRUE(q1.paused);
+  EXPECT_FALSE(q1.accepting);
+  const auto jobs = net->Jobs(q1.fullName);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].flags, 72);
+  EXPECT_EQ(jobs[0].size, 2048);
+  EXPECT_EQ(jobs[0].entryTime, QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7)));
+  const auto top = net->List(QStringLiteral("SECOND"), {QStringLiteral("ACME")});
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].objectClass, network::ObjectClass::User);
+  EXPECT_EQ(top[1].objectClass, network::ObjectClass::Queue);
+}
+
+struct BadCase {
+  const char* json;
+  const char* message;
+};
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.json; }
+
+class BadDescriptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadDescriptions, AreRefusedWithAMessageThatSaysWhere) {
+  QString error;
+  EXPECT_EQ(simnet::ParseNetwork(GetParam().json, &error), nullptr);
+  EXPECT_EQ(error, QString::fromUtf8(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, BadDescriptions,
+    ::testing::Values(
+        BadCase{"", "not valid JSON at byte 0: illegal value"},
+        BadCase{"[1]", "the description: must be an object"},
+        BadCase{R"({"trees": {}})", "the description: \"trees\" must be a list"},
+        BadCase{R"({"trees": [{}]})", "trees[0]: \"name\" must be a text"},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Qeue"}]}]})",
+                "trees[0].objects[0]: unknown class \"Qeue\""},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": 5}]}]}]})",
+                "trees[0].objects[0].jobs[0]: \"id\" must be a text"},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "paused": "yes"}]}]})",
+                "trees[0].objects[0]: \"paused\" must be true or false"},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 1.5}]}]}]})",
+                "trees[0].objects[0].jobs[0]: \"size\" must be a whole number"},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "entryTime": "noon"}]}]}]})",
+                "trees[0].objects[0].jobs[0]: \"entryTime\" must be an ISO date and time"}),
+    [](const auto& param) { return "case" + std::to_string(param.index); });
+
+TEST(NetworkDescription, TheDemoIsAliveAndHasSeveralTrees) {
+  const auto demo = simnet::OpenDemoNetwork();
+  ASSERT_TRUE(demo);
+  EXPECT_GE(demo->TreeNames().size(), 2);
+  EXPECT_EQ(demo->PreferredTree(), "ACME_TREE");
+  EXPECT_NE(dynamic_cast<simnet::LiveNetwork*>(demo.get()), nullptr);
+}
+
+}  // namespace

@@ -2,8 +2,15 @@
 
 #include "shell/main_unit.h"
 
+#include "monitor/nds_utils.h"
+#include "platform/ui/modal_windows.h"
+
 #include <QAction>
 #include <QMenu>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +24,23 @@ QAction* NewCheckItem(QMenu* menu, const QString& caption, const char* name) {
   QAction* item = NewItem(menu, caption, name);
   item->setCheckable(true);
   return item;
+}
+
+// Pops a menu up and gives the chosen item. The toolkit turns a chosen check item over by
+// itself; the commands do that at their own step, so the marks are put back as they were read.
+QAction* PopupKeepingCheckMarks(QMenu& menu, QPoint topLeft) {
+  std::vector<std::pair<QAction*, bool>> marks;
+  for (QAction* item : menu.actions())
+    if (item->isCheckable()) marks.emplace_back(item, item->isChecked());
+  QAction* chosen = ui::ExecPopup(menu, topLeft);
+  for (const auto& [item, checked] : marks) item->setChecked(checked);
+  return chosen;
+}
+
+// The row's node also when the pointer is left of the node's cell (expand button, indentation).
+TTreeNode* RowNodeAt(const ui::TTreeView& tree, QPoint at) {
+  if (TTreeNode* node = tree.NodeAt(at)) return node;
+  return tree.NodeAt(QPoint(tree.viewport()->width() - 1, at.y()));
 }
 
 }  // namespace
@@ -51,8 +75,69 @@ void TMain::CreateMenus() {
   QueueMenu_Info_Server = NewItem(QueueMenu, QString(), "QueueMenu_Info_Server");
 }
 
-void TMain::TreeView1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+void TMain::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int X, int Y) {
+  if (button != Qt::RightButton) return;
+  const QPoint at(X, Y);
+  TreeView1->viewport()->repaint();
+  TTreeNode* node = RowNodeAt(*TreeView1, at);
+  TreeView1->SetSelected(node);
+  if (!node) return;
+  if (!ui::OnItem(TreeView1->HitTestAt(at))) return;
+
+  const QPoint popupAt(frameGeometry().left() + TreeView1->x() + X,
+                       frameGeometry().top() + TreeView1->y() + Y + std::abs(font().pixelSize()));
+  QMenu* menu = JobMenu;
+  if (node->Level() > 0) {
+    if (QueueData(node->Parent())->Busy) return;
+    MenuOpen = true;
+  } else {
+    TQueueNodeData* queue = QueueData(node);
+    if (queue->Busy) return;
+    MenuOpen = true;
+    NWQ->SetFullName(queue->FullName);
+    QueueMenu_CanSubmitJobs_Menu->setChecked(NWQ->CanSubmitJobs() != 0);
+    QueueMenu_HoldQueue_Menu->setChecked(NWQ->IsHeld() != 0);
+    QueueMenu_Info_fullname->setText(QStringLiteral("Full Name:\t") + queue->DottedName);
+    QueueMenu_Info_Description->setText(QStringLiteral("Description:\t") + NWQ->Description());
+    QueueMenu_Info_Server->setText(QStringLiteral("Server:\t") + NDSPathToDotted(NWQ->HostServer()));
+    QueueMenu_ShowExpanded->setChecked(queue->Expanded);
+    menu = QueueMenu;
+  }
+  const ui::NodeRef opened(node);
+  // Ticks keep running while the menu is open. Only the halt warning's pass re-reads then, and
+  // it points the control at every queue in turn and may take nodes out of the tree.
+  QAction* chosen = PopupKeepingCheckMarks(*menu, popupAt);
+  if (!chosen) return;
+  const bool haltEnded = !MenuOpen;
+  if (haltEnded) {
+    TTreeNode* still = opened.get();
+    // The node the menu was opened on has gone: the command has nothing left to act on.
+    if (!still) return;
+    TreeView1->SetSelected(still);
+    if (still->Level() == 0) NWQ->SetFullName(QueueData(still)->FullName);
+  }
+  RunMenuCommand(chosen);
+}
 
 void TMain::OnEmptyMenuClick(QObject*) { MenuOpen = false; }
 
-void TMain::RunMenuCommand(QAction*) {}
+void TMain::RunMenuCommand(QAction* chosen) {
+  using Command = void (TMain::*)(QObject*);
+  const std::pair<QAction*, Command> commands[] = {
+      {JobMenuDelete, &TMain::DeleteJob},
+      {JobMenuInfo, &TMain::JobMenuInfoClick},
+      {JobMenuRelease, &TMain::JobMenuReleaseClick},
+      {JobMenuHold, &TMain::JobMenuHoldClick},
+      {DeleteAllJobsMenu, &TMain::DeleteAllJobsMenuClick},
+      {DeleteThisQueueMenu, &TMain::DeleteThisQueueMenuClick},
+      {MoveThisQueueToTheTopMenu, &TMain::MoveThisQueueToTheTopMenuClick},
+      {QueueMenu_ShowExpanded, &TMain::QueueMenu_ShowExpandedClick},
+      {QueueMenu_CanSubmitJobs_Menu, &TMain::QueueMenu_CanSubmitJobs_MenuClick},
+      {QueueMenu_HoldQueue_Menu, &TMain::QueueMenu_HoldQueue_MenuClick},
+      {QueueMenu_Info_fullname, &TMain::OnEmptyMenuClick},
+      {QueueMenu_Info_Description, &TMain::OnEmptyMenuClick},
+      {QueueMenu_Info_Server, &TMain::OnEmptyMenuClick},
+  };
+  for (const auto& [item, command] : commands)
+    if (item == chosen) return (this->*command)(chosen);
+}

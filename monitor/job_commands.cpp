@@ -2,11 +2,145 @@
 
 #include "shell/main_unit.h"
 
-QString TMain::FindJob(TTreeNode*) { return {}; }
-QString TMain::JobFlagsText(int) { return {}; }
-void TMain::DeleteJob(QObject*) {}
-void TMain::JobMenuInfoClick(QObject*) {}
-void TMain::JobMenuReleaseClick(QObject*) {}
-void TMain::JobMenuHoldClick(QObject*) {}
-bool TMain::TreeView1DragOver(QPoint) { return false; }
-void TMain::TreeView1DragDrop(QPoint) {}
+#include "dialogs/time_out_box_unit.h"
+#include "monitor/job_info_text.h"
+#include "platform/nwlib/info_message.h"
+#include "platform/ui/message_boxes.h"
+
+#include <QStatusBar>
+
+using NWPrtQAdmLib_TLB::EPrintQueueError;
+using NWPrtQAdmLib_TLB::INWPrintJob;
+using NWPrtQAdmLib_TLB::OleBool;
+
+namespace {
+
+constexpr int kNoticeSeconds = 60;
+
+// What tells Release from Hold.
+struct JobSwitch {
+  OleBool (INWPrintJob::*method)();
+  const char* notice;
+  const char* failure;
+};
+
+constexpr JobSwitch kRelease{&INWPrintJob::Resume, "Could not Resume Job", "Could not resume job: "};
+constexpr JobSwitch kHold{&INWPrintJob::Hold, "Could not Pause Job", "Could not pause job: "};
+
+// The queue a command re-reads when it ends. It is held by a reference taken before any box, as
+// an update during a box may delete the job node, or the queue node with it; a queue that has
+// left the tree meanwhile has nothing to re-read.
+class QueueToReRead {
+ public:
+  explicit QueueToReRead(TTreeNode* jobNode) : queue_(jobNode->Parent()) {}
+  void ReRead(TMain& main) const {
+    if (TTreeNode* queue = queue_.get()) main.RefreshQueue(queue);
+  }
+
+ private:
+  ui::NodeRef queue_;
+};
+
+INWPrintJob SelectedQueueJob(TMain& main, const QString& id) {
+  return main.NWQ->PrintJobs()->Item(QVariant(id));
+}
+
+void SwitchJob(TMain& main, const JobSwitch& change) {
+  TTreeNode* node = main.TreeView1->Selected();
+  const QueueToReRead queue(node);
+  const QString id = main.FindJob(node);
+  if (!id.isEmpty()) {
+    bool done = true;
+    try {
+      INWPrintJob job = SelectedQueueJob(main, id);
+      done = (job.*change.method)() != 0;
+    } catch (const EPrintQueueError& failure) {
+      main.StatusBar->showMessage(QLatin1String(change.failure) + failure.Message());
+    }
+    if (!done) main.TimeOutBox->ShowTimeOutBox(QLatin1String(change.notice), kNoticeSeconds);
+  }
+  main.MenuOpen = false;
+  queue.ReRead(main);
+}
+
+}  // namespace
+
+QString TMain::FindJob(TTreeNode* jobNode) {
+  QString found;
+  NWQ->SetFullName(QString());
+  NWQ->SetFullName(QueueData(jobNode->Parent())->FullName);
+  const QString id = JobData(jobNode)->JobID;
+  // One reading of the queue serves both the count and the search.
+  const auto jobs = NWQ->PrintJobs();
+  const int count = jobs->Count();
+  for (int position = 0; position < count; ++position)
+    if (jobs->Item(position).ID() == id) found = id;
+  if (found.isEmpty()) StatusBar->showMessage(QStringLiteral("Job ") + id + QStringLiteral(" not available. Try again !"));
+  return found;
+}
+
+void TMain::DeleteJob(QObject*) {
+  TTreeNode* node = TreeView1->Selected();
+  const QueueToReRead queue(node);
+  const QString id = FindJob(node);
+  const QString queueName = NWQ->QueueName();
+  if (!id.isEmpty()) {
+    try {
+      NWQ->PrintJobs()->Remove(id);
+    } catch (const EPrintQueueError& failure) {
+      ui::MessageBox(QStringLiteral("Could not remove Job from Queue because:\r") + failure.Message(),
+                     QStringLiteral("Spoolwarden: ") + queueName, ui::Icon::Error, ui::Buttons::Ok);
+    }
+  }
+  MenuOpen = false;
+  queue.ReRead(*this);
+}
+
+void TMain::JobMenuInfoClick(QObject*) {
+  TTreeNode* node = TreeView1->Selected();
+  const QueueToReRead queue(node);
+  const QString id = FindJob(node);
+  if (!id.isEmpty()) {
+    QString info;
+    try {
+      info = JobInfoText(SelectedQueueJob(*this, id), QLocale::system());
+    } catch (const EPrintQueueError& failure) {
+      StatusBar->showMessage(QStringLiteral("Could not read info: ") + failure.Message());
+    }
+    if (!info.isEmpty()) nwlib::InfoMessage(info);
+  }
+  MenuOpen = false;
+  queue.ReRead(*this);
+}
+
+void TMain::JobMenuReleaseClick(QObject*) { SwitchJob(*this, kRelease); }
+
+void TMain::JobMenuHoldClick(QObject*) { SwitchJob(*this, kHold); }
+
+bool TMain::TreeView1DragOver(QPoint at) {
+  TTreeNode* dragged = TreeView1->Selected();
+  if (!dragged) return true;
+  TTreeNode* target = TreeView1->NodeAt(at);
+  return ui::OnItem(TreeView1->HitTestAt(at)) && dragged->Level() == 1 && target && target->Level() == 1 &&
+         target->Parent() == dragged->Parent();
+}
+
+void TMain::TreeView1DragDrop(QPoint at) {
+  TTreeNode* dragged = TreeView1->Selected();
+  if (!dragged) return;
+  if (!TreeView1DragOver(at)) {
+    ui::MessageBox(QStringLiteral("Cannot move Jobs to another Queue"), QStringLiteral("Spoolwarden"),
+                   ui::Icon::Error, ui::Buttons::Ok);
+    return;
+  }
+  const QString targetId = JobData(TreeView1->NodeAt(at))->JobID;
+  const QueueToReRead queue(dragged);
+  const QString id = FindJob(dragged);
+  try {
+    SelectedQueueJob(*this, id).Move(QVariant(targetId));
+  } catch (const EPrintQueueError& failure) {
+    ui::MessageBox(QStringLiteral("Could not move job because\n") + failure.Message(), QStringLiteral("Spoolwarden"),
+                   ui::Icon::Error, ui::Buttons::Ok);
+  }
+  queue.ReRead(*this);
+}

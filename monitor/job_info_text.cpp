@@ -1,0 +1,62 @@
+#include "monitor/job_info_text.h"
+
+#include "monitor/nds_utils.h"
+#include "shell/main_unit.h"
+
+namespace {
+
+// The separator a locale writes after the first field of one of its formats: the character
+// behind the first run of one field letter, quotes skipped; `fallback` when there is none.
+QString SeparatorOf(const QString& format, QLatin1String fieldLetters, QChar fallback) {
+  qsizetype at = 0;
+  while (at < format.size() && !QString(fieldLetters).contains(format.at(at))) ++at;
+  if (at == format.size()) return QString(fallback);
+  const QChar field = format.at(at);
+  while (at < format.size() && (format.at(at) == field || format.at(at) == QLatin1Char('\''))) ++at;
+  if (at == format.size() || format.at(at).isLetter()) return QString(fallback);
+  return QString(format.at(at));
+}
+
+QString TwoDigits(int value) { return QStringLiteral("%1").arg(value % 100, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+QString TMain::JobFlagsText(int flags) {
+  static const std::pair<int, const char*> kFlagTexts[] = {
+      {network::kAutoStart, "Auto Start, "},   {network::kEntryRestart, "Entry Restart, "},
+      {network::kEntryOpen, "Entry Open, "},   {network::kUserHold, "User Hold, "},
+      {network::kOperatorHold, "Operator Hold, "},
+  };
+  QString text;
+  for (const auto& [bit, flagText] : kFlagTexts)
+    if (flags & bit) text += QLatin1String(flagText);
+  if (!text.isEmpty()) text.remove(text.lastIndexOf(QLatin1Char(',')), 2);
+  return text;
+}
+
+QString EntryTimeText(const QDateTime& entry, const QLocale& locale) {
+  if (!entry.isValid()) return {};
+  const QString dateSeparator = SeparatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1String("dMy"), QLatin1Char('/'));
+  const QString timeSeparator = SeparatorOf(locale.timeFormat(QLocale::LongFormat), QLatin1String("hH"), QLatin1Char(':'));
+  const QDate date = entry.date();
+  const QTime time = entry.time();
+  // A year before the common era still gives two digits.
+  const int year = (date.year() % 100 + 100) % 100;
+  return TwoDigits(date.day()) + dateSeparator + TwoDigits(date.month()) + dateSeparator + TwoDigits(year) +
+         QLatin1Char(' ') + TwoDigits(time.hour()) + timeSeparator + TwoDigits(time.minute()) + timeSeparator +
+         TwoDigits(time.second());
+}
+
+QString JobInfoText(const NWPrtQAdmLib_TLB::INWPrintJob& job, const QLocale& locale) {
+  const QString owner = NDSPathToDotted(job.Owner().Name());
+  const QString description = job.Description();
+  const QString banner = job.Banner();
+  const int size = job.Size();
+  const QDateTime entry = job.EntryTime();
+  const int flags = job.Flags();
+  const QString lineEnd = QStringLiteral("\r\n");
+  return QStringLiteral("Owner:\t\t") + owner + lineEnd + QStringLiteral("Description:\t") + description + lineEnd +
+         QStringLiteral("Banner:\t\t") + banner + lineEnd + QStringLiteral("Size:\t\t") + QString::number(size) +
+         lineEnd + QStringLiteral("Entry:\t\t") + EntryTimeText(entry, locale) + lineEnd +
+         QStringLiteral("Flags:\t\t") + TMain::JobFlagsText(flags);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// The texts the job commands show about a job.
+
+#include "control/NWPrtQAdmLib_TLB.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// A job's entry time as "dd/mm/yy hh:nn:ss", every field of two digits, with the locale's own
+// date and time separators in place of "/" and ":". An unknown time gives the empty text.
+QString EntryTimeText(const QDateTime& entry, const QLocale& locale);
+
+// The six lines of a job's information, separated by "\r\n", read from the job in the order
+// owner, description, banner, size, entry time, flags. Throws what the job's reads throw.
+QString JobInfoText(const NWPrtQAdmLib_TLB::INWPrintJob& job, const QLocale& locale);

@@ -7,7 +7,8 @@
 namespace ui {
 
 TTimer::TTimer(QObject* owner) : QObject(owner) {
-  timer_.setTimerType(Qt::CoarseTimer);
+  // Periods are kept as given: a coarse timer may fire up to 5% early.
+  timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
   Rearm();
 }

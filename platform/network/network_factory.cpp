@@ -1,5 +1,6 @@
 #include "platform/network/network_factory.h"
 
+#include "platform/ipp/ipp_open.h"
 #include "platform/network/print_network.h"
 #include "platform/simnet/sim_loader.h"
 
@@ -12,7 +13,8 @@ bool OpenConfiguredNetwork(QString* cause) {
   if (setting.isEmpty() || setting == QLatin1String("demo")) {
     opened = simnet::OpenDemoNetwork();
   } else {
-    opened = simnet::OpenNetworkFile(setting, cause);
+    opened = ipp::NamesPrintServers(setting) ? ipp::OpenIppNetwork(setting, cause)
+                                             : simnet::OpenNetworkFile(setting, cause);
     if (!opened) {
       *cause = QStringLiteral("SPOOLWARDEN_NETWORK=%1: %2").arg(setting, *cause);
       return false;

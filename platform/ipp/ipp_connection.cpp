@@ -1,0 +1,163 @@
+#include "platform/ipp/ipp_connection.h"
+
+#include "platform/network/password_prompt.h"
+#include "platform/network/print_network.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace ipp {
+namespace {
+
+constexpr int kPasswordAttempts = 3;
+
+QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+// Overwrites a password before its memory is given back.
+void Wipe(std::string& secret) {
+  std::fill(secret.begin(), secret.end(), '\0');
+  secret.clear();
+}
+
+}  // namespace
+
+IppConnection::IppConnection(ServerAddress address, Deadlines deadlines)
+    : address_(std::move(address)), deadlines_(deadlines), user_(cupsUser()) {}
+
+IppConnection::~IppConnection() {
+  Disconnect();
+  Wipe(password_);
+}
+
+std::string IppConnection::PrinterUri(const QString& printer) const {
+  std::array<char, HTTP_MAX_URI> uri{};
+  const QByteArray host = address_.port == 0 ? QByteArray("localhost") : address_.host.toUtf8();
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()),
+                   address_.tls ? "ipps" : "ipp", nullptr, host.constData(),
+                   address_.port == 0 ? ippPort() : address_.port, "/printers/%s",
+                   printer.toUtf8().constData());
+  return uri.data();
+}
+
+IppMessage IppConnection::NewRequest(ipp_op_t operation) const {
+  IppMessage request(ippNewRequest(operation));
+  // Without the user's name the server withholds owners and job names.
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               user_.c_str());
+  return request;
+}
+
+IppMessage IppConnection::NewPrinterRequest(ipp_op_t operation, const QString& printer) const {
+  IppMessage request(ippNewRequest(operation));
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               PrinterUri(printer).c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               user_.c_str());
+  return request;
+}
+
+void IppConnection::Connect() {
+  const QByteArray host = address_.host.toUtf8();
+  // A zero wait only prepares the connection, so that the bounded waits are set before connecting.
+  http_ = httpConnect2(host.constData(), address_.port, nullptr, AF_UNSPEC,
+                       address_.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, 0,
+                       nullptr);
+  if (!http_)
+    throw network::Failure(QStringLiteral("The print server %1 cannot be found: %2")
+                               .arg(address_.tree, Local(cupsLastErrorString())));
+  httpSetTimeout(http_, deadlines_.stallSeconds, &IppConnection::OnTimeout, this);
+  timedOut_ = false;
+  if (httpReconnect2(http_, deadlines_.connectMs, nullptr) != 0) {
+    const int error = httpError(http_);
+    Disconnect();
+    if (error == ETIMEDOUT || timedOut_)
+      throw network::Failure(QStringLiteral("The print server %1 did not answer within %2 seconds.")
+                                 .arg(address_.tree)
+                                 .arg(deadlines_.connectMs / 1000.0));
+    throw network::Failure(QStringLiteral("The print server %1 cannot be reached: %2")
+                               .arg(address_.tree, Local(std::strerror(error))));
+  }
+}
+
+void IppConnection::Disconnect() {
+  if (http_) httpClose(http_);
+  http_ = nullptr;
+}
+
+// A kept connection that the server closed meanwhile would make libcups reconnect with its own
+// long waits; it is made again here instead.
+bool IppConnection::Stale() const {
+  pollfd idle{httpGetFd(http_), POLLIN, 0};
+  return poll(&idle, 1, 0) != 0;
+}
+
+int IppConnection::OnTimeout(http_t*, void* self) {
+  static_cast<IppConnection*>(self)->timedOut_ = true;
+  return 0;  // give up: one silent wait is enough
+}
+
+const char* IppConnection::OnPassword(const char*, http_t*, const char*, const char*, void* self) {
+  auto& connection = *static_cast<IppConnection*>(self);
+  Wipe(connection.password_);
+  // libcups asks again after every refusal, for ever; three refused answers end the request.
+  if (++connection.passwordAttempts_ > kPasswordAttempts) return nullptr;
+  const std::optional<network::PasswordAnswer> answer = network::AskPassword(
+      {Local(cupsUser()), connection.address_.tree, connection.passwordAttempts_});
+  if (!answer) {
+    connection.passwordCancelled_ = true;
+    return nullptr;
+  }
+  // libcups builds the credentials from cupsUser() after this returns.
+  cupsSetUser(answer->user.toUtf8().constData());
+  connection.password_ = answer->password.toStdString();
+  return connection.password_.c_str();
+}
+
+void IppConnection::FailTransport() {
+  const QString cause = Local(cupsLastErrorString());
+  const http_status_t status = httpGetStatus(http_);
+  Disconnect();
+  if (passwordCancelled_)
+    throw network::Failure(QStringLiteral("No password was given for the print server %1.").arg(address_.tree));
+  if (passwordAttempts_ > kPasswordAttempts)
+    throw network::Failure(QStringLiteral("The print server %1 refused the password %2 times.")
+                               .arg(address_.tree)
+                               .arg(kPasswordAttempts));
+  if (timedOut_)
+    throw network::Failure(QStringLiteral("The print server %1 stopped answering for %2 seconds.")
+                               .arg(address_.tree)
+                               .arg(deadlines_.stallSeconds));
+  if (status >= HTTP_STATUS_BAD_REQUEST)
+    throw network::Failure(QStringLiteral("The print server %1 refused the request: %2").arg(address_.tree, cause));
+  throw network::Failure(QStringLiteral("The print server %1 did not answer: %2").arg(address_.tree, cause));
+}
+
+Answer IppConnection::Exchange(IppMessage request, const char* resource) {
+  if (http_ && Stale()) Disconnect();
+  if (!http_) Connect();
+  cupsSetUser(user_.c_str());
+  cupsSetPasswordCB2(&IppConnection::OnPassword, this);
+  passwordAttempts_ = 0;
+  passwordCancelled_ = false;
+  timedOut_ = false;
+  Answer answer;
+  answer.message.reset(cupsDoRequest(http_, request.release(), resource));
+  Wipe(password_);
+  if (!answer.message) FailTransport();
+  // A name the user gave for a password stays this server's user.
+  user_ = cupsUser();
+  answer.status = ippGetStatusCode(answer.message.get());
+  answer.text = Local(cupsLastErrorString());
+  return answer;
+}
+
+IppMessage IppConnection::Send(IppMessage request, const char* resource) {
+  Answer answer = Exchange(std::move(request), resource);
+  if (!answer.Succeeded()) throw network::Failure(answer.text);
+  return std::move(answer.message);
+}
+
+}  // namespace ipp

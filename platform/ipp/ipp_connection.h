@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/ipp/server_list.h"
+
+#include <cups/cups.h>
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+namespace ipp {
+
+struct IppDeleter {
+  void operator()(ipp_t* message) const { ippDelete(message); }
+};
+using IppMessage = std::unique_ptr<ipp_t, IppDeleter>;
+
+// How long a request may keep the program waiting.
+struct Deadlines {
+  int connectMs = 3000;     // to reach the server (and finish the TLS handshake)
+  double stallSeconds = 4;  // without a byte from the server while an answer is due
+};
+
+// The answer of a request that reached the server, successful or not.
+struct Answer {
+  IppMessage message;
+  ipp_status_t status = IPP_STATUS_OK;
+  QString text;  // the server's own status message
+  bool Succeeded() const { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+};
+
+// One print server over IPP: a kept connection, made again whenever it broke, with every wait
+// bounded. Requests carry the local user's name, or the name the user gave for a password.
+class IppConnection {
+ public:
+  explicit IppConnection(ServerAddress address, Deadlines deadlines = {});
+  ~IppConnection();
+  IppConnection(const IppConnection&) = delete;
+  IppConnection& operator=(const IppConnection&) = delete;
+
+  const ServerAddress& Address() const { return address_; }
+  // The printer-uri of a queue of this server.
+  std::string PrinterUri(const QString& printer) const;
+
+  // A request with the attributes every request carries.
+  IppMessage NewRequest(ipp_op_t operation) const;
+  IppMessage NewPrinterRequest(ipp_op_t operation, const QString& printer) const;
+
+  // Sends the request to `resource` and gives the server's answer. Throws network::Failure when
+  // no answer came: unreachable, silent or stalled server, refused or cancelled password.
+  Answer Exchange(IppMessage request, const char* resource);
+  // Like Exchange, and also throws the server's message when the request failed.
+  IppMessage Send(IppMessage request, const char* resource);
+
+ private:
+  void Connect();
+  void Disconnect();
+  bool Stale() const;
+  [[noreturn]] void FailTransport();
+  static int OnTimeout(http_t* http, void* self);
+  static const char* OnPassword(const char* prompt, http_t* http, const char* method,
+                                const char* resource, void* self);
+
+  ServerAddress address_;
+  Deadlines deadlines_;
+  http_t* http_ = nullptr;
+  std::string user_;
+  // The current request's password questions; the password is kept only until the request ends.
+  int passwordAttempts_ = 0;
+  bool passwordCancelled_ = false;
+  bool timedOut_ = false;
+  std::string password_;
+};
+
+}  // namespace ipp

@@ -1,0 +1,19 @@
+#include "platform/ipp/ipp_open.h"
+
+#include "platform/ipp/ipp_network.h"
+
+namespace ipp {
+
+bool NamesPrintServers(const QString& setting) {
+  const QString text = setting.trimmed();
+  return text == QLatin1String("cups") || text.startsWith(QLatin1String("ipp://"), Qt::CaseInsensitive) ||
+         text.startsWith(QLatin1String("ipps://"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<network::PrintNetwork> OpenIppNetwork(const QString& setting, QString* cause) {
+  const auto servers = ParseServerList(setting, cause);
+  if (!servers) return nullptr;
+  return std::make_unique<IppNetwork>(*servers);
+}
+
+}  // namespace ipp

@@ -1,0 +1,18 @@
+#include "platform/network/password_prompt.h"
+
+namespace network {
+namespace {
+PasswordPrompt& Installed() {
+  static PasswordPrompt prompt;
+  return prompt;
+}
+}  // namespace
+
+void SetPasswordPrompt(PasswordPrompt prompt) { Installed() = std::move(prompt); }
+
+std::optional<PasswordAnswer> AskPassword(const PasswordRequest& request) {
+  if (!Installed()) return std::nullopt;
+  return Installed()(request);
+}
+
+}  // namespace network

@@ -6,6 +6,7 @@
 #include "shell/usage_text.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -29,6 +30,8 @@ int RunProgram(const QStringList& arguments) {
                    QStringLiteral("Spoolwarden"), ui::Icon::Error, ui::Buttons::Ok);
     return 0;
   }
+  if (const QScreen* screen = main->screen())
+    main->move(screen->availableGeometry().center() - main->rect().center());
   main->show();
   QApplication::exec();
   return 0;

@@ -1,0 +1,98 @@
+#include "shell/settings_format.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString kHeaderStart = QStringLiteral("SWD1.5=Update=");
+const QString kUpdate = QStringLiteral("Update=");
+const QString kExpanded = QStringLiteral("Expanded");
+const QString kUseDefaults = QStringLiteral("UseDefaults");
+constexpr std::int32_t kUnreadablePeriod = 2;
+
+// A signed 32-bit decimal integer, and nothing else (no blanks, no other base).
+std::optional<std::int32_t> DecimalInt32(const QString& text) {
+  qsizetype at = 0;
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  if (negative || text.startsWith(QLatin1Char('+'))) at = 1;
+  if (at == text.size()) return std::nullopt;
+  // Gathered as a negative number, whose range is one larger than the positive one.
+  std::int64_t value = 0;
+  for (; at < text.size(); ++at) {
+    const QChar digit = text[at];
+    if (digit < QLatin1Char('0') || digit > QLatin1Char('9')) return std::nullopt;
+    value = value * 10 - (digit.unicode() - u'0');
+    if (value < std::numeric_limits<std::int32_t>::min()) return std::nullopt;
+  }
+  if (!negative) {
+    value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// The period named by the header, if it has a readable "Update=" part.
+std::optional<std::int32_t> HeaderPeriod(const QString& header) {
+  const qsizetype equals = header.indexOf(QLatin1Char('='));
+  const QString rest = equals < 0 ? header : header.mid(equals + 1);
+  const qsizetype update = rest.indexOf(kUpdate);
+  const qsizetype comma = rest.indexOf(QLatin1Char(','));
+  if (update < 0 || comma < 0) return std::nullopt;
+  const qsizetype from = update + kUpdate.size();
+  if (comma <= from) return std::nullopt;
+  return DecimalInt32(rest.mid(from, comma - from)).value_or(kUnreadablePeriod);
+}
+
+}  // namespace
+
+QString SettingsHeaderLine(std::int32_t updateSeconds) {
+  return kHeaderStart + QString::number(updateSeconds) + QLatin1Char(',');
+}
+
+QString SettingsQueueLine(const TSettingsQueue& queue) {
+  QString line = queue.Name + QLatin1Char('=');
+  if (queue.Expanded) line += kExpanded + QLatin1Char(',');
+  if (queue.UseDefaults) line += kUseDefaults + QLatin1Char(',');
+  return line;
+}
+
+QByteArray SettingsFileBytes(const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += line.toLocal8Bit() + "\r\n";
+  return bytes;
+}
+
+QStringList SettingsFileLines(QByteArrayView bytes) {
+  const qsizetype nul = bytes.indexOf('\0');
+  if (nul >= 0) bytes = bytes.first(nul);
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype at = 0; at < bytes.size(); ++at) {
+    const char byte = bytes[at];
+    if (byte != '\r' && byte != '\n') continue;
+    lines << QString::fromLocal8Bit(bytes.sliced(start, at - start));
+    if (byte == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+    start = at + 1;
+  }
+  if (start < bytes.size()) lines << QString::fromLocal8Bit(bytes.sliced(start));
+  return lines;
+}
+
+std::optional<TSettingsContent> ReadSettings(QByteArrayView bytes) {
+  const QStringList lines = SettingsFileLines(bytes);
+  const auto marked = [](const QString& line) { return line.contains(QLatin1String("SWD")); };
+  if (std::none_of(lines.begin(), lines.end(), marked)) return std::nullopt;
+
+  TSettingsContent content;
+  content.Period = HeaderPeriod(lines.first());
+  for (qsizetype at = 1; at < lines.size(); ++at) {
+    const QString& line = lines[at];
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0) continue;
+    const QString switches = line.mid(equals + 1);
+    content.Queues.push_back(
+        {line.left(equals), switches.contains(kExpanded), switches.contains(kUseDefaults)});
+  }
+  return content;
+}

@@ -1,7 +1,99 @@
+// The Add Print Queue dialog's handlers: the tree list, browsing, and handing the chosen queue to
+// the main window.
+
 #include "dialogs/add_queue_unit.h"
 
+#include "monitor/nds_utils.h"
+#include "platform/nwlib/nw_trees.h"
+#include "platform/ui/error_report.h"
 #include "shell/main_unit.h"
 
-TAddQueueForm::TAddQueueForm(TMain& main) : QDialog(&main) {
-  setWindowTitle(QStringLiteral("Add Print Queue"));
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+
+using nwlib::TNWContextFlag;
+using nwlib::TNWDSObjType;
+
+TAddQueueForm::TAddQueueForm(TMain& main) : QDialog(&main), main_(main) {
+  CreateComponents();
+  ConnectHandlers();
+  FormCreate();
 }
+
+void TAddQueueForm::FormCreate() {
+  NWQTreeView->SetShowObjFilter({TNWDSObjType::Country, TNWDSObjType::Organization,
+                                 TNWDSObjType::OrganizationalUnit, TNWDSObjType::Queue});
+  // Filling and selecting here is no choice of the user's: the change handler does not run.
+  const QSignalBlocker quiet(NWTreeList);
+  QStringList trees = nwlib::NWTreeNames();
+  trees.removeDuplicates();  // exact repeats; the first occurrence of each name stays in place
+  NWTreeList->addItems(trees);
+  const QString preferred = NW->NDSPreferredTree();
+  int selected = -1;
+  for (int i = 0; !preferred.isEmpty() && selected < 0 && i < trees.size(); ++i)
+    if (trees[i].compare(preferred, Qt::CaseInsensitive) == 0) selected = i;
+  NWTreeList->setCurrentIndex(selected);
+}
+
+void TAddQueueForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  if (const QScreen* desktop = QGuiApplication::primaryScreen())
+    move(desktop->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  ui::Guarded([this] { FormShow(); });
+}
+
+void TAddQueueForm::FormShow() {
+  QueueEdit->selectAll();
+  QueueEdit->setFocus();
+}
+
+void TAddQueueForm::NWQTreeViewClick() { QueueEdit->setText(NWQTreeView->Text()); }
+
+void TAddQueueForm::NWQTreeViewDblClick() {
+  NWQTreeViewClick();
+  const ui::TTreeNode* node = NWQTreeView->Selected();
+  if (node && nwlib::TNWTreeView::NodeClass(node) == TNWDSObjType::Queue) AddQueueButton->click();
+}
+
+void TAddQueueForm::QueueEditKeyPress(QChar key) {
+  if (key == QChar(13)) AddQueueButton->click();
+}
+
+void TAddQueueForm::NWQTreeViewExpanded() { NWQTreeView->AlphaSort(); }
+
+void TAddQueueForm::NWTreeListChange() {
+  const QCursor remembered = NWQTreeView->cursor();
+  NWQTreeView->setCursor(Qt::WaitCursor);
+  struct RestoreCursor {
+    ~RestoreCursor() { tree->setCursor(cursor); }
+    QWidget* tree;
+    QCursor cursor;
+  } restore{NWQTreeView, remembered};
+
+  NW->SetNDSPreferredTree(NWTreeList->currentText());
+  // The browse tree lets go of the old component as it is destroyed.
+  delete NW;
+  NW = new nwlib::TNWBase(this);
+  for (const auto flag : {TNWContextFlag::DereferenceAliases, TNWContextFlag::TranslateStrings,
+                          TNWContextFlag::TypelessNames})
+    NW->SetNDSContextFlags(NW->NDSContextFlags() | flag);
+  NWQTreeView->SetNWBase(NW);
+  QueueEdit->clear();
+}
+
+void TAddQueueForm::AddQueueButtonClick() {
+  const QString typed = QueueEdit->text();
+  if (!typed.isEmpty()) {
+    const TTreeNode* added = main_.AddQueue(DottedToNDSPath(NW->NDSPreferredTree(), typed));
+    main_.NoAutoAdd = added != nullptr;
+  }
+  reject();
+}
+
+void TAddQueueForm::CancelButtonClick() { reject(); }

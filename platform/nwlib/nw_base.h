@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/network/print_network.h"
+
 #include <QFlags>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace nwlib {
 
@@ -20,22 +25,31 @@ Q_DECLARE_FLAGS(TNWContextFlags, TNWContextFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TNWContextFlags)
 
 // The directory connection component: the client's preferred tree, shared by every component of
-// the process, and a directory context that starts at the root of that tree.
+// the process, and a directory context that starts at the root of the tree that was preferred
+// when the component was made.
 class TNWBase : public QObject {
   Q_OBJECT
  public:
   explicit TNWBase(QObject* owner = nullptr);
 
   // Empty when no directory is reachable. Writing makes the tree the preferred one of every
-  // connection component of the process.
+  // connection component of the process; a component's own context stays in its tree.
   QString NDSPreferredTree() const;
   void SetNDSPreferredTree(const QString& tree);
 
+  // "[Root]" (or empty) for the root of the tree, otherwise the dotted name of a container.
   QString NDSContextName() const { return context_name_; }
   void SetNDSContextName(const QString& name) { context_name_ = name; }
 
   TNWContextFlags NDSContextFlags() const { return context_flags_; }
   void SetNDSContextFlags(TNWContextFlags flags) { context_flags_ = flags; }
+
+  // The tree the context is in; empty when no directory was reachable when the component was made.
+  QString ContextTree() const { return context_tree_; }
+
+  // The objects directly below a container given by its name parts from the context down (none:
+  // the context itself). Directory failures give an empty list.
+  std::vector<network::DirEntry> List(const QStringList& belowContext) const;
 
   // The flags a new component starts with.
   static constexpr TNWContextFlags kDefaultContextFlags{
@@ -44,8 +58,11 @@ class TNWBase : public QObject {
       static_cast<int>(TNWContextFlag::CanonicalizeNames)};
 
  private:
+  QStringList ContextParts() const;
+
   QString context_name_ = QStringLiteral("[Root]");
   TNWContextFlags context_flags_ = kDefaultContextFlags;
+  QString context_tree_;
 };
 
 }  // namespace nwlib

@@ -1,0 +1,257 @@
+// The print queue control over a real print server: a private cupsd on a loopback port, every
+// member of the control, and the server's state checked after each.
+
+#include "control/NWPrtQAdmLib_TLB.h"
+#include "tests/ipp/server_view.h"
+#include "tests/support/qt_print.h"
+
+#include <cups/cups.h>
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace NWPrtQAdmLib_TLB;
+using namespace testing_support;
+
+class IppControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString why;
+    ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1", "P2"}, &why)) << why.toStdString();
+    // The program's own way in: the setting names the server.
+    qputenv("SPOOLWARDEN_NETWORK", server.Uri().toUtf8());
+    network::InstallNetwork(nullptr);
+    control = std::make_unique<TNWPrtQAdm>();
+  }
+  void TearDown() override {
+    control.reset();
+    network::InstallNetwork(nullptr);
+    qunsetenv("SPOOLWARDEN_NETWORK");
+  }
+  QString Path(const QString& printer) const { return "NDS:\\\\" + server.Tree() + "\\" + printer; }
+  void Select(const QString& printer) { control->SetFullName(Path(printer)); }
+  QStringList Held(const QStringList& titles, const QString& printer = QStringLiteral("P1")) {
+    QStringList ids;
+    for (const QString& title : titles) ids << server.SubmitHeld(printer, title);
+    return ids;
+  }
+  int State(int id) const {
+    for (const ServerJob& job : ActiveJobs(server, "P1"))
+      if (job.id == id) return job.state;
+    return IPP_JSTATE_COMPLETED;  // gone from the active jobs
+  }
+  template <typename Call>
+  static QString FailureOf(Call&& call) {
+    try {
+      call();
+    } catch (const EPrintQueueError& failure) {
+      return failure.Message();
+    }
+    return {};
+  }
+
+  CupsdServer server;
+  std::unique_ptr<TNWPrtQAdm> control;
+};
+
+TEST_F(IppControl, SelectingAQueueGivesItsAttributesInTheServersSpelling) {
+  control->SetFullName("nds:\\\\" + server.Tree() + "\\p1");
+  EXPECT_EQ(control->FullName(), Path("P1"));
+  EXPECT_EQ(control->QueueName(), "P1");
+  EXPECT_EQ(control->Description(), "P1 printer");
+  EXPECT_EQ(control->HostServer(), "NDS:\\\\" + server.Tree() + "\\127.0.0.1");
+  EXPECT_NE(control->IsHeld(), kOleFalse);  // cupsdisable stopped it
+  EXPECT_NE(control->CanSubmitJobs(), kOleFalse);
+  server.Run("cupsenable", {"P2"});
+  server.Run("cupsreject", {"P2"});
+  Select("P2");
+  EXPECT_EQ(control->IsHeld(), kOleFalse);
+  EXPECT_EQ(control->CanSubmitJobs(), kOleFalse);
+}
+
+struct BadPathCase {
+  const char* name;
+  const char* path;  // %1 stands for the private server's tree
+  const char* message;  // what the failure's message contains
+};
+
+class BadPaths : public IppControl, public ::testing::WithParamInterface<BadPathCase> {};
+
+TEST_P(BadPaths, FailWithAClearMessage) {
+  const QString path = QString::fromUtf8(GetParam().path).replace("%1", server.Tree());
+  const QString message = FailureOf([&] { control->SetFullName(path); });
+  EXPECT_TRUE(message.contains(QString::fromUtf8(GetParam().message))) << message.toStdString();
+  EXPECT_FALSE(FailureOf([&] { control->QueueName(); }).isEmpty()) << "a failed put leaves no queue selected";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IppControl, BadPaths,
+    ::testing::Values(
+        BadPathCase{"UnknownQueue", "NDS:\\\\%1\\NOPE", "The printer or class does not exist."},
+        // Only configured servers are reached, whatever a settings file or command line names.
+        BadPathCase{"OtherServer", "NDS:\\\\print.example.com\\P1", "print.example.com is not one of the configured"},
+        BadPathCase{"SamePortOtherHost", "NDS:\\\\localhost:631\\P1", "not one of the configured"},
+        BadPathCase{"Container", "NDS:\\\\%1\\ACME\\P1", "stand directly below"},
+        BadPathCase{"NotAPath", "P1", "Not a print queue name"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(IppControl, OneGetJobsGivesTheSnapshotThatEveryJobPropertyReads) {
+  const QStringList ids = Held({"Report", "Letter"});
+  const QDateTime submitted = QDateTime::currentDateTime();
+  Select("P1");
+  const auto jobs = control->PrintJobs();
+  ASSERT_EQ(jobs->Count(), 2);
+  const INWPrintJob first = jobs->Item(0);
+  EXPECT_EQ(first.ID(), ids[0]);
+  EXPECT_EQ(first.Owner().Name(), "NDS:\\\\" + server.Tree() + "\\" + QString::fromUtf8(cupsUser()));
+  EXPECT_EQ(first.Description(), "Report");
+  EXPECT_EQ(first.Banner(), "none");
+  EXPECT_EQ(first.Size(), 1024);
+  EXPECT_LE(std::abs(first.EntryTime().secsTo(submitted)), 30);
+  EXPECT_EQ(first.Status(), "User Hold");
+  EXPECT_EQ(first.Flags(), network::kUserHold);
+  EXPECT_EQ(jobs->Item(ids[1]).Description(), "Letter");
+  // The snapshot stays as it was taken.
+  server.Run("cancel", {"P1-" + ids[1]});
+  EXPECT_EQ(jobs->Count(), 2);
+  EXPECT_EQ(jobs->Item(1).Description(), "Letter");
+  server.Stop();  // writes out the access log
+  const QStringList logged = server.LoggedOperations();
+  const qsizetype selected = logged.lastIndexOf("Get-Printer-Attributes");
+  // One request selects, one reads; reading the snapshot's jobs asks the server nothing more
+  // (what follows is the cancel command's own requests).
+  ASSERT_GE(selected, 0);
+  EXPECT_EQ(logged.value(selected + 1), "Get-Jobs");
+  EXPECT_EQ(logged.mid(selected).count("Get-Jobs"), 1) << logged.mid(selected).join(' ').toStdString();
+}
+
+TEST_F(IppControl, JobStatesGiveTheWordsTheTreeLooksFor) {
+  const QStringList ids = Held({"Held", "Pending"});
+  server.Run("lp", {"-i", ids[1], "-H", "resume"});
+  Select("P1");
+  const auto jobs = control->PrintJobs();
+  EXPECT_EQ(jobs->Item(ids[0]).Status(), "User Hold");
+  EXPECT_EQ(jobs->Item(ids[1]).Status(), "Ready");
+  EXPECT_EQ(jobs->Item(ids[1]).Flags(), 0);
+}
+
+enum class JobAction { Hold, Resume, Remove };
+
+struct JobActionCase {
+  const char* name;
+  bool releasedFirst;  // the job is pending rather than held when the action comes
+  JobAction action;
+  bool answer;         // what Hold or Resume gives
+  int stateAfter;      // the job's state on the server afterwards
+};
+
+class JobActions : public IppControl, public ::testing::WithParamInterface<JobActionCase> {};
+
+TEST_P(JobActions, ReachTheServer) {
+  const JobActionCase& c = GetParam();
+  const QString id = Held({"Job"}).front();
+  if (c.releasedFirst) server.Run("lp", {"-i", id, "-H", "resume"});
+  Select("P1");
+  INWPrintJob job = control->PrintJobs()->Item(id);
+  switch (c.action) {
+    case JobAction::Hold: EXPECT_EQ(job.Hold() != kOleFalse, c.answer); break;
+    case JobAction::Resume: EXPECT_EQ(job.Resume() != kOleFalse, c.answer); break;
+    case JobAction::Remove: control->PrintJobs()->Remove(id); break;
+  }
+  EXPECT_EQ(State(id.toInt()), c.stateAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IppControl, JobActions,
+    ::testing::Values(JobActionCase{"HoldPending", true, JobAction::Hold, true, IPP_JSTATE_HELD},
+                      JobActionCase{"HoldHeld", false, JobAction::Hold, true, IPP_JSTATE_HELD},
+                      JobActionCase{"ResumeHeld", false, JobAction::Resume, true, IPP_JSTATE_PENDING},
+                      JobActionCase{"ResumePending", true, JobAction::Resume, false, IPP_JSTATE_PENDING},
+                      JobActionCase{"RemoveHeld", false, JobAction::Remove, false, IPP_JSTATE_COMPLETED}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(IppControl, AHeldJobReleasedGetsItsHoldUntilBack) {
+  // Releasing through job-hold-until would leave the job marked held on the server.
+  const QString id = Held({"Job"}).front();
+  Select("P1");
+  ASSERT_NE(control->PrintJobs()->Item(id).Resume(), kOleFalse);
+  ASSERT_NE(control->PrintJobs()->Item(id).Hold(), kOleFalse);
+  EXPECT_EQ(State(id.toInt()), IPP_JSTATE_HELD);
+  EXPECT_EQ(control->PrintJobs()->Item(id).Status(), "User Hold");
+}
+
+TEST_F(IppControl, UnknownJobsFailWithTheServersMessage) {
+  Select("P1");
+  const auto jobs = control->PrintJobs();
+  EXPECT_EQ(FailureOf([&] { jobs->Remove("9999"); }), "Job #9999 does not exist.");
+  EXPECT_EQ(FailureOf([&] { jobs->Remove("abc"); }), "There is no job abc in the print queue.");
+  EXPECT_EQ(FailureOf([&] { jobs->Item(QStringLiteral("9999")); }), "There is no job 9999 in the print queue.");
+}
+
+TEST_F(IppControl, RemoveAllCancelsEveryJobOfTheQueueOnly) {
+  Held({"A", "B", "C"});
+  const QString other = Held({"Other"}, "P2").front();
+  Select("P1");
+  control->PrintJobs()->RemoveAll();
+  EXPECT_TRUE(ActiveJobIds(server, "P1").empty());
+  EXPECT_EQ(ActiveJobIds(server, "P2"), std::vector<int>{other.toInt()});
+}
+
+TEST_F(IppControl, QueueSwitchesReachTheServer) {
+  Select("P1");
+  ASSERT_NE(control->ReleaseQueue(), kOleFalse);
+  EXPECT_TRUE(PrinterEnabled(server, "P1"));
+  ASSERT_NE(control->HoldQueue(), kOleFalse);
+  EXPECT_FALSE(PrinterEnabled(server, "P1"));
+  control->SetCanSubmitJobs(kOleFalse);
+  EXPECT_FALSE(PrinterAccepting(server, "P1"));
+  control->SetFullName({});
+  Select("P1");
+  EXPECT_EQ(control->CanSubmitJobs(), kOleFalse);
+  EXPECT_NE(control->IsHeld(), kOleFalse);
+  control->SetCanSubmitJobs(-7);  // any value but 0 is true
+  EXPECT_TRUE(PrinterAccepting(server, "P1"));
+}
+
+struct MoveCase {
+  const char* name;
+  int from, to;  // positions in the queue of four jobs
+  std::vector<int> order;  // positions of the original jobs, in the server's order afterwards
+};
+
+class Moves : public IppControl, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(Moves, PutTheJobInTheTargetsPlace) {
+  const MoveCase& c = GetParam();
+  const QStringList ids = Held({"J0", "J1", "J2", "J3"});
+  Select("P1");
+  const auto jobs = control->PrintJobs();
+  jobs->Item(c.from).Move(jobs->Item(c.to).ID());
+  std::vector<int> expected;
+  for (int position : c.order) expected.push_back(ids[position].toInt());
+  EXPECT_EQ(ActiveJobIds(server, "P1"), expected);
+  // The program reads the same order.
+  const auto after = control->PrintJobs();
+  for (int i = 0; i < after->Count(); ++i) EXPECT_EQ(after->Item(i).ID().toInt(), expected[static_cast<std::size_t>(i)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(IppControl, Moves,
+                         ::testing::Values(MoveCase{"Up", 3, 1, {0, 3, 1, 2}}, MoveCase{"ToTheTop", 2, 0, {2, 0, 1, 3}},
+                                           MoveCase{"Down", 0, 2, {1, 2, 0, 3}},
+                                           MoveCase{"ToTheBottom", 1, 3, {0, 2, 3, 1}},
+                                           MoveCase{"OntoItself", 2, 2, {0, 1, 2, 3}}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(IppControl, AMoveOntoAJobOfAnotherQueueFails) {
+  const QString mine = Held({"Mine"}).front();
+  const QString other = Held({"Other"}, "P2").front();
+  Select("P1");
+  const QString message = FailureOf([&] { control->PrintJobs()->Item(mine).Move(other); });
+  EXPECT_TRUE(message.contains("is not in the print queue P1")) << message.toStdString();
+  EXPECT_EQ(ActiveJobs(server, "P2").front().priority, 50);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "tests/support/cupsd_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace testing_support {
+namespace {
+
+constexpr int kStartMs = 15000;
+
+int FreeLoopbackPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+void WriteFile(const QString& path, const QString& text) {
+  QFile file(path);
+  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  file.write(text.toUtf8());
+}
+
+// The default policy exactly as the installed cupsd ships it.
+QString StockPolicy() {
+  QFile file(QStringLiteral("/usr/share/cups/cupsd.conf.default"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QString text = QString::fromUtf8(file.readAll());
+  const qsizetype begin = text.indexOf(QLatin1String("<Policy default>"));
+  const qsizetype end = text.indexOf(QLatin1String("</Policy>"), begin);
+  return begin < 0 || end < 0 ? QString() : text.mid(begin, end - begin) + "</Policy>\n";
+}
+
+const char* const kOpenPolicy = R"(<Policy default>
+  JobPrivateAccess default
+  JobPrivateValues default
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
+  <Limit All>
+    Order deny,allow
+    Deny from all
+    Allow from 127.0.0.1
+  </Limit>
+</Policy>
+)";
+
+QString RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                   const QByteArray& input, int* exitCode) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  process.write(input);
+  process.closeWriteChannel();
+  process.waitForFinished(60000);
+  if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+}  // namespace
+
+CupsdServer::CupsdServer() : port_(FreeLoopbackPort()) {}
+
+CupsdServer::~CupsdServer() { Stop(); }
+
+QString CupsdServer::Tree() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+QString CupsdServer::Uri() const { return QStringLiteral("ipp://") + Tree(); }
+
+void CupsdServer::WriteConfiguration(Policy policy) const {
+  const QString root = dir_.path();
+  for (const char* folder : {"spool", "cache", "state", "log"}) QDir(root).mkpath(QString::fromLatin1(folder));
+  // cupsd drops to lp for its helpers; as root it keeps the folders readable for them.
+  WriteFile(root + "/cups-files.conf", QStringLiteral(
+      "User lp\nGroup lp\nSystemGroup lpadmin\nFileDevice Yes\n"
+      "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
+      "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n").arg(root));
+  WriteFile(root + "/cupsd.conf", QStringLiteral(
+      "Listen 127.0.0.1:%1\nLogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
+      "MaxJobsPerUser 0\nBrowsing No\nWebInterface No\nDefaultAuthType Basic\n"
+      "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n%2").arg(port_)
+      .arg(policy == Policy::Stock ? StockPolicy() : QString::fromLatin1(kOpenPolicy)));
+}
+
+bool CupsdServer::Start(Policy policy, QString* why) {
+  Stop();
+  if (!dir_.isValid()) {
+    *why = QStringLiteral("no temporary folder");
+    return false;
+  }
+  if (policy == Policy::Stock && StockPolicy().isEmpty()) {
+    *why = QStringLiteral("the stock cupsd.conf.default cannot be read");
+    return false;
+  }
+  WriteConfiguration(policy);
+  cupsd_ = std::make_unique<QProcess>();
+  cupsd_->setProcessChannelMode(QProcess::MergedChannels);
+  cupsd_->start(QStringLiteral("/usr/sbin/cupsd"),
+                {"-f", "-c", dir_.filePath("cupsd.conf"), "-s", dir_.filePath("cups-files.conf")});
+  if (!cupsd_->waitForStarted(kStartMs) || !WaitUntilAnswering()) {
+    QFile log(dir_.filePath("log/error_log"));
+    log.open(QIODevice::ReadOnly);
+    *why = QStringLiteral("cupsd did not come up: %1 %2")
+               .arg(QString::fromUtf8(cupsd_->readAll()), QString::fromUtf8(log.readAll()));
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+bool CupsdServer::WaitUntilAnswering() const {
+  const QDeadlineTimer deadline(kStartMs);
+  while (!deadline.hasExpired() && cupsd_->state() == QProcess::Running) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
+    if (socket.waitForConnected(200)) return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
+void CupsdServer::Stop() {
+  if (!cupsd_) return;
+  cupsd_->terminate();
+  if (!cupsd_->waitForFinished(10000)) {
+    cupsd_->kill();
+    cupsd_->waitForFinished(5000);
+  }
+  cupsd_.reset();
+}
+
+bool CupsdServer::Running() const { return cupsd_ && cupsd_->state() == QProcess::Running; }
+
+QString CupsdServer::Run(const QString& tool, const QStringList& arguments, int* exitCode) const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("CUPS_SERVER"), Tree());
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  return RunProgram(tool, arguments, environment, {}, exitCode);
+}
+
+bool CupsdServer::AddPrinter(const QString& name, const QString& info) {
+  int exitCode = 0;
+  QStringList arguments{"-p", name, "-E", "-v", "file:///dev/null"};
+  if (!info.isEmpty()) arguments << "-D" << info;
+  Run(QStringLiteral("lpadmin"), arguments, &exitCode);
+  return exitCode == 0;
+}
+
+QString CupsdServer::SubmitHeld(const QString& printer, const QString& title) {
+  int exitCode = 0;
+  const QString said = Run(QStringLiteral("lp"), {"-d", printer, "-H", "hold", "-t", title, "/etc/hostname"}, &exitCode);
+  const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("request id is \\S+-(\\d+)")).match(said);
+  return exitCode == 0 && id.hasMatch() ? id.captured(1) : QString();
+}
+
+QStringList CupsdServer::LoggedOperations() const {
+  QFile log(dir_.filePath("log/access_log"));
+  QStringList operations;
+  if (!log.open(QIODevice::ReadOnly)) return operations;
+  // Each line ends with the operation's name and its status: ... 200 1234 Get-Jobs successful-ok
+  for (const QByteArray& line : log.readAll().split('\n')) {
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.size() >= 2 && line.contains("\"POST ")) operations << QString::fromUtf8(words[words.size() - 2]);
+  }
+  return operations;
+}
+
+TemporaryUser::TemporaryUser(const QString& group)
+    : name_(QStringLiteral("swtest%1").arg(QRandomGenerator::global()->bounded(100000, 999999))),
+      password_(QStringLiteral("pw-%1").arg(QRandomGenerator::global()->generate64(), 0, 16)) {
+  const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  int exitCode = 0;
+  why_ = RunProgram(QStringLiteral("useradd"), {"-M", "-N", "-G", group, "-s", "/usr/sbin/nologin", name_},
+                    environment, {}, &exitCode);
+  if (exitCode != 0) return;
+  added_ = made_ = true;
+  why_ = RunProgram(QStringLiteral("chpasswd"), {}, environment, (name_ + ":" + password_ + "\n").toUtf8(), &exitCode);
+  if (exitCode != 0) made_ = false;
+}
+
+TemporaryUser::~TemporaryUser() {
+  if (!added_) return;
+  int exitCode = 0;
+  RunProgram(QStringLiteral("userdel"), {name_}, QProcessEnvironment::systemEnvironment(), {}, &exitCode);
+}
+
+}  // namespace testing_support

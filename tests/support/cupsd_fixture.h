@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testing_support {
+
+// A private cupsd for tests and benchmarks: its own configuration, spool, cache, state and logs
+// in a temporary folder, listening on a free loopback port only (never the system's socket). It
+// stops when the object goes.
+class CupsdServer {
+ public:
+  // Open: every operation allowed from localhost without a password. Stock: the policy cupsd
+  // comes with, which asks for a password for the queue commands.
+  enum class Policy { Open, Stock };
+
+  CupsdServer();
+  ~CupsdServer();
+  CupsdServer(const CupsdServer&) = delete;
+  CupsdServer& operator=(const CupsdServer&) = delete;
+
+  // Starts the server (again, on the same port, after Stop) and waits until it answers; gives
+  // false with the reason when it does not come up.
+  bool Start(Policy policy, QString* why);
+  void Stop();
+  bool Running() const;
+
+  int Port() const { return port_; }
+  QString Tree() const;  // "127.0.0.1:port", the tree the program names it by
+  QString Uri() const;   // "ipp://127.0.0.1:port"
+
+  // Runs a CUPS command (lp, lpstat, lpadmin, cancel, cupsenable, ...) against this server; gives
+  // its standard output, and its exit code in `exitCode`.
+  QString Run(const QString& tool, const QStringList& arguments, int* exitCode = nullptr) const;
+  // A printer whose output is thrown away; false when lpadmin refused it.
+  bool AddPrinter(const QString& name, const QString& info = {});
+  // Submits a job that stays queued (held); gives its job-id, empty when lp failed.
+  QString SubmitHeld(const QString& printer, const QString& title);
+
+  // The IPP operations the server has logged, in order (e.g. "Get-Jobs").
+  QStringList LoggedOperations() const;
+  QString Folder() const { return dir_.path(); }
+
+ private:
+  void WriteConfiguration(Policy policy) const;
+  bool WaitUntilAnswering() const;
+
+  QTemporaryDir dir_;
+  int port_ = 0;
+  std::unique_ptr<QProcess> cupsd_;
+};
+
+// A user of this machine with a known password, made for the password tests and deleted again.
+// Only root can make one; `Made()` tells whether it exists.
+class TemporaryUser {
+ public:
+  explicit TemporaryUser(const QString& group);
+  ~TemporaryUser();
+  TemporaryUser(const TemporaryUser&) = delete;
+  TemporaryUser& operator=(const TemporaryUser&) = delete;
+
+  bool Made() const { return made_; }
+  const QString& Name() const { return name_; }
+  const QString& Password() const { return password_; }
+  const QString& Why() const { return why_; }
+
+ private:
+  QString name_;
+  QString password_;
+  QString why_;
+  bool added_ = false;
+  bool made_ = false;
+};
+
+}  // namespace testing_support

@@ -15,9 +15,10 @@ class TNWDSObjSet {
  public:
   TNWDSObjSet() = default;
   TNWDSObjSet(std::initializer_list<TNWDSObjType> classes) {
-    for (TNWDSObjType c : classes) bits_.set(Ordinal(c));
+    for (TNWDSObjType c : classes) Add(c);
   }
 
+  void Add(TNWDSObjType c) { bits_.set(Ordinal(c)); }
   bool Contains(TNWDSObjType c) const { return bits_.test(Ordinal(c)); }
   bool operator==(const TNWDSObjSet&) const = default;
 

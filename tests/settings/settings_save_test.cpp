@@ -1,0 +1,119 @@
+// Saving settings files from the main window: the bytes written, the round trip through a load,
+// replacing a file, and the failures that must leave an old file as it was.
+
+#include "tests/settings/settings_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using namespace testing_support;
+
+const QString kUmlautQueue = QStringLiteral("NDS:\\\\T\\ACME\\DRUCKER-\u00dc");
+const QByteArray kOldContent = "SWD1.5=Update=3,\r\nold\r\n";
+
+// Answers the question whether to replace an existing file, once it shows inside the save dialog.
+void AnswerReplaceQuestion(QMessageBox::StandardButton answer, QString* question) {
+  QTimer::singleShot(0, [answer, question] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    *question = box->text();
+    box->button(answer)->click();
+  });
+}
+
+// Chooses a file in the save dialog; an existing file is to be replaced.
+void SaveAs(ModalAnswerer& answers, const QString& name, QString* question = nullptr) {
+  answers.Then([name, question](const ui::ModalWindow& dialog) {
+    if (question) AnswerReplaceQuestion(QMessageBox::Yes, question);
+    ChooseFile(dialog, name);
+  });
+}
+
+TEST_F(SettingsWindow, SavesTheExampleByteForByte) {
+  main->AutoUpdateTimeEdit->setText(QStringLiteral("2"));
+  main->AddQueue(kQ1);
+  TMain::QueueData(main->AddQueue(kQ2))->Expanded = false;
+  SaveAs(answers, PathOf(QStringLiteral("example.swd")));
+  main->SaveButton->click();
+  const QStringList lines{"SWD1.5=Update=2,", "NDS:\\\\T\\ACME\\SALES\\Q1=Expanded,UseDefaults,",
+                          "NDS:\\\\T\\ACME\\Q2=UseDefaults,"};
+  EXPECT_EQ(FileBytes(PathOf(QStringLiteral("example.swd"))),
+            QByteArray("SWD1.5=Update=2,\r\nNDS:\\\\T\\ACME\\SALES\\Q1=Expanded,UseDefaults,\r\n"
+                       "NDS:\\\\T\\ACME\\Q2=UseDefaults,\r\n"));
+  EXPECT_EQ(main->SettingsLines, lines);
+  ASSERT_EQ(answers.Seen().size(), 1U);
+  EXPECT_EQ(answers.Seen()[0].caption, QStringLiteral("Save Spoolwarden Settings to File"));
+}
+
+TEST_F(SettingsWindow, SaveThenLoadIntoAnEmptyTreeRestoresQueuesSwitchesAndPeriod) {
+  InstallFixtureNetwork().AddQueue(kUmlautQueue);
+  main->AutoUpdateTimeEdit->setText(QStringLiteral("45"));
+  for (const QString& name : {kQ2, kUmlautQueue, kQ1}) main->AddQueue(name);
+  TMain::QueueData(main->TreeView1->TopNode(0))->UseDefaults = false;
+  TMain::QueueData(main->TreeView1->TopNode(1))->Expanded = false;
+  TMain::QueueData(main->TreeView1->TopNode(2))->Expanded = false;
+  TMain::QueueData(main->TreeView1->TopNode(2))->UseDefaults = false;
+  const std::vector<QueueState> saved = Queues(*main);
+  // A name typed without an extension gets the default one.
+  SaveAs(answers, PathOf(QStringLiteral("round")));
+  main->SaveButtonClick();
+  const QString path = PathOf(QStringLiteral("round.swd"));
+  EXPECT_TRUE(FileBytes(path).contains(QStringLiteral("DRUCKER-\u00dc=UseDefaults,\r\n").toUtf8()));
+
+  auto restored = StartProgram({QStringLiteral("/@"), path, QStringLiteral("x")});
+  EXPECT_EQ(Queues(*restored), saved);
+  EXPECT_EQ(restored->UpdateSeconds, 45);
+  EXPECT_EQ(restored->AutoUpdateTimeEdit->text(), QStringLiteral("45"));
+  EXPECT_EQ(answers.Seen().size(), 1U);
+}
+
+TEST_F(SettingsWindow, ReplacingAFileAsksFirst) {
+  const QString path = WriteFile(QStringLiteral("old.swd"), kOldContent);
+  main->AddQueue(kQ2);
+  QString question;
+  SaveAs(answers, path, &question);
+  main->SaveButtonClick();
+  EXPECT_EQ(question, QStringLiteral("old.swd already exists.\nDo you want to replace it?"));
+  EXPECT_EQ(FileBytes(path), WithQueues("SWD1.5=Update=7,\r\n{Q2}=Expanded,UseDefaults,\r\n"));
+}
+
+TEST_F(SettingsWindow, CancelledSaveWritesNothing) {
+  const QString path = WriteFile(QStringLiteral("old.swd"), kOldContent);
+  main->AddQueue(kQ2);
+  main->SaveButtonClick();
+  EXPECT_EQ(FileBytes(path), kOldContent);
+  EXPECT_EQ(Shown(answers), QStringList{});
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"old.swd"});
+}
+
+TEST_F(SettingsWindow, ReadOnlyFileIsNotReplaced) {
+  const QString path = WriteFile(QStringLiteral("locked.swd"), kOldContent);
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  main->AddQueue(kQ2);
+  QString question;
+  SaveAs(answers, path, &question);
+  main->SaveButtonClick();
+  EXPECT_FALSE(question.isEmpty());
+  EXPECT_EQ(Shown(answers), QStringList{SaveFailureBox(QStringLiteral("Cannot create file ") + path)});
+  EXPECT_EQ(FileBytes(path), kOldContent);
+  // Nothing is left behind in the folder either.
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"locked.swd"});
+}
+
+TEST_F(SettingsWindow, SaveIntoAMissingFolderSaysTheFileCannotBeCreated) {
+  const QString path = PathOf(QStringLiteral("no such folder/settings.swd"));
+  SaveAs(answers, path);
+  main->SaveButtonClick();
+  EXPECT_EQ(Shown(answers), QStringList{SaveFailureBox(QStringLiteral("Cannot create file ") + path)});
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+}  // namespace

@@ -12,13 +12,35 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
+#include <optional>
+
 namespace {
 
 constexpr std::uint16_t kLastCountedHalt = 11;
 
-// The period in milliseconds as the timer takes it: unsigned 32-bit arithmetic, so a period
-// beyond 4294967 seconds wraps around instead of overflowing.
+// The period in milliseconds as the timer takes it, in unsigned 32-bit arithmetic: a period beyond
+// 4294967 seconds wraps around modulo 2^32 instead of overflowing (4294968 s gives 704 ms).
 std::uint32_t PeriodMs(std::int32_t seconds) { return static_cast<std::uint32_t>(seconds) * 1000U; }
+
+// Decimal digits with an optional sign, and nothing else (no blanks, no other bases); none when
+// the text is no such number or does not fit a signed 32-bit integer.
+std::optional<std::int32_t> Int32Text(const QString& text) {
+  qsizetype at = 0;
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  if (negative || text.startsWith(QLatin1Char('+'))) at = 1;
+  if (at == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; at < text.size(); ++at) {
+    const char16_t c = text[at].unicode();
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
 
 }  // namespace
 
@@ -71,9 +93,9 @@ void TMain::AutoUpdateClick(QObject* sender) {
 }
 
 void TMain::AutoUpdateTimeEditChange(QObject*) {
-  bool ok = false;
-  const std::int32_t typed = AutoUpdateTimeEdit->text().toInt(&ok);
-  const auto v = static_cast<std::uint16_t>(static_cast<std::uint32_t>(ok ? typed : UpdateSeconds) & 0xFFFFU);
+  const std::int32_t typed = Int32Text(AutoUpdateTimeEdit->text()).value_or(UpdateSeconds);
+  // The low 16 bits: 65536 gives 0 (refused), 65537 gives 1, -1 gives 65535.
+  const auto v = static_cast<std::uint16_t>(static_cast<std::uint32_t>(typed) & 0xFFFFU);
   if (v > 0) {
     UpdateSeconds = v;
     Timer1->SetInterval(PeriodMs(UpdateSeconds));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
@@ -27,7 +28,7 @@ class TUpDown : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLineEdit* associate_ = nullptr;
+  QPointer<QLineEdit> associate_;
   QToolButton* up_;
   QToolButton* down_;
   int min_ = 0;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tests/support/fixture_network.h"
+#include "tests/support/main_window_fixture.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace scheduling_testing {
+
+// The program started on the fixture network, watching Q1 and Q2 unless told otherwise. Every read
+// of a queue's jobs is counted by the network, which is how these tests see that a pass ran.
+class SchedulingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { net = &testing_support::InstallFixtureNetwork(); }
+  void Start(const QStringList& arguments = {testing_support::kQ1, testing_support::kQ2}) {
+    main = testing_support::StartProgram(arguments);
+  }
+  int Reads() const { return net->Calls(simnet::Operation::Jobs); }
+  QString Label() const { return main->InfoLabel->text(); }
+  bool LabelShowsAReRead() const { return Label().startsWith(QStringLiteral("Last updated: ")); }
+  // Runs the loop until the next pass re-reads, for at most `ms`; gives whether one did.
+  bool PumpUntilReRead(int ms) {
+    const int before = Reads();
+    return testing_support::PumpUntil([&] { return Reads() > before; }, ms);
+  }
+
+  simnet::SimNetwork* net = nullptr;
+  testing_support::ModalAnswerer answers;
+  std::unique_ptr<TMain> main;
+};
+
+}  // namespace scheduling_testing

@@ -103,20 +103,10 @@ void TMain::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
     QueueMenu_ShowExpanded->setChecked(queue->Expanded);
     menu = QueueMenu;
   }
-  const ui::NodeRef opened(node);
-  // Ticks keep running while the menu is open. Only the halt warning's pass re-reads then, and
-  // it points the control at every queue in turn and may take nodes out of the tree.
-  QAction* chosen = PopupKeepingCheckMarks(*menu, popupAt);
-  if (!chosen) return;
-  const bool haltEnded = !MenuOpen;
-  if (haltEnded) {
-    TTreeNode* still = opened.get();
-    // The node the menu was opened on has gone: the command has nothing left to act on.
-    if (!still) return;
-    TreeView1->SetSelected(still);
-    if (still->Level() == 0) NWQ->SetFullName(QueueData(still)->FullName);
-  }
-  RunMenuCommand(chosen);
+  // Ticks keep running while the menu is open. The one pass that re-reads then, the halt
+  // warning's, points the control at every queue in turn; its box closes the menu, so no command
+  // chosen afterwards can act on the queue the control was left at.
+  if (QAction* chosen = PopupKeepingCheckMarks(*menu, popupAt)) RunMenuCommand(chosen);
 }
 
 void TMain::OnEmptyMenuClick(QObject*) { MenuOpen = false; }

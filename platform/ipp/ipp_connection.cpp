@@ -13,6 +13,8 @@ namespace ipp {
 namespace {
 
 constexpr int kPasswordAttempts = 3;
+// libcups asks whether to go on waiting after each such silence.
+constexpr double kWaitSeconds = 0.5;
 
 QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
@@ -68,8 +70,9 @@ void IppConnection::Connect() {
   if (!http_)
     throw network::Failure(QStringLiteral("The print server %1 cannot be found: %2")
                                .arg(address_.tree, Local(cupsLastErrorString())));
-  httpSetTimeout(http_, deadlines_.stallSeconds, &IppConnection::OnTimeout, this);
+  httpSetTimeout(http_, kWaitSeconds, &IppConnection::OnTimeout, this);
   timedOut_ = false;
+  waiting_.start();
   if (httpReconnect2(http_, deadlines_.connectMs, nullptr) != 0) {
     const int error = httpError(http_);
     Disconnect();
@@ -77,7 +80,8 @@ void IppConnection::Connect() {
       throw network::Failure(QStringLiteral("The print server %1 did not answer within %2 seconds.")
                                  .arg(address_.tree)
                                  .arg(deadlines_.connectMs / 1000.0));
-    throw network::Failure(QStringLiteral("The print server %1 cannot be reached: %2")
+    // libcups gives "Host is down" for a refused connection too.
+    throw network::Failure(QStringLiteral("The print server %1 refuses connections or is not running (%2).")
                                .arg(address_.tree, Local(std::strerror(error))));
   }
 }
@@ -95,8 +99,10 @@ bool IppConnection::Stale() const {
 }
 
 int IppConnection::OnTimeout(http_t*, void* self) {
-  static_cast<IppConnection*>(self)->timedOut_ = true;
-  return 0;  // give up: one silent wait is enough
+  auto& connection = *static_cast<IppConnection*>(self);
+  if (static_cast<double>(connection.waiting_.elapsed()) < connection.deadlines_.answerSeconds * 1000) return 1;
+  connection.timedOut_ = true;
+  return 0;
 }
 
 const char* IppConnection::OnPassword(const char*, http_t*, const char*, const char*, void* self) {
@@ -113,6 +119,7 @@ const char* IppConnection::OnPassword(const char*, http_t*, const char*, const c
   // libcups builds the credentials from cupsUser() after this returns.
   cupsSetUser(answer->user.toUtf8().constData());
   connection.password_ = answer->password.toStdString();
+  connection.waiting_.start();  // the time the user took is not the server's
   return connection.password_.c_str();
 }
 
@@ -127,9 +134,9 @@ void IppConnection::FailTransport() {
                                .arg(address_.tree)
                                .arg(kPasswordAttempts));
   if (timedOut_)
-    throw network::Failure(QStringLiteral("The print server %1 stopped answering for %2 seconds.")
+    throw network::Failure(QStringLiteral("The print server %1 stopped answering: no answer within %2 seconds.")
                                .arg(address_.tree)
-                               .arg(deadlines_.stallSeconds));
+                               .arg(deadlines_.answerSeconds));
   if (status >= HTTP_STATUS_BAD_REQUEST)
     throw network::Failure(QStringLiteral("The print server %1 refused the request: %2").arg(address_.tree, cause));
   throw network::Failure(QStringLiteral("The print server %1 did not answer: %2").arg(address_.tree, cause));
@@ -143,6 +150,7 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource) {
   passwordAttempts_ = 0;
   passwordCancelled_ = false;
   timedOut_ = false;
+  waiting_.start();
   Answer answer;
   answer.message.reset(cupsDoRequest(http_, request.release(), resource));
   Wipe(password_);

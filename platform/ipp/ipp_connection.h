@@ -4,6 +4,7 @@
 
 #include <cups/cups.h>
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -18,8 +19,8 @@ using IppMessage = std::unique_ptr<ipp_t, IppDeleter>;
 
 // How long a request may keep the program waiting.
 struct Deadlines {
-  int connectMs = 3000;     // to reach the server (and finish the TLS handshake)
-  double stallSeconds = 4;  // without a byte from the server while an answer is due
+  int connectMs = 3000;      // to reach the server
+  double answerSeconds = 4;  // for the whole answer, counted again after each password question
 };
 
 // The answer of a request that reached the server, successful or not.
@@ -70,6 +71,7 @@ class IppConnection {
   int passwordAttempts_ = 0;
   bool passwordCancelled_ = false;
   bool timedOut_ = false;
+  QElapsedTimer waiting_;
   std::string password_;
 };
 

@@ -1,0 +1,190 @@
+// Print servers that fail: refused, silent or stalled connections, a server that stops, and
+// passwords. Every failure must come within a bounded time, with a clear message.
+
+#include "control/NWPrtQAdmLib_TLB.h"
+#include "platform/ipp/ipp_network.h"
+#include "platform/network/password_prompt.h"
+#include "tests/ipp/server_view.h"
+#include "tests/ipp/silent_server.h"
+#include "tests/support/qt_print.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace NWPrtQAdmLib_TLB;
+using namespace testing_support;
+
+// The longest a failing request may keep the program waiting, with room for a slow machine;
+// libcups alone would wait 30 seconds and more.
+constexpr qint64 kBoundMs = 12000;
+
+struct Outcome {
+  QString message;
+  qint64 ms = 0;
+};
+
+template <typename Call>
+Outcome Timed(Call&& call) {
+  QElapsedTimer clock;
+  clock.start();
+  Outcome outcome;
+  try {
+    call();
+  } catch (const EPrintQueueError& failure) {
+    outcome.message = failure.Message();
+  }
+  outcome.ms = clock.elapsed();
+  return outcome;
+}
+
+void InstallServers(const QStringList& trees) {
+  std::vector<ipp::ServerAddress> servers;
+  for (const QString& tree : trees) {
+    const qsizetype colon = tree.lastIndexOf(':');
+    servers.push_back({tree.left(colon), tree.mid(colon + 1).toInt(), false, tree});
+  }
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(servers));
+}
+
+class IppFailures : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    network::InstallNetwork(nullptr);
+    network::SetPasswordPrompt({});
+  }
+};
+
+enum class Broken { Refuses, NeverAnswers, AnswersThenStalls };
+
+struct BrokenCase {
+  const char* name;
+  Broken broken;
+  const char* message;
+};
+
+class BrokenServers : public IppFailures, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenServers, FailWithinABoundedTime) {
+  const BrokenCase& c = GetParam();
+  std::unique_ptr<SilentServer> silent;
+  int port = 0;
+  if (c.broken == Broken::Refuses) {
+    port = ClosedLoopbackPort();
+  } else {
+    silent = std::make_unique<SilentServer>(c.broken == Broken::NeverAnswers ? SilentServer::Mode::NeverAnswers
+                                                                             : SilentServer::Mode::AnswersThenStalls);
+    port = silent->Port();
+  }
+  const QString tree = QStringLiteral("127.0.0.1:%1").arg(port);
+  InstallServers({tree});
+  TNWPrtQAdm control;
+  const Outcome outcome = Timed([&] { control.SetFullName("NDS:\\\\" + tree + "\\P1"); });
+  EXPECT_TRUE(outcome.message.startsWith("The print server " + tree + " " + c.message)) << outcome.message.toStdString();
+  EXPECT_LT(outcome.ms, kBoundMs);
+  // The next request tries again, and fails as clearly.
+  EXPECT_EQ(Timed([&] { control.SetFullName("NDS:\\\\" + tree + "\\P1"); }).message, outcome.message);
+  // Browsing a broken server shows nothing rather than failing.
+  EXPECT_TRUE(network::Network().List(tree, {}).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(IppFailures, BrokenServers,
+                         ::testing::Values(BrokenCase{"Refuses", Broken::Refuses, "refuses connections or is not running"},
+                                           BrokenCase{"NeverAnswers", Broken::NeverAnswers, "stopped answering"},
+                                           BrokenCase{"AnswersThenStalls", Broken::AnswersThenStalls, "stopped answering"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(IppFailures, AServerThatStopsFailsItsQueueAndComesBackWhenRestarted) {
+  CupsdServer server;
+  QString why;
+  ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();
+  InstallServers({server.Tree()});
+  TNWPrtQAdm control;
+  const QString path = "NDS:\\\\" + server.Tree() + "\\P1";
+  control.SetFullName(path);
+  server.Stop();
+  const Outcome stopped = Timed([&] { control.PrintJobs(); });
+  EXPECT_TRUE(stopped.message.startsWith("The print server " + server.Tree())) << stopped.message.toStdString();
+  EXPECT_LT(stopped.ms, kBoundMs);
+  ASSERT_TRUE(server.Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
+  // The kept connection is dead; a new one is made without the caller noticing.
+  control.SetFullName(path);
+  EXPECT_EQ(control.PrintJobs()->Count(), 0);
+}
+
+// The password tests: a server with cupsd's stock policy, which wants the password of a member of
+// its system group for the queue commands, and such a user made for the test.
+class Passwords : public IppFailures {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(user.Made()) << "cannot make a user with a known password: " << user.Why().toStdString();
+    QString why;
+    ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();
+    server.Run("cupsenable", {"P1"});
+    ASSERT_TRUE(server.Start(CupsdServer::Policy::Stock, &why)) << why.toStdString();
+    InstallServers({server.Tree()});
+    network::SetPasswordPrompt([this](const network::PasswordRequest& request) -> std::optional<network::PasswordAnswer> {
+      asked.push_back(request);
+      if (answers.empty()) return std::nullopt;
+      const auto answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
+    });
+  }
+  network::PasswordAnswer Right() const { return {user.Name(), user.Password()}; }
+  network::PasswordAnswer Wrong() const { return {user.Name(), "not-" + user.Password()}; }
+
+  const QString localUser = QString::fromUtf8(cupsUser());
+  TemporaryUser user{QStringLiteral("lpadmin")};
+  CupsdServer server;
+  std::vector<std::optional<network::PasswordAnswer>> answers;
+  std::vector<network::PasswordRequest> asked;
+};
+
+TEST_F(Passwords, TheRightPasswordOfAnotherUserPausesTheQueue) {
+  answers = {Wrong(), Right()};
+  TNWPrtQAdm control;
+  control.SetFullName("NDS:\\\\" + server.Tree() + "\\P1");  // reading needs no password
+  EXPECT_TRUE(asked.empty());
+  EXPECT_NE(control.HoldQueue(), kOleFalse);
+  EXPECT_FALSE(PrinterEnabled(server, "P1"));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].user, localUser);
+  EXPECT_EQ(asked[0].server, server.Tree());
+  EXPECT_EQ(asked[0].attempt, 1);
+  EXPECT_EQ(asked[1].user, user.Name());  // the name given before is offered again
+  EXPECT_EQ(asked[1].attempt, 2);
+}
+
+struct RefusalCase {
+  const char* name;
+  int wrongAnswers;  // then the prompt is cancelled
+  int questions;
+  const char* message;
+};
+
+class Refusals : public Passwords, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusals, GiveTheOperationsFailureAndLeaveTheQueue) {
+  const RefusalCase& c = GetParam();
+  for (int i = 0; i < c.wrongAnswers; ++i) answers.push_back(Wrong());
+  TNWPrtQAdm control;
+  control.SetFullName("NDS:\\\\" + server.Tree() + "\\P1");
+  const Outcome outcome = Timed([&] { control.HoldQueue(); });
+  EXPECT_EQ(outcome.message, QString::fromUtf8(c.message).arg(server.Tree()));
+  EXPECT_FALSE(outcome.message.contains(user.Password()));
+  EXPECT_EQ(asked.size(), static_cast<std::size_t>(c.questions));
+  EXPECT_TRUE(PrinterEnabled(server, "P1"));
+  EXPECT_LT(outcome.ms, 3 * kBoundMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, Refusals,
+    ::testing::Values(RefusalCase{"Cancelled", 0, 1, "No password was given for the print server %1."},
+                      RefusalCase{"CancelledAfterARefusal", 1, 2, "No password was given for the print server %1."},
+                      RefusalCase{"RefusedThreeTimes", 3, 3, "The print server %1 refused the password 3 times."}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace

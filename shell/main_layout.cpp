@@ -42,7 +42,7 @@ void TMain::CreateComponents() {
   setObjectName(QStringLiteral("Main"));
   setWindowTitle(QStringLiteral("Spoolwarden"));
   setWindowIcon(resources::ProgramIcon());
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(ui::LayoutFont(QStringLiteral("MS Sans Serif"), 13));
 

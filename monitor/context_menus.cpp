@@ -37,12 +37,6 @@ QAction* PopupKeepingCheckMarks(QMenu& menu, QPoint topLeft) {
   return chosen;
 }
 
-// The row's node also when the pointer is left of the node's cell (expand button, indentation).
-TTreeNode* RowNodeAt(const ui::TTreeView& tree, QPoint at) {
-  if (TTreeNode* node = tree.NodeAt(at)) return node;
-  return tree.NodeAt(QPoint(tree.viewport()->width() - 1, at.y()));
-}
-
 }  // namespace
 
 void TMain::CreateMenus() {
@@ -79,7 +73,8 @@ void TMain::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
   if (button != Qt::RightButton) return;
   const QPoint at(X, Y);
   TreeView1->viewport()->repaint();
-  TTreeNode* node = RowNodeAt(*TreeView1, at);
+  // The whole row counts, the expand button and the indentation included.
+  TTreeNode* node = TreeView1->NodeAt(at);
   TreeView1->SetSelected(node);
   if (!node) return;
   if (!ui::OnItem(TreeView1->HitTestAt(at))) return;

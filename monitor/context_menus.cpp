@@ -52,6 +52,8 @@ void TMain::CreateMenus() {
   QueueMenu->setObjectName(QStringLiteral("QueueMenu"));
   DeleteAllJobsMenu = NewItem(QueueMenu, QStringLiteral("Delete all Jobs"), "DeleteAllJobsMenu");
   QueueMenu->setDefaultAction(DeleteAllJobsMenu);
+  // The layout has two separator lines in a row before the information lines.
+  QueueMenu->setSeparatorsCollapsible(false);
   DeleteThisQueueMenu = NewItem(QueueMenu, QStringLiteral("Remove Queue"), "DeleteThisQueueMenu");
   MoveThisQueueToTheTopMenu = NewItem(QueueMenu, QStringLiteral("Move Queue to Top"), "MoveThisQueueToTheTopMenu");
   QueueMenu_ShowExpanded = NewCheckItem(QueueMenu, QStringLiteral("Show Jobs in this Queue"), "QueueMenu_ShowExpanded");

@@ -1,37 +1,17 @@
 // Moving a job within its queue by dropping it onto another job: which drops are accepted, what
 // a drop asks of the network, and the re-read after the drop's box.
 
-#include "tests/commands/recording_network.h"
+#include "tests/commands/command_fixture.h"
 #include "tests/menus/tree_clicks.h"
-#include "tests/support/main_window_fixture.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace testing_support;
 using simnet::Operation;
 
-class DragDropTest : public ::testing::Test {
+class DragDropTest : public CommandFixture {
  protected:
-  void SetUp() override {
-    net = &InstallRecordingFixture();
-    net->FindQueue(kQ2)->jobs = {MakeJob(QStringLiteral("201"), QStringLiteral("NDS:\\\\T\\ACME\\ADA"), QStringLiteral("Plan"))};
-    main = StartProgram({kQ1, kQ2});
-    ShowMainWindow(*main);
-  }
-  TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
-  TTreeNode* Job(int queue, int at) const { return Queue(queue)->Child(at); }
-  QStringList Ids(const QString& queue) const {
-    QStringList ids;
-    for (const network::Job& job : net->FindQueue(queue)->jobs) ids << job.id;
-    return ids;
-  }
   void Drag(TTreeNode* node) { main->TreeView1->SetSelected(node); }
-
-  RecordingNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
 };
 
 enum class Onto { SameQueueJob, RightOfJobLabel, QueueNode, OtherQueueJob, EmptySpace };

@@ -2,9 +2,8 @@
 // shows, and the re-read at its end.
 
 #include "monitor/job_info_text.h"
-#include "tests/commands/recording_network.h"
+#include "tests/commands/command_fixture.h"
 #include "tests/menus/tree_clicks.h"
-#include "tests/support/main_window_fixture.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -37,21 +36,13 @@ QString ShownText(const ui::ModalWindow& window) {
   return texts.join(QLatin1Char('\n'));
 }
 
-class JobCommandTest : public ::testing::Test {
+class JobCommandTest : public CommandFixture {
  protected:
-  void SetUp() override {
-    net = &InstallRecordingFixture();
-    main = StartProgram({kQ1, kQ2});
-    ShowMainWindow(*main);
-  }
-  TTreeNode* Q1Node() const { return main->TreeView1->TopNode(0); }
-  TTreeNode* Job(int at) const { return Q1Node()->Child(at); }
-  simnet::SimQueue& Q1() const { return *net->FindQueue(kQ1); }
-  QStringList Q1Ids() const {
-    QStringList ids;
-    for (const network::Job& job : Q1().jobs) ids << job.id;
-    return ids;
-  }
+  using CommandFixture::Job;
+  TTreeNode* Q1Node() const { return Queue(0); }
+  TTreeNode* Job(int at) const { return Job(0, at); }
+  simnet::SimQueue& Q1() const { return Q(kQ1); }
+  QStringList Q1Ids() const { return Ids(kQ1); }
   QAction* Item(Command command) const {
     switch (command) {
       case Command::Delete: return main->JobMenuDelete;
@@ -64,15 +55,6 @@ class JobCommandTest : public ::testing::Test {
   void Run(Command command, int job, const std::function<void()>& inside = {}) {
     ChooseFromMenu(*main, answers, Job(job), Item(command), inside);
   }
-  // The windows shown after the menu.
-  std::vector<ui::ModalWindow> AfterMenu() const {
-    std::vector<ui::ModalWindow> after(answers.Seen().begin() + 1, answers.Seen().end());
-    return after;
-  }
-
-  RecordingNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
 };
 
 TEST_F(JobCommandTest, DeleteRemovesTheJobAndShowsTheQueueWithoutIt) {

@@ -2,31 +2,21 @@
 // boxes, and where each ends the halt.
 
 #include "platform/ui/modal_windows.h"
-#include "tests/commands/recording_network.h"
+#include "tests/commands/command_fixture.h"
 #include "tests/menus/tree_clicks.h"
-#include "tests/support/main_window_fixture.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
 
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace testing_support;
 using simnet::Operation;
 
-class QueueCommandTest : public ::testing::Test {
+class QueueCommandTest : public CommandFixture {
  protected:
-  void SetUp() override {
-    net = &InstallRecordingFixture();
-    net->FindQueue(kQ2)->jobs = {MakeJob(QStringLiteral("201"), QStringLiteral("NDS:\\\\T\\ACME\\ADA"), QStringLiteral("Plan"))};
-    main = StartProgram({kQ1, kQ2});
-    ShowMainWindow(*main);
-  }
-  TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
-  simnet::SimQueue& Q(const QString& path) const { return *net->FindQueue(path); }
   void Run(int queue, QAction* item, const std::function<void()>& inside = {}) {
     ChooseFromMenu(*main, answers, Queue(queue), item, inside);
   }
@@ -37,13 +27,7 @@ class QueueCommandTest : public ::testing::Test {
       ModalAnswerer::Dismiss(window);
     });
   }
-  std::vector<ui::ModalWindow> AfterMenu() const {
-    return {answers.Seen().begin() + 1, answers.Seen().end()};
-  }
 
-  RecordingNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
   bool haltedDuringBox = false;
 };
 

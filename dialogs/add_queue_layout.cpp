@@ -9,12 +9,14 @@
 #include "resources/resources.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -42,6 +44,15 @@ QLabel* NewLabel(QWidget* owner, const QString& caption, const char* name, Qt::A
   label->setObjectName(QLatin1String(name));
   label->setAlignment(alignment | Qt::AlignVCenter);
   return label;
+}
+
+// The layout's font height is that of the character cell, leading included: the pixel size of a
+// face that stands in for the layout's font is brought down until its lines are that high.
+QFont CellHeightFont(const QString& family, int layoutCellHeight) {
+  QFont font = ui::LayoutFont(family, layoutCellHeight);
+  const int cell = std::max(1, ui::Scaled(layoutCellHeight));
+  while (font.pixelSize() > 1 && QFontMetrics(font).height() > cell) font.setPixelSize(font.pixelSize() - 1);
+  return font;
 }
 
 // The rows of the tree list's drop-down have a fixed height.
@@ -84,7 +95,7 @@ void TAddQueueForm::CreateComponents() {
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
   setSizeGripEnabled(true);
-  setFont(ui::LayoutFont(QStringLiteral("MS Sans Serif"), 14));
+  setFont(CellHeightFont(QStringLiteral("MS Sans Serif"), 14));
 
   auto* placement = new ui::TFormPlacement(*this, QSize(472, 424) - kFrame);
   setMinimumSize(ui::Scaled(472 - kFrame.width()), ui::Scaled(300 - kFrame.height()));

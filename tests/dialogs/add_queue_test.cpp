@@ -163,7 +163,6 @@ TEST_F(AddQueueTest, TheWindowIsLaidOutAsDesignedAndFollowsItsAnchors) {
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(form->size(), QSize(ui::Scaled(464), ui::Scaled(397)));
   EXPECT_EQ(form->minimumSize(), QSize(ui::Scaled(464), ui::Scaled(273)));
-  EXPECT_EQ(form->font().pixelSize(), ui::Scaled(14));
   const Placed table[] = {
       {"Label1", {8, 8, 338, 25}, false, false, false},
       {"QueueEdit", {8, 47, 335, 24}, false, true, false},
@@ -195,6 +194,12 @@ TEST_F(AddQueueTest, CaptionsAcceleratorsKeysAndTabOrderAreTheDialogs) {
   EXPECT_EQ(form->TreeLabel->text(), "Current &Tree:");
   EXPECT_EQ(form->TreeLabel->buddy(), form->NWTreeList);
   EXPECT_TRUE(form->TreeLabel->alignment() & Qt::AlignRight);
+  // The stand-in face is sized by its character cell, so that the captions fit their labels.
+  EXPECT_LE(form->fontMetrics().height(), ui::Scaled(14));
+  for (const QLabel* label : {form->Label1, form->TreeLabel}) {
+    const QString shown = QString(label->text()).remove(QLatin1Char('&'));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width()) << shown.toStdString();
+  }
   EXPECT_FALSE(form->NWTreeList->isEditable());
   EXPECT_FALSE(form->AddQueueButton->isDefault() || form->AddQueueButton->autoDefault());
   EXPECT_GT(form->QueueEdit->maxLength(), 1 << 20);

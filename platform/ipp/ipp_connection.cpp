@@ -19,6 +19,20 @@ constexpr double kWaitSeconds = 0.5;
 QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 // Overwrites a password before its memory is given back.
+struct MemoryReader {
+  const char* next;
+  qsizetype left;
+};
+
+ssize_t ReadFromMemory(void* source, ipp_uchar_t* buffer, size_t length) {
+  auto& reader = *static_cast<MemoryReader*>(source);
+  const auto count = std::min<qsizetype>(reader.left, static_cast<qsizetype>(length));
+  std::memcpy(buffer, reader.next, static_cast<size_t>(count));
+  reader.next += count;
+  reader.left -= count;
+  return count;
+}
+
 void Wipe(std::string& secret) {
   std::fill(secret.begin(), secret.end(), '\0');
   secret.clear();
@@ -73,6 +87,7 @@ void IppConnection::Connect() {
   httpSetTimeout(http_, kWaitSeconds, &IppConnection::OnTimeout, this);
   timedOut_ = false;
   waiting_.start();
+  allowedSeconds_ = deadlines_.answerSeconds;
   if (httpReconnect2(http_, deadlines_.connectMs, nullptr) != 0) {
     const int error = httpError(http_);
     Disconnect();
@@ -100,7 +115,7 @@ bool IppConnection::Stale() const {
 
 int IppConnection::OnTimeout(http_t*, void* self) {
   auto& connection = *static_cast<IppConnection*>(self);
-  if (static_cast<double>(connection.waiting_.elapsed()) < connection.deadlines_.answerSeconds * 1000) return 1;
+  if (static_cast<double>(connection.waiting_.elapsed()) < connection.allowedSeconds_ * 1000) return 1;
   connection.timedOut_ = true;
   return 0;
 }
@@ -120,11 +135,56 @@ const char* IppConnection::OnPassword(const char*, http_t*, const char*, const c
   cupsSetUser(answer->user.toUtf8().constData());
   connection.password_ = answer->password.toStdString();
   connection.waiting_.start();  // the time the user took is not the server's
+  connection.allowedSeconds_ = connection.deadlines_.passwordCheckSeconds;
   return connection.password_.c_str();
 }
 
+// libcups would read the answer attribute by attribute, each a few bytes taken from the socket by
+// a wait and a receive of its own: tens of thousands for a queue of 500 jobs. The answer is read
+// whole instead, then taken apart in memory.
+ipp_t* IppConnection::ReadAnswer() {
+  QByteArray body;
+  std::array<char, 65536> chunk{};
+  ssize_t got = 0;
+  while ((got = httpRead2(http_, chunk.data(), chunk.size())) > 0) body.append(chunk.data(), got);
+  if (got < 0 || timedOut_) {
+    failure_ = Local(std::strerror(httpError(http_)));
+    return nullptr;
+  }
+  MemoryReader reader{body.constData(), body.size()};
+  ipp_t* answer = ippNew();
+  ipp_state_t state = IPP_STATE_IDLE;
+  while ((state = ippReadIO(&reader, ReadFromMemory, 1, nullptr, answer)) != IPP_STATE_DATA)
+    if (state == IPP_STATE_ERROR) {
+      ippDelete(answer);
+      failure_ = QStringLiteral("the answer is not IPP");
+      return nullptr;
+    }
+  return answer;
+}
+
+ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
+  http_status_t status = cupsSendRequest(http_, request.get(), resource, ippLength(request.get()));
+  if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
+    do status = httpUpdate(http_);
+    while (status == HTTP_STATUS_CONTINUE && !timedOut_);
+  }
+  if (status == HTTP_STATUS_OK) return ReadAnswer();
+  httpFlush(http_);
+  if (status == HTTP_STATUS_UNAUTHORIZED) {
+    // libcups' own exchange knows the server's ways of asking for a password; it asks through
+    // the password callback. Such requests are commands, with short answers.
+    ippSetState(request.get(), IPP_STATE_IDLE);
+    ipp_t* answer = cupsDoRequest(http_, request.release(), resource);
+    if (!answer) failure_ = Local(cupsLastErrorString());
+    return answer;
+  }
+  failure_ = status == HTTP_STATUS_ERROR ? Local(std::strerror(httpError(http_))) : Local(httpStatus(status));
+  return nullptr;
+}
+
 void IppConnection::FailTransport() {
-  const QString cause = Local(cupsLastErrorString());
+  const QString cause = failure_;
   const http_status_t status = httpGetStatus(http_);
   Disconnect();
   if (passwordCancelled_)
@@ -136,7 +196,7 @@ void IppConnection::FailTransport() {
   if (timedOut_)
     throw network::Failure(QStringLiteral("The print server %1 stopped answering: no answer within %2 seconds.")
                                .arg(address_.tree)
-                               .arg(deadlines_.answerSeconds));
+                               .arg(allowedSeconds_));
   if (status >= HTTP_STATUS_BAD_REQUEST)
     throw network::Failure(QStringLiteral("The print server %1 refused the request: %2").arg(address_.tree, cause));
   throw network::Failure(QStringLiteral("The print server %1 did not answer: %2").arg(address_.tree, cause));
@@ -151,14 +211,16 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource) {
   passwordCancelled_ = false;
   timedOut_ = false;
   waiting_.start();
+  allowedSeconds_ = deadlines_.answerSeconds;
   Answer answer;
-  answer.message.reset(cupsDoRequest(http_, request.release(), resource));
+  answer.message.reset(RoundTrip(request, resource));
   Wipe(password_);
   if (!answer.message) FailTransport();
   // A name the user gave for a password stays this server's user.
   user_ = cupsUser();
   answer.status = ippGetStatusCode(answer.message.get());
-  answer.text = Local(cupsLastErrorString());
+  ipp_attribute_t* said = ippFindAttribute(answer.message.get(), "status-message", IPP_TAG_TEXT);
+  answer.text = said ? Local(ippGetString(said, 0, nullptr)) : Local(ippErrorString(answer.status));
   return answer;
 }
 

@@ -20,7 +20,9 @@ using IppMessage = std::unique_ptr<ipp_t, IppDeleter>;
 // How long a request may keep the program waiting.
 struct Deadlines {
   int connectMs = 3000;      // to reach the server
-  double answerSeconds = 4;  // for the whole answer, counted again after each password question
+  double answerSeconds = 4;  // for the whole answer
+  // after a password was given: servers check passwords slowly, and refused ones more slowly
+  double passwordCheckSeconds = 10;
 };
 
 // The answer of a request that reached the server, successful or not.
@@ -58,6 +60,8 @@ class IppConnection {
   void Connect();
   void Disconnect();
   bool Stale() const;
+  ipp_t* RoundTrip(IppMessage& request, const char* resource);
+  ipp_t* ReadAnswer();
   [[noreturn]] void FailTransport();
   static int OnTimeout(http_t* http, void* self);
   static const char* OnPassword(const char* prompt, http_t* http, const char* method,
@@ -71,7 +75,9 @@ class IppConnection {
   int passwordAttempts_ = 0;
   bool passwordCancelled_ = false;
   bool timedOut_ = false;
+  QString failure_;  // why the last round trip gave no answer
   QElapsedTimer waiting_;
+  double allowedSeconds_ = 0;  // for the answer now awaited
   std::string password_;
 };
 

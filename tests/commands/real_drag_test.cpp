@@ -44,6 +44,8 @@ TEST(RealDragTest, ADragWithTheMouseMovesTheJobOnlyWithinItsQueue) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("DISPLAY"), x.Display());
+  // Under the leak checker, what the X platform's session-bus library keeps is not ours.
+  environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" X_SESSION_LEAKS));
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QStringLiteral(REAL_DRAG_CHILD), {});

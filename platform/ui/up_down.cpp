@@ -54,7 +54,8 @@ void TUpDown::Step(int delta) {
 }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == associate_ && event->type() == QEvent::KeyPress) {
+  // The event type first: while the edit is being destroyed it must not be looked at as an edit.
+  if (event->type() == QEvent::KeyPress && watched == associate_) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
       Guarded([&] { Step(key == Qt::Key_Up ? 1 : -1); });

@@ -4,6 +4,7 @@
 #include "dialogs/add_queue_unit.h"
 #include "platform/ui/modal_windows.h"
 #include "platform/ui/placement.h"
+#include "tests/nwlib/browse_tree_probe.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
 
@@ -25,8 +26,6 @@ using namespace testing_support;
 using network::ObjectClass;
 using nwlib::TNWContextFlag;
 
-const QString kAcme = QStringLiteral("NDS:\\\\T\\ACME");
-const QString kSales = QStringLiteral("NDS:\\\\T\\ACME\\SALES");
 const QString kHqLaser = QStringLiteral("NDS:\\\\U\\GLOBEX\\HQ\\HQ_LASER");
 
 QStringList Items(const QComboBox& list) {
@@ -34,17 +33,6 @@ QStringList Items(const QComboBox& list) {
   for (int i = 0; i < list.count(); ++i) items << list.itemText(i);
   return items;
 }
-
-QStringList BrowseLines(const QTreeWidgetItem* node, const QString& indent = {}) {
-  QStringList lines;
-  for (int i = 0; i < node->childCount(); ++i) {
-    lines << indent + node->child(i)->text(0);
-    lines << BrowseLines(node->child(i), indent + QStringLiteral("  "));
-  }
-  return lines;
-}
-
-QStringList BrowseLines(const QTreeWidget& tree) { return BrowseLines(tree.invisibleRootItem()); }
 
 // A simulated network that lets a test look at the dialog while the directory is being listed.
 class ProbedNetwork : public simnet::SimNetwork {
@@ -97,25 +85,11 @@ class AddQueueTest : public ::testing::Test {
     return closed;
   }
   QTreeWidgetItem* Node(const QStringList& names) const {
-    QTreeWidgetItem* node = form->NWQTreeView->invisibleRootItem();
-    for (const QString& name : names) {
-      QTreeWidgetItem* found = nullptr;
-      for (int i = 0; i < node->childCount() && !found; ++i)
-        if (node->child(i)->text(0) == name) found = node->child(i);
-      if (!found) ADD_FAILURE() << "no node " << name.toStdString();
-      if (!found) return node;
-      node = found;
-    }
-    return node;
+    QTreeWidgetItem* node = FindNode(*form->NWQTreeView, names);
+    if (!node) ADD_FAILURE() << "no node " << names.join('/').toStdString();
+    return node ? node : form->NWQTreeView->invisibleRootItem();
   }
-  QPoint OnLabel(QTreeWidgetItem* node) const {
-    const nwlib::TNWTreeView& tree = *form->NWQTreeView;
-    const QRect row = tree.visualItemRect(node);
-    for (int x = row.left(); x < row.right(); ++x)
-      if (tree.HitTestAt({x, row.center().y()}).testFlag(ui::Hit::OnLabel)) return {x + 2, row.center().y()};
-    ADD_FAILURE() << "no label for " << node->text(0).toStdString();
-    return row.center();
-  }
+  QPoint OnLabel(QTreeWidgetItem* node) const { return LabelPoint(*form->NWQTreeView, node); }
   void Click(const QStringList& names) {
     QTest::mouseClick(form->NWQTreeView->viewport(), Qt::LeftButton, {}, OnLabel(Node(names)));
   }

@@ -2,6 +2,7 @@
 // listing anew on every expansion, clicks, the full name, sorting, and a component that goes away.
 
 #include "platform/nwlib/nw_tree_view.h"
+#include "tests/nwlib/browse_tree_probe.h"
 #include "tests/support/fixture_network.h"
 
 #include <QApplication>
@@ -18,44 +19,13 @@ using namespace testing_support;
 using network::ObjectClass;
 using nwlib::TNWTreeView;
 
-const QString kAcme = QStringLiteral("NDS:\\\\T\\ACME");
-const QString kSales = QStringLiteral("NDS:\\\\T\\ACME\\SALES");
 const nwlib::TNWDSObjSet kBrowseFilter{ObjectClass::Country, ObjectClass::Organization,
                                        ObjectClass::OrganizationalUnit, ObjectClass::Queue};
 
-// One line per node of the tree, children indented by two blanks each level.
-void AddLines(const QTreeWidgetItem* node, const QString& indent, QStringList& lines) {
-  for (int i = 0; i < node->childCount(); ++i) {
-    lines << indent + node->child(i)->text(0);
-    AddLines(node->child(i), indent + QStringLiteral("  "), lines);
-  }
-}
-
-QStringList Lines(const QTreeWidget& tree) {
-  QStringList lines;
-  AddLines(tree.invisibleRootItem(), {}, lines);
-  return lines;
-}
-
 QTreeWidgetItem* Find(const QTreeWidget& tree, const QStringList& names) {
-  QTreeWidgetItem* node = tree.invisibleRootItem();
-  for (const QString& name : names) {
-    QTreeWidgetItem* found = nullptr;
-    for (int i = 0; i < node->childCount() && !found; ++i)
-      if (node->child(i)->text(0) == name) found = node->child(i);
-    if (!found) return nullptr;
-    node = found;
-  }
+  QTreeWidgetItem* node = FindNode(tree, names);
+  if (!node) ADD_FAILURE() << "no node " << names.join('/').toStdString();
   return node;
-}
-
-// A point on the node's label, where a click toggles it.
-QPoint OnLabel(const TNWTreeView& tree, QTreeWidgetItem* node) {
-  const QRect row = tree.visualItemRect(node);
-  for (int x = row.left(); x < row.right(); ++x)
-    if (tree.HitTestAt({x, row.center().y()}).testFlag(ui::Hit::OnLabel)) return {x + 2, row.center().y()};
-  ADD_FAILURE() << "no label found for " << node->text(0).toStdString();
-  return row.center();
 }
 
 class BrowseTreeTest : public ::testing::Test {
@@ -77,7 +47,7 @@ class BrowseTreeTest : public ::testing::Test {
     tree.SetShowObjFilter(kBrowseFilter);
     tree.show();
   }
-  void Click(QTreeWidgetItem* node) { QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, OnLabel(tree, node)); }
+  void Click(QTreeWidgetItem* node) { QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, LabelPoint(tree, node)); }
 
   simnet::SimNetwork* net = nullptr;
   std::unique_ptr<nwlib::TNWBase> base;
@@ -85,11 +55,11 @@ class BrowseTreeTest : public ::testing::Test {
 };
 
 TEST_F(BrowseTreeTest, ListsOnlyTheFilteredClassesAtEveryLevel) {
-  EXPECT_EQ(Lines(tree), (QStringList{"ACME", "DE"}));
+  EXPECT_EQ(BrowseLines(tree), (QStringList{"ACME", "DE"}));
   Find(tree, {"ACME"})->setExpanded(true);
   Find(tree, {"ACME", "SALES"})->setExpanded(true);
   Find(tree, {"DE"})->setExpanded(true);
-  EXPECT_EQ(Lines(tree), (QStringList{"ACME", "  SALES", "    Q1", "    q0", "  Q2", "  EMPTY", "DE",
+  EXPECT_EQ(BrowseLines(tree), (QStringList{"ACME", "  SALES", "    Q1", "    q0", "  Q2", "  EMPTY", "DE",
                                       "  GLOBEX_GMBH"}));
 }
 
@@ -132,7 +102,7 @@ TEST_F(BrowseTreeTest, EveryExpansionListsTheSubordinatesAnew) {
   net->AddObject(kSales, QStringLiteral("NEW_Q"), ObjectClass::Queue);
   acme->setExpanded(true);
   // Listed anew: the new queue is there, and SALES is a fresh node that has not been listed yet.
-  EXPECT_EQ(Lines(tree), (QStringList{"ACME", "  SALES", "  Q2", "  EMPTY", "  NEW_Q", "DE"}));
+  EXPECT_EQ(BrowseLines(tree), (QStringList{"ACME", "  SALES", "  Q2", "  EMPTY", "  NEW_Q", "DE"}));
 }
 
 TEST_F(BrowseTreeTest, AContainerWithNothingToShowLosesItsButton) {
@@ -156,7 +126,7 @@ TEST_F(BrowseTreeTest, AClickOnTheLabelTogglesTheNodeAndIsRaised) {
   Click(acme);
   EXPECT_TRUE(acme->isExpanded());
   EXPECT_EQ(tree.Selected(), acme);
-  EXPECT_EQ(Lines(tree).size(), 5);
+  EXPECT_EQ(BrowseLines(tree).size(), 5);
   Click(acme);
   EXPECT_FALSE(acme->isExpanded());
   // Right of the label the click selects and is raised, but toggles nothing.
@@ -173,7 +143,7 @@ TEST_F(BrowseTreeTest, ADoubleClickIsRaisedOnceAndIsNoFurtherClick) {
   tree.OnClick = [&] { ++clicks; };
   tree.OnDblClick = [&] { ++doubles; };
   QTreeWidgetItem* acme = Find(tree, {"ACME"});
-  const QPoint at = OnLabel(tree, acme);
+  const QPoint at = LabelPoint(tree, acme);
   QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
   QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, at);
@@ -186,7 +156,7 @@ TEST_F(BrowseTreeTest, TheKeyboardExpandsAndListsToo) {
   tree.setFocus();
   tree.SetSelected(static_cast<ui::TTreeNode*>(Find(tree, {"DE"})));
   QTest::keyClick(&tree, Qt::Key_Right);
-  EXPECT_EQ(Lines(tree), (QStringList{"ACME", "DE", "  GLOBEX_GMBH"}));
+  EXPECT_EQ(BrowseLines(tree), (QStringList{"ACME", "DE", "  GLOBEX_GMBH"}));
 }
 
 TEST_F(BrowseTreeTest, AlphaSortOrdersEveryLevelAndKeepsExpandedNodes) {
@@ -194,7 +164,7 @@ TEST_F(BrowseTreeTest, AlphaSortOrdersEveryLevelAndKeepsExpandedNodes) {
   Find(tree, {"ACME"})->setExpanded(true);
   Find(tree, {"ACME", "SALES"})->setExpanded(true);
   tree.AlphaSort();
-  EXPECT_EQ(Lines(tree), (QStringList{"ACME", "  accounts", "  EMPTY", "  Q2", "  SALES", "    q0", "    Q1",
+  EXPECT_EQ(BrowseLines(tree), (QStringList{"ACME", "  accounts", "  EMPTY", "  Q2", "  SALES", "    q0", "    Q1",
                                       "DE"}));
   EXPECT_TRUE(Find(tree, {"ACME", "SALES"})->isExpanded());
 }
@@ -203,9 +173,9 @@ TEST_F(BrowseTreeTest, SortedByTextEveryListingComesInOrder) {
   tree.SetSortByText(true);
   net->AddObject(QStringLiteral("NDS:\\\\T"), QStringLiteral("academy"), ObjectClass::Organization);
   tree.SetShowObjFilter(kBrowseFilter);
-  EXPECT_EQ(Lines(tree), (QStringList{"academy", "ACME", "DE"}));
+  EXPECT_EQ(BrowseLines(tree), (QStringList{"academy", "ACME", "DE"}));
   Find(tree, {"ACME"})->setExpanded(true);
-  EXPECT_EQ(Lines(tree), (QStringList{"academy", "ACME", "  EMPTY", "  Q2", "  SALES", "DE"}));
+  EXPECT_EQ(BrowseLines(tree), (QStringList{"academy", "ACME", "  EMPTY", "  Q2", "  SALES", "DE"}));
 }
 
 TEST_F(BrowseTreeTest, AComponentThatIsDestroyedIsDroppedAndListsNothing) {

@@ -218,6 +218,38 @@ TEST_F(JobCommandTest, InfoShowsSixLinesWithSemicolonsAsLineBreaks) {
   EXPECT_FALSE(main->MenuOpen);
 }
 
+// Once the halt warning has ended the halt, updates run during a command's box and may delete
+// the job's node, or its queue's node.
+class UpdatesDuringTheCommandsBox : public JobCommandTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UpdatesDuringTheCommandsBox, LeaveTheReReadToAQueueThatStillStands) {
+  const bool queueFails = GetParam();
+  main->HaltedTicks = 11;
+  Run(Command::Info, 2, [&] {
+    answers.Then([&](const ui::ModalWindow& box) {
+      Q1().jobs.resize(1);
+      if (queueFails) net->Fail(Operation::Jobs, QStringLiteral("gone"), kQ1);
+      const auto reads = net->reads.size();
+      main->Timer1->SetInterval(20);
+      ASSERT_TRUE(PumpUntil([&] { return net->reads.size() >= reads + 2; }));
+      ModalAnswerer::Dismiss(box);
+    });
+  });
+  main->Timer1->SetInterval(0);
+  ASSERT_GE(answers.Seen().size(), 3U);
+  EXPECT_EQ(answers.Seen()[2].caption, "Spoolwarden: Warning");
+  const QStringList q2 = {"Q2", "  ADA.ACME  (Plan)"};
+  const QStringList q1 = {"Q1", "  JSMITH.SALES.ACME  (Report)"};
+  EXPECT_EQ(TreeTexts(*main), queueFails ? q2 : q1 + q2);
+  EXPECT_EQ(net->reads.last(), queueFails ? kQ2 : kQ1) << "only a queue still in the tree is re-read";
+  EXPECT_FALSE(main->MenuOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdatesDuringTheCommandsBox, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "QueueNodeGone" : "JobNodeGone");
+                         });
+
 struct FlagsCase {
   int flags;
   const char* text;

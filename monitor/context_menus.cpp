@@ -37,6 +37,10 @@ QAction* PopupKeepingCheckMarks(QMenu& menu, QPoint topLeft) {
   return chosen;
 }
 
+// A value from the network shown in a menu caption: an ampersand stands for itself, not for a
+// shortcut letter.
+QString CaptionValue(QString value) { return value.replace(QLatin1Char('&'), QLatin1String("&&")); }
+
 }  // namespace
 
 void TMain::CreateMenus() {
@@ -94,9 +98,9 @@ void TMain::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
     NWQ->SetFullName(queue->FullName);
     QueueMenu_CanSubmitJobs_Menu->setChecked(NWQ->CanSubmitJobs() != 0);
     QueueMenu_HoldQueue_Menu->setChecked(NWQ->IsHeld() != 0);
-    QueueMenu_Info_fullname->setText(QStringLiteral("Full Name:\t") + queue->DottedName);
-    QueueMenu_Info_Description->setText(QStringLiteral("Description:\t") + NWQ->Description());
-    QueueMenu_Info_Server->setText(QStringLiteral("Server:\t") + NDSPathToDotted(NWQ->HostServer()));
+    QueueMenu_Info_fullname->setText(QStringLiteral("Full Name:\t") + CaptionValue(queue->DottedName));
+    QueueMenu_Info_Description->setText(QStringLiteral("Description:\t") + CaptionValue(NWQ->Description()));
+    QueueMenu_Info_Server->setText(QStringLiteral("Server:\t") + CaptionValue(NDSPathToDotted(NWQ->HostServer())));
     QueueMenu_ShowExpanded->setChecked(queue->Expanded);
     menu = QueueMenu;
   }

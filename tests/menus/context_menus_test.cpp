@@ -111,6 +111,13 @@ TEST_F(ContextMenuTest, TheInformationLinesShowTheQueueAsItWasGiven) {
   EXPECT_EQ(main->QueueMenu_Info_Server->text(), "Server:\tFS2.EAST.ACME");
 }
 
+TEST_F(ContextMenuTest, AnAmpersandInAnInformationLineIsNoShortcut) {
+  net->FindQueue(kQ1)->description = QStringLiteral("R&D printer");
+  ChooseFromMenu(*main, answers, Queue(0), nullptr);
+  // A doubled ampersand shows as one.
+  EXPECT_EQ(main->QueueMenu_Info_Description->text(), "Description:\tR&&D printer");
+}
+
 struct MarksCase {
   bool accepting;
   bool paused;

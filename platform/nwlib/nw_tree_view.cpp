@@ -32,7 +32,7 @@ bool IsContainer(ObjectClass c) {
 // A browse node, ordered alphabetically by its text.
 class TNWTreeNode : public ui::TTreeNode {
  public:
-  TNWTreeNode(const network::DirEntry& entry) {
+  explicit TNWTreeNode(const network::DirEntry& entry) {
     setText(0, entry.name);
     setData(0, kClassRole, static_cast<int>(entry.objectClass));
     SetImageIndex(static_cast<int>(entry.objectClass));

@@ -76,7 +76,43 @@ TEST_P(TimeOutBoxClosing, ZeroSecondsStaysOpenUntilClosedByHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TimeOutBoxClosing,
-                         ::testing::Values(CloseBy::Button, CloseBy::Enter, CloseBy::Escape));
+                         ::testing::Values(CloseBy::Button, CloseBy::Enter, CloseBy::Escape),
+                         [](const auto& testCase) {
+                           const CloseBy by = testCase.param;
+                           return std::string(by == CloseBy::Button ? "Button" : by == CloseBy::Enter ? "Enter" : "Escape");
+                         });
+
+struct TimeOutCase {
+  const char* name;
+  int seconds;
+  std::uint32_t countdownMs;  // the timer's interval after its first tick
+};
+
+class TimeOutLength : public TimeOutBoxTest, public ::testing::WithParamInterface<TimeOutCase> {};
+
+// The first tick, 100 ms after showing, starts the time-out proper; seconds beyond what fits
+// 32 bits in milliseconds, or below 0, are held at the ends.
+TEST_P(TimeOutLength, SecondTimerStepCountsTheTimeOut) {
+  const TimeOutCase& c = GetParam();
+  std::uint32_t firstStep = 0;
+  std::uint32_t countdown = 1;
+  ShowTimed(QStringLiteral("Counting"), c.seconds, [&] {
+    firstStep = box_.TimeOutTimer->Interval();
+    testing_support::PumpUntil([&] { return box_.TimeOutTimer->Interval() != 100; }, 2000);
+    countdown = box_.TimeOutTimer->Interval();
+    box_.CloseButton->click();
+  });
+  EXPECT_EQ(firstStep, 100U);
+  EXPECT_EQ(countdown, c.countdownMs);
+  EXPECT_EQ(box_.TimeOutMs, static_cast<std::int32_t>(c.countdownMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimeOutLength,
+                         ::testing::Values(TimeOutCase{"Zero", 0, 0U}, TimeOutCase{"Sixty", 60, 60000U},
+                                           TimeOutCase{"Longest", 2147483, 2147483000U},
+                                           TimeOutCase{"BeyondTheLongest", 2147484, 2147483000U},
+                                           TimeOutCase{"Negative", -1, 0U}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Closing by hand leaves the timer running; the tick it still has due must not cut the next
 // showing short. Closed while counting down and while still in the first step.
@@ -163,6 +199,10 @@ TEST_P(TimeOutBoxCentring, ButtonIsCentredUnderThePanel) {
 INSTANTIATE_TEST_SUITE_P(Widths, TimeOutBoxCentring,
                          ::testing::Values(Centring{200, 75, 62}, Centring{201, 75, 63},
                                            Centring{202, 75, 64}, Centring{203, 75, 64},
-                                           Centring{200, 76, 62}, Centring{60, 75, -8}));
+                                           Centring{200, 76, 62}, Centring{60, 75, -8}),
+                         [](const auto& testCase) {
+                           return "Panel" + std::to_string(testCase.param.panelWidth) + "Button" +
+                                  std::to_string(testCase.param.buttonWidth);
+                         });
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST_P(WhileTheDialogShows, TicksRunOnlyWhenTheButtonOpenedIt) {
   bool closed = false;
   answers.Then([&](const ui::ModalWindow& window) {
     labelAtOpen = Label();
+    // Re-armed, the timer ticks inside the dialog even when its own tick opened it.
+    main->Timer1->SetInterval(50);
     QTimer::singleShot(2600, window.widget, [&, window] {
       labelAtClose = Label();
       EXPECT_TRUE(main->AddQueueForm->isVisible());

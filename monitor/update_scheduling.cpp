@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
-#include <limits>
 #include <optional>
 
 namespace {
@@ -26,20 +26,11 @@ std::uint32_t PeriodMs(std::int32_t seconds) { return static_cast<std::uint32_t>
 // Decimal digits with an optional sign, and nothing else (no blanks, no other bases); none when
 // the text is no such number or does not fit a signed 32-bit integer.
 std::optional<std::int32_t> Int32Text(const QString& text) {
-  qsizetype at = 0;
-  const bool negative = text.startsWith(QLatin1Char('-'));
-  if (negative || text.startsWith(QLatin1Char('+'))) at = 1;
-  if (at == text.size()) return std::nullopt;
-  std::int64_t value = 0;
-  for (; at < text.size(); ++at) {
-    const char16_t c = text[at].unicode();
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + (c - u'0');
-    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  static const QRegularExpression kDecimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
+  bool fits = false;
+  const int value = kDecimal.match(text).hasMatch() ? text.toInt(&fits, 10) : 0;
+  if (!fits) return std::nullopt;
+  return value;
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <optional>
 
 using testing_support::ModalAnswerer;
-using testing_support::Pump;
 
 namespace {
 

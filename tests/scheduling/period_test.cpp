@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, PeriodRule,
     ::testing::Values(PeriodRow{"Zero", "0", 5, "5"}, PeriodRow{"Empty", "", 5, "5"},
                       PeriodRow{"Letters", "abc", 5, "5"}, PeriodRow{"DigitsThenLetters", "12s", 5, "5"},
-                      PeriodRow{"Blanks", " 7", 5, "5"}, PeriodRow{"Hexadecimal", "0x10", 5, "5"},
+                      PeriodRow{"Blanks", " 7", 5, "5"}, PeriodRow{"TrailingBlank", "7 ", 5, "5"}, PeriodRow{"Hexadecimal", "0x10", 5, "5"},
                       PeriodRow{"SignOnly", "-", 5, "5"}, PeriodRow{"OtherScriptDigits", "\u0667", 5, "5"},
                       PeriodRow{"Low16BitsZero", "65536", 5, "5"}, PeriodRow{"Wraps", "65537", 1, "1"},
                       PeriodRow{"MinusOne", "-1", 65535, "65535"}, PeriodRow{"Thirty", "30", 30, "30"},

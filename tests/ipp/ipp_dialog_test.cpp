@@ -6,8 +6,6 @@
 #include "tests/ipp/window_fixture.h"
 #include "tests/nwlib/browse_tree_probe.h"
 
-#include <cups/cups.h>
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,7 +27,8 @@ class IppAddQueue : public ::testing::Test {
         << why.toStdString();
     ASSERT_TRUE(StartWithStoppedPrinters(servers[1], CupsdServer::Policy::Open, {"GAMMA"}, &why)) << why.toStdString();
     QStringList ids{servers[0].SubmitHeld("BETA", QStringLiteral("Beta sheet"))};
-    for (const char* title : {"Gamma one", "Gamma two"}) ids << servers[1].SubmitHeld("GAMMA", QString::fromLatin1(title));
+    for (const char* title : {"Gamma one", "Gamma two"})
+      ids << servers[1].SubmitHeld("GAMMA", QString::fromLatin1(title));
     ASSERT_FALSE(ids.contains(QString())) << "lp refused a job";
     qputenv("SPOOLWARDEN_NETWORK", (servers[0].Uri() + "," + servers[1].Uri()).toUtf8());
     network::InstallNetwork(nullptr);
@@ -76,13 +75,6 @@ class IppAddQueue : public ::testing::Test {
     for (int i = 0; i < main->TreeView1->topLevelItemCount(); ++i)
       paths << TMain::QueueData(main->TreeView1->TopNode(i))->FullName;
     return paths;
-  }
-  // The tree's lines for a queue showing the server's jobs.
-  static QStringList Lines(const CupsdServer& server, const QString& printer) {
-    QStringList lines{printer};
-    const QString owner = QString::fromUtf8(cupsUser());
-    for (const ServerJob& job : ActiveJobs(server, printer)) lines << "  " + owner + "  (" + job.title + ")";
-    return lines;
   }
   void ExpectPreferred(int tree) const {
     EXPECT_EQ(network::Network().PreferredTree(), servers[tree].Tree());
@@ -131,7 +123,7 @@ TEST_P(IppPicks, WatchTheQueueOfTheChosenServerWithItsJobs) {
   EXPECT_EQ(browsed, (c.tree == 0 ? QStringList{"ALPHA", "BETA"} : QStringList{"GAMMA"}));
   EXPECT_EQ(edit, QStringList{QString::fromLatin1(c.queue)});
   EXPECT_EQ(Watched(), QStringList{QueuePath(servers[c.tree], c.queue)});
-  EXPECT_EQ(TreeTexts(*main), Lines(servers[c.tree], c.queue));
+  EXPECT_EQ(TreeTexts(*main), ShownLines(servers[c.tree], c.queue));
   ExpectPreferred(c.tree);
   EXPECT_TRUE(main->NoAutoAdd);
   EXPECT_EQ(answers.Seen().size(), 1U) << "no box";
@@ -160,7 +152,7 @@ TEST_F(IppAddQueue, SwitchingBackMakesTheFirstServerPreferredAgainForBrowsingAnd
   WhileShown([&] { ChooseTree(1); });
   main->AddQueue(QStringLiteral("gamma"));
   EXPECT_EQ(Watched(), (QStringList{QueuePath(servers[0], "BETA"), QueuePath(servers[1], "GAMMA")}));
-  EXPECT_EQ(TreeTexts(*main), Lines(servers[0], "BETA") + Lines(servers[1], "GAMMA"));
+  EXPECT_EQ(TreeTexts(*main), ShownLines(servers[0], "BETA") + ShownLines(servers[1], "GAMMA"));
 }
 
 TEST_F(IppAddQueue, AQueueNotOnThePreferredServerIsReportedAndNotWatched) {

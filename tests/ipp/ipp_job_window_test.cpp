@@ -6,6 +6,7 @@
 
 #include <cups/cups.h>
 
+#include <QLabel>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,9 @@ TEST_P(IppJobSwitches, ChangeTheJobOnTheServerOrShowTheNotice) {
     ASSERT_EQ(after.size(), 1U);
     EXPECT_EQ(after[0].kind, ui::ModalKind::Dialog);
     EXPECT_EQ(after[0].caption, "Spoolwarden");
+    QStringList shown;
+    for (const QLabel* label : after[0].widget->findChildren<QLabel*>()) shown << label->text();
+    EXPECT_TRUE(shown.join('\n').contains(QString::fromUtf8(c.notice))) << shown.join('\n').toStdString();
   } else {
     EXPECT_TRUE(after.empty()) << after[0].text.toStdString();
   }
@@ -101,7 +105,8 @@ TEST_P(IppJobSwitches, ChangeTheJobOnTheServerOrShowTheNotice) {
 INSTANTIATE_TEST_SUITE_P(
     HoldAndRelease, IppJobSwitches,
     ::testing::Values(SwitchCase{"ReleaseHeld", Command::Release, false, IPP_JSTATE_PENDING, 2, ""},
-                      SwitchCase{"ReleasePending", Command::Release, true, IPP_JSTATE_PENDING, 2, "Could not Resume Job"},
+                      SwitchCase{"ReleasePending", Command::Release, true, IPP_JSTATE_PENDING, 2,
+                                 "Could not Resume Job"},
                       SwitchCase{"HoldPending", Command::Hold, true, IPP_JSTATE_HELD, 3, ""},
                       SwitchCase{"HoldHeld", Command::Hold, false, IPP_JSTATE_HELD, 3, ""}),
     [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.name); });
@@ -182,7 +187,8 @@ TEST_F(IppDropTest, AJobCancelledBeforeTheDropIsReportedByTheMoveBox) {
   before = [&] { server.Run("cancel", {"P1-" + p1[0]}); };
   Drop(0, 1);
   ASSERT_EQ(answers.Seen().size(), 1U);
-  EXPECT_TRUE(answers.Seen()[0].text.startsWith("Could not move job because\n")) << answers.Seen()[0].text.toStdString();
+  const QString text = answers.Seen()[0].text;
+  EXPECT_TRUE(text.startsWith("Could not move job because\n")) << text.toStdString();
   EXPECT_EQ(ServerIds("P1"), (QStringList{p1[1], p1[2]}));
   EXPECT_EQ(ShownIds(Queue(0)), (QStringList{p1[1], p1[2]})) << "the queue is re-read";
 }

@@ -3,10 +3,19 @@
 #include "platform/network/print_network.h"
 #include "tests/menus/tree_clicks.h"
 
+#include <cups/cups.h>
+
 namespace testing_support {
 
 QString QueuePath(const CupsdServer& server, const QString& printer) {
   return "NDS:\\\\" + server.Tree() + "\\" + printer;
+}
+
+QStringList ShownLines(const CupsdServer& server, const QString& printer) {
+  QStringList lines{printer};
+  const QString owner = QString::fromUtf8(cupsUser());
+  for (const ServerJob& job : ActiveJobs(server, printer)) lines << "  " + owner + "  (" + job.title + ")";
+  return lines;
 }
 
 QStringList ShownIds(const TTreeNode* queue) {

@@ -17,6 +17,9 @@ namespace testing_support {
 // The path the program names a queue of a private server by.
 QString QueuePath(const CupsdServer& server, const QString& printer);
 
+// The lines TreeTexts gives for a queue node that shows the server's jobs of the printer.
+QStringList ShownLines(const CupsdServer& server, const QString& printer);
+
 // The job identifiers a queue node shows, top to bottom.
 QStringList ShownIds(const TTreeNode* queue);
 

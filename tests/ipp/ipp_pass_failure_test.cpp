@@ -1,0 +1,155 @@
+// A print server that stops while the main window's update pass is reading the queues of two
+// private cupsd servers: the stopped server's queues leave the tree, each with its box, and the
+// other server's queues go on being read.
+
+#include "platform/ipp/ipp_network.h"
+#include "tests/ipp/window_fixture.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using namespace testing_support;
+
+// The program's IPP network, with a look at each read of a queue's jobs as it begins.
+class WatchedIppNetwork : public ipp::IppNetwork {
+ public:
+  using IppNetwork::IppNetwork;
+  std::vector<network::Job> Jobs(const QString& queue) override {
+    if (onRead) onRead(queue);
+    return IppNetwork::Jobs(queue);
+  }
+  std::function<void(const QString&)> onRead;
+};
+
+// One queue in the tree: the server (0 or 1) and the printer.
+struct Watched {
+  int server;
+  const char* printer;
+};
+
+struct StopCase {
+  const char* name;
+  int stopped;                           // the server that stops
+  int whileReading;                      // during the read of this queue of the tree
+  std::vector<int> leaveInTheFirstPass;  // queues of the tree, by their place at the start
+  std::vector<int> leaveInTheSecondPass;
+};
+
+// The tree at the start: the servers' queues mixed, so that the pass goes from one server to the
+// other and back.
+const Watched kWatched[] = {{1, "Q1"}, {0, "P1"}, {1, "Q2"}};
+
+class ServerStopsDuringAPass : public ::testing::TestWithParam<StopCase> {
+ protected:
+  void SetUp() override {
+    QString why;
+    ASSERT_TRUE(StartWithStoppedPrinters(servers[0], CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();
+    ASSERT_TRUE(StartWithStoppedPrinters(servers[1], CupsdServer::Policy::Open, {"Q1", "Q2"}, &why))
+        << why.toStdString();
+    QStringList arguments;
+    for (const Watched& queue : kWatched) {
+      ASSERT_FALSE(servers[queue.server].SubmitHeld(queue.printer, QStringLiteral("First")).isEmpty());
+      arguments << QueuePath(servers[queue.server], queue.printer);
+    }
+    const auto list = ipp::ParseServerList(servers[0].Uri() + "," + servers[1].Uri(), &why);
+    ASSERT_TRUE(list) << why.toStdString();
+    auto made = std::make_unique<WatchedIppNetwork>(*list);
+    net = made.get();
+    network::InstallNetwork(std::move(made));
+    main = StartProgram(arguments);
+    ASSERT_EQ(main->TreeView1->topLevelItemCount(), 3);
+  }
+  void TearDown() override {
+    main.reset();
+    network::InstallNetwork(nullptr);
+  }
+  // What the servers that still run hold now; a stopped server's queues keep what they held.
+  void ReadServers() {
+    for (int at = 0; at < 3; ++at) {
+      const CupsdServer& server = servers[kWatched[at].server];
+      if (server.Running()) held[at] = ShownLines(server, kWatched[at].printer);
+    }
+  }
+  // The tree expected when the queues at these places of the start have left.
+  QStringList TreeWithout(const std::vector<int>& gone) const {
+    QStringList lines;
+    for (int at = 0; at < 3; ++at)
+      if (std::find(gone.begin(), gone.end(), at) == gone.end()) lines << held[at];
+    return lines;
+  }
+  // Runs one update pass; checks the boxes it showed name the queues at these places.
+  void PassExpectingBoxesFor(const std::vector<int>& gone) {
+    answers.Clear();
+    QElapsedTimer clock;
+    clock.start();
+    main->UpdateQ();
+    longestPassMs = std::max(longestPassMs, clock.elapsed());
+    ASSERT_EQ(answers.Seen().size(), gone.size());
+    for (std::size_t i = 0; i < gone.size(); ++i) {
+      const ui::ModalWindow& box = answers.Seen()[i];
+      const QString tree = servers[kWatched[gone[i]].server].Tree();
+      EXPECT_EQ(box.kind, ui::ModalKind::OwnerlessBox);
+      EXPECT_EQ(box.caption, QString::fromLatin1(kWatched[gone[i]].printer));
+      EXPECT_TRUE(box.text.startsWith("Could not read Queue because:\rThe print server " + tree + " "))
+          << box.text.toStdString();
+      EXPECT_EQ(box.icon, ui::Icon::Error);
+    }
+  }
+
+  CupsdServer servers[2];
+  WatchedIppNetwork* net = nullptr;
+  ModalAnswerer answers;
+  std::unique_ptr<TMain> main;
+  QStringList held[3];  // the lines of each queue of the start, as its server holds them
+  qint64 longestPassMs = 0;
+};
+
+// Far longer than a refused connection takes, far shorter than libcups' own waits.
+constexpr qint64 kPassBoundMs = 12000;
+
+TEST_P(ServerStopsDuringAPass, TakesItsQueuesOutWithTheirBoxesAndTheOtherServerGoesOn) {
+  const StopCase& c = GetParam();
+  const QString stopAt = QueuePath(servers[kWatched[c.whileReading].server], kWatched[c.whileReading].printer);
+  ReadServers();
+  net->onRead = [&](const QString& queue) {
+    if (queue != stopAt) return;
+    servers[c.stopped].Stop();
+    net->onRead = nullptr;
+  };
+  PassExpectingBoxesFor(c.leaveInTheFirstPass);
+  EXPECT_FALSE(servers[c.stopped].Running());
+  EXPECT_EQ(TreeTexts(*main), TreeWithout(c.leaveInTheFirstPass));
+
+  // New jobs on the server still running show in the next pass; the stopped one's last queues go.
+  const int running = 1 - c.stopped;
+  for (const Watched& queue : kWatched)
+    if (queue.server == running) servers[running].SubmitHeld(queue.printer, QStringLiteral("Second"));
+  ReadServers();
+  PassExpectingBoxesFor(c.leaveInTheSecondPass);
+  std::vector<int> gone = c.leaveInTheFirstPass;
+  gone.insert(gone.end(), c.leaveInTheSecondPass.begin(), c.leaveInTheSecondPass.end());
+  EXPECT_EQ(TreeTexts(*main), TreeWithout(gone));
+  EXPECT_EQ(TreeTexts(*main).filter(QRegularExpression("\\(Second\\)$")).size(),
+            3 - static_cast<qsizetype>(gone.size()));
+  EXPECT_LT(longestPassMs, kPassBoundMs);
+  RecordProperty("longest_pass_ms", static_cast<int>(longestPassMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ServerStopsDuringAPass,
+    ::testing::Values(
+        // The first server stops while the second one's first queue is read: its one queue goes.
+        StopCase{"QueueBetweenTheOthers", 0, 0, {1}, {}},
+        // The second server stops after its first queue was read: its other queue goes in this
+        // pass, the one already read in the next.
+        StopCase{"QueuesAroundTheOther", 1, 1, {2}, {0}}),
+    [](const ::testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
+
+}  // namespace

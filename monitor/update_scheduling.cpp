@@ -6,14 +6,13 @@
 #include "dialogs/add_queue_unit.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"
+#include "shell/decimal_text.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 
-#include <optional>
 
 namespace {
 
@@ -22,16 +21,6 @@ constexpr std::uint16_t kLastCountedHalt = 11;
 // The period in milliseconds as the timer takes it, in unsigned 32-bit arithmetic: a period beyond
 // 4294967 seconds wraps around modulo 2^32 instead of overflowing (4294968 s gives 704 ms).
 std::uint32_t PeriodMs(std::int32_t seconds) { return static_cast<std::uint32_t>(seconds) * 1000U; }
-
-// Decimal digits with an optional sign, and nothing else (no blanks, no other bases); none when
-// the text is no such number or does not fit a signed 32-bit integer.
-std::optional<std::int32_t> Int32Text(const QString& text) {
-  static const QRegularExpression kDecimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
-  bool fits = false;
-  const int value = kDecimal.match(text).hasMatch() ? text.toInt(&fits, 10) : 0;
-  if (!fits) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -84,7 +73,7 @@ void TMain::AutoUpdateClick(QObject* sender) {
 }
 
 void TMain::AutoUpdateTimeEditChange(QObject*) {
-  const std::int32_t typed = Int32Text(AutoUpdateTimeEdit->text()).value_or(UpdateSeconds);
+  const std::int32_t typed = DecimalInt32(AutoUpdateTimeEdit->text()).value_or(UpdateSeconds);
   // The low 16 bits: 65536 gives 0 (refused), 65537 gives 1, -1 gives 65535.
   const auto v = static_cast<std::uint16_t>(static_cast<std::uint32_t>(typed) & 0xFFFFU);
   if (v > 0) {

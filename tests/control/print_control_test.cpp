@@ -2,6 +2,7 @@
 
 #include "control/NWPrtQAdmLib_TLB.h"
 #include "tests/support/fixture_network.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/qt_print.h"
 
 #include <functional>
@@ -18,17 +19,6 @@ class PrintControl : public ::testing::Test {
  protected:
   simnet::SimNetwork& net = InstallFixtureNetwork();
   TNWPrtQAdm control;
-
-  // The message of the failure `call` throws; empty when it throws none.
-  template <typename Call>
-  static QString FailureOf(Call&& call) {
-    try {
-      call();
-    } catch (const EPrintQueueError& failure) {
-      return failure.Message();
-    }
-    return {};
-  }
 };
 
 TEST_F(PrintControl, SelectingAQueueGivesItsPropertiesInTheNetworksSpelling) {

@@ -3,6 +3,7 @@
 
 #include "control/NWPrtQAdmLib_TLB.h"
 #include "tests/ipp/server_view.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/qt_print.h"
 
 #include <cups/cups.h>
@@ -42,15 +43,6 @@ class IppControl : public ::testing::Test {
     for (const ServerJob& job : ActiveJobs(server, "P1"))
       if (job.id == id) return job.state;
     return IPP_JSTATE_COMPLETED;  // gone from the active jobs
-  }
-  template <typename Call>
-  static QString FailureOf(Call&& call) {
-    try {
-      call();
-    } catch (const EPrintQueueError& failure) {
-      return failure.Message();
-    }
-    return {};
   }
 
   CupsdServer server;

@@ -24,6 +24,28 @@ int JobId(const QString& id) {
   return number;
 }
 
+// The queue's order from a Get-Jobs answer. Each job is a group of its own, and the server writes
+// job-priority before job-id, so the attributes are gathered by group, not by their order.
+std::vector<QueuedJob> ReadOrder(ipp_t* answer) {
+  std::vector<QueuedJob> order;
+  QueuedJob job;
+  const auto finish = [&] {
+    if (job.id > 0) order.push_back(job);
+    job = {};
+  };
+  for (ipp_attribute_t* a = ippFirstAttribute(answer); a; a = ippNextAttribute(answer)) {
+    if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB) {
+      finish();
+      continue;
+    }
+    const QLatin1String name(ippGetName(a));
+    if (name == QLatin1String("job-id")) job.id = ippGetInteger(a, 0);
+    else if (name == QLatin1String("job-priority")) job.priority = ippGetInteger(a, 0);
+  }
+  finish();
+  return order;
+}
+
 void AddJobId(ipp_t* request, int id) {
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
 }
@@ -147,12 +169,7 @@ void IppNetwork::MoveJob(const QString& queue, const QString& id, const QString&
   const char* const wanted[] = {"job-id", "job-priority"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
   IppMessage answer = at.server.Send(std::move(request), "/");
-  std::vector<QueuedJob> order;
-  for (ipp_attribute_t* a = ippFirstAttribute(answer.get()); a; a = ippNextAttribute(answer.get())) {
-    const QLatin1String name(ippGetName(a) ? ippGetName(a) : "");
-    if (name == QLatin1String("job-id")) order.push_back({ippGetInteger(a, 0), 50});
-    else if (name == QLatin1String("job-priority") && !order.empty()) order.back().priority = ippGetInteger(a, 0);
-  }
+  const std::vector<QueuedJob> order = ReadOrder(answer.get());
   for (int job : {moving, place})
     if (std::none_of(order.begin(), order.end(), [&](const QueuedJob& q) { return q.id == job; }))
       throw Failure(QStringLiteral("Job %1 is not in the print queue %2.").arg(job).arg(at.printer));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using namespace testing_support;
@@ -148,6 +150,8 @@ struct DropCase {
   int dragged;
   int onto;
   std::vector<int> order;  // P1's jobs afterwards, by submission index
+  int changed;             // jobs whose priority the move changes
+  int priority = 0;        // every job's priority before the drop; 0 leaves the server's default
 };
 
 class IppDropTest : public IppWindowFixture {
@@ -167,6 +171,12 @@ class IppDrops : public IppDropTest, public ::testing::WithParamInterface<DropCa
 
 TEST_P(IppDrops, MoveTheJobToTheTargetsPlaceOnTheServer) {
   const DropCase& c = GetParam();
+  if (c.priority) {
+    for (const QString& id : p1) server.Run("lp", {"-i", id, "-q", QString::number(c.priority)});
+    main->UpdateQ();
+  }
+  std::map<int, int> priorities;
+  for (const ServerJob& job : ActiveJobs(server, "P1")) priorities[job.id] = job.priority;
   Drop(c.dragged, c.onto);
   EXPECT_TRUE(answers.Seen().empty()) << answers.Seen()[0].text.toStdString();
   QStringList expected;
@@ -174,13 +184,19 @@ TEST_P(IppDrops, MoveTheJobToTheTargetsPlaceOnTheServer) {
   EXPECT_EQ(ServerIds("P1"), expected);
   EXPECT_EQ(ShownIds(Queue(0)), expected) << "the tree shows the server's new order at once";
   for (const QString& id : p1) EXPECT_EQ(State(id), IPP_JSTATE_HELD);
+  int changed = 0;
+  for (const ServerJob& job : ActiveJobs(server, "P1")) changed += job.priority != priorities[job.id];
+  EXPECT_EQ(changed, c.changed) << "only the priorities the new order needs change";
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, IppDrops,
-                         ::testing::Values(DropCase{"FirstOntoLast", 0, 2, {1, 2, 0}},
-                                           DropCase{"LastOntoFirst", 2, 0, {2, 0, 1}},
-                                           DropCase{"MiddleOntoFirst", 1, 0, {1, 0, 2}},
-                                           DropCase{"OntoItself", 1, 1, {0, 1, 2}}),
+                         ::testing::Values(DropCase{"FirstOntoLast", 0, 2, {1, 2, 0}, 1},
+                                           DropCase{"LastOntoFirst", 2, 0, {2, 0, 1}, 1},
+                                           DropCase{"MiddleOntoFirst", 1, 0, {1, 0, 2}, 1},
+                                           DropCase{"OntoItself", 1, 1, {0, 1, 2}, 0},
+                                           // No priority is left below or above: the others move.
+                                           DropCase{"FirstOntoLastAtTheLowestPriority", 0, 2, {1, 2, 0}, 2, 1},
+                                           DropCase{"LastOntoFirstAtTheHighestPriority", 2, 0, {2, 0, 1}, 2, 100}),
                          [](const ::testing::TestParamInfo<DropCase>& p) { return std::string(p.param.name); });
 
 TEST_F(IppDropTest, AJobCancelledBeforeTheDropIsReportedByTheMoveBox) {

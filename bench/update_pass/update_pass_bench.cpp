@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int kQueues = 50;
@@ -51,45 +53,47 @@ void Report(benchmark::State& state, std::uint64_t createdBefore) {
   state.counters["job_nodes"] = kQueues * kJobs;
 }
 
-void UnchangedPass(benchmark::State& state) {
+// Times one pass after each change that `change` makes to the network, the change itself untimed.
+template <typename Change>
+void TimePasses(benchmark::State& state, Change change) {
   Setup setup = Build();
   setup.main->UpdateQ();
   const auto created = TTreeNode::CreatedCount();
-  for (auto _ : state) setup.main->UpdateQ();
+  for (auto _ : state) {
+    state.PauseTiming();
+    change(*setup.net);
+    state.ResumeTiming();
+    setup.main->UpdateQ();
+  }
   Report(state, created);
+}
+
+void ForEachQueue(simnet::SimNetwork& net, const std::function<void(std::vector<network::Job>&)>& visit) {
+  for (int q = 0; q < kQueues; ++q) visit(net.FindQueue(QueuePath(q))->jobs);
+}
+
+void UnchangedPass(benchmark::State& state) {
+  TimePasses(state, [](simnet::SimNetwork&) {});
 }
 
 void EveryTextChangedPass(benchmark::State& state) {
-  Setup setup = Build();
   int round = 0;
-  const auto created = TTreeNode::CreatedCount();
-  for (auto _ : state) {
-    state.PauseTiming();
+  TimePasses(state, [&round](simnet::SimNetwork& net) {
     ++round;
-    for (int q = 0; q < kQueues; ++q)
-      for (network::Job& job : setup.net->FindQueue(QueuePath(q))->jobs)
-        job.description = QStringLiteral("Document, round %1").arg(round);
-    state.ResumeTiming();
-    setup.main->UpdateQ();
-  }
-  Report(state, created);
+    ForEachQueue(net, [round](std::vector<network::Job>& jobs) {
+      for (network::Job& job : jobs) job.description = QStringLiteral("Document, round %1").arg(round);
+    });
+  });
 }
 
 void PrintedAndArrivedPass(benchmark::State& state) {
-  Setup setup = Build();
   int next = 1000000;
-  const auto created = TTreeNode::CreatedCount();
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (int q = 0; q < kQueues; ++q) {
-      auto& jobs = setup.net->FindQueue(QueuePath(q))->jobs;
+  TimePasses(state, [&next](simnet::SimNetwork& net) {
+    ForEachQueue(net, [&next](std::vector<network::Job>& jobs) {
       jobs.erase(jobs.begin());
       jobs.push_back(Job(next++, QStringLiteral("New document")));
-    }
-    state.ResumeTiming();
-    setup.main->UpdateQ();
-  }
-  Report(state, created);
+    });
+  });
 }
 
 BENCHMARK(UnchangedPass)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -132,6 +132,8 @@ void TMain::CreateComponents() {
   OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
 
   CreateMenus();
+  // The tree has the keyboard focus when the window opens, although it is no tab stop.
+  TreeView1->setFocus();
 
   // The control last: when it cannot be created the window is not made.
   NWQ = std::make_unique<NWPrtQAdmLib_TLB::TNWPrtQAdm>();

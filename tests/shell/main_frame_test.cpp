@@ -62,6 +62,7 @@ TEST_F(MainFrame, TheTabOrderRunsAsLaidOut) {
   for (std::size_t i = 0; i + 1 < order.size(); ++i)
     EXPECT_EQ(nextTabStop(order[i]), order[i + 1]) << order[i]->objectName().toStdString();
   EXPECT_EQ(main->TreeView1->focusPolicy() & Qt::TabFocus, 0) << "the tree is no tab stop";
+  EXPECT_EQ(main->focusWidget(), main->TreeView1) << "yet it has the focus when the window opens";
 }
 
 TEST_F(MainFrame, ControlsKeepTheirAnchoredDistancesWhenTheWindowGrows) {

@@ -40,17 +40,14 @@ class IppAddQueue : public ::testing::Test {
     network::InstallNetwork(nullptr);
     qunsetenv("SPOOLWARDEN_NETWORK");
   }
-  // Shows the dialog through the main window's button and runs `inside` while it is up; gives
-  // whether that closed it (if not, it is cancelled afterwards).
-  bool WhileShown(const std::function<void()>& inside) {
-    bool closed = false;
-    answers.Then([&](const ui::ModalWindow&) {
+  // Shows the dialog through the main window's button and runs `inside` while it is up; the
+  // dialog is dismissed afterwards, should `inside` have left it open.
+  void WhileShown(const std::function<void()>& inside) {
+    answers.Then([inside](const ui::ModalWindow& dialog) {
       inside();
-      closed = !form->isVisible();
-      if (!closed) form->reject();
+      ModalAnswerer::Dismiss(dialog);
     });
     main->AddQueueButton->click();
-    return closed;
   }
   // Picks the browse tree's node of the queue with the mouse: a click, or a double click with
   // the events a real one makes.
@@ -112,12 +109,14 @@ class IppPicks : public IppAddQueue, public ::testing::WithParamInterface<PickCa
 TEST_P(IppPicks, WatchTheQueueOfTheChosenServerWithItsJobs) {
   const PickCase& c = GetParam();
   QStringList browsed, edit;
-  const bool closed = WhileShown([&] {
+  bool closed = false;
+  WhileShown([&] {
     ChooseTree(c.tree);
     browsed = BrowseLines(*form->NWQTreeView);
     Pick(QString::fromLatin1(c.queue), c.doubleClick);
     edit << form->QueueEdit->text();
     if (!c.doubleClick) form->AddQueueButton->click();
+    closed = !form->isVisible();
   });
   EXPECT_TRUE(closed);
   EXPECT_EQ(browsed, (c.tree == 0 ? QStringList{"ALPHA", "BETA"} : QStringList{"GAMMA"}));

@@ -17,31 +17,21 @@ namespace {
 
 using namespace testing_support;
 
-enum class Command { Delete, Info, Release, Hold };
+// A command of the job menu: its item in the main window.
+struct Command {
+  const char* name;
+  QAction* TMain::*item;
+};
 
-const char* Name(Command command) {
-  switch (command) {
-    case Command::Delete: return "Delete";
-    case Command::Info: return "Info";
-    case Command::Release: return "Release";
-    case Command::Hold: return "Hold";
-  }
-  return "";
-}
+const Command kDelete{"Delete", &TMain::JobMenuDelete};
+const Command kInfo{"Info", &TMain::JobMenuInfo};
+const Command kRelease{"Release", &TMain::JobMenuRelease};
+const Command kHold{"Hold", &TMain::JobMenuHold};
 
 class IppJobCommands : public IppWindowFixture {
  protected:
-  QAction* Item(Command command) const {
-    switch (command) {
-      case Command::Delete: return main->JobMenuDelete;
-      case Command::Info: return main->JobMenuInfo;
-      case Command::Release: return main->JobMenuRelease;
-      case Command::Hold: return main->JobMenuHold;
-    }
-    return nullptr;
-  }
-  void Run(Command command, int job, const std::function<void()>& inside = {}) {
-    ChooseFromMenu(*main, answers, Job(0, job), Item(command), inside);
+  void Run(const Command& command, int job, const std::function<void()>& inside = {}) {
+    ChooseFromMenu(*main, answers, Job(0, job), (*main).*command.item, inside);
   }
   // Releases P1's job on the server and shows it in the tree, as a pending job.
   void MakePending(int job) {
@@ -63,7 +53,7 @@ TEST_F(IppJobCommands, TheTreeShowsEachJobsOwnerTitleAndState) {
 
 TEST_F(IppJobCommands, DeleteCancelsTheJobOnTheServerAndShowsTheQueueWithoutIt) {
   MakePending(1);
-  Run(Command::Delete, 1);
+  Run(kDelete, 1);
   EXPECT_EQ(ServerIds("P1"), (QStringList{p1[0], p1[2]}));
   EXPECT_EQ(ShownIds(Queue(0)), (QStringList{p1[0], p1[2]}));
   EXPECT_EQ(ServerIds("P2"), QStringList{p2});
@@ -106,15 +96,15 @@ TEST_P(IppJobSwitches, ChangeTheJobOnTheServerOrShowTheNotice) {
 
 INSTANTIATE_TEST_SUITE_P(
     HoldAndRelease, IppJobSwitches,
-    ::testing::Values(SwitchCase{"ReleaseHeld", Command::Release, false, IPP_JSTATE_PENDING, 2, ""},
-                      SwitchCase{"ReleasePending", Command::Release, true, IPP_JSTATE_PENDING, 2,
+    ::testing::Values(SwitchCase{"ReleaseHeld", kRelease, false, IPP_JSTATE_PENDING, 2, ""},
+                      SwitchCase{"ReleasePending", kRelease, true, IPP_JSTATE_PENDING, 2,
                                  "Could not Resume Job"},
-                      SwitchCase{"HoldPending", Command::Hold, true, IPP_JSTATE_HELD, 3, ""},
-                      SwitchCase{"HoldHeld", Command::Hold, false, IPP_JSTATE_HELD, 3, ""}),
+                      SwitchCase{"HoldPending", kHold, true, IPP_JSTATE_HELD, 3, ""},
+                      SwitchCase{"HoldHeld", kHold, false, IPP_JSTATE_HELD, 3, ""}),
     [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.name); });
 
 TEST_F(IppJobCommands, InfoShowsWhatTheServerKnowsOfTheJob) {
-  Run(Command::Info, 2);
+  Run(kInfo, 2);
   const auto after = AfterMenu();
   ASSERT_EQ(after.size(), 1U);
   EXPECT_EQ(after[0].caption, "Information");
@@ -142,8 +132,8 @@ TEST_P(IppEveryJobCommand, AJobCancelledSinceTheMenuOpenedIsOnlyReportedAndReRea
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, IppEveryJobCommand,
-                         ::testing::Values(Command::Delete, Command::Info, Command::Release, Command::Hold),
-                         [](const ::testing::TestParamInfo<Command>& p) { return std::string(Name(p.param)); });
+                         ::testing::Values(kDelete, kInfo, kRelease, kHold),
+                         [](const ::testing::TestParamInfo<Command>& p) { return std::string(p.param.name); });
 
 struct DropCase {
   const char* name;

@@ -131,6 +131,16 @@ TEST_P(IppEveryJobCommand, AJobCancelledSinceTheMenuOpenedIsOnlyReportedAndReRea
   EXPECT_FALSE(main->MenuOpen);
 }
 
+TEST_P(IppEveryJobCommand, AServerStoppedWhileTheMenuIsOpenReachesTheGeneralReportWithItsMessage) {
+  Run(GetParam(), 0, [&] { server.Stop(); });
+  const auto after = AfterMenu();
+  ASSERT_EQ(after.size(), 1U);
+  EXPECT_EQ(after[0].caption, "Spoolwarden");
+  EXPECT_TRUE(after[0].text.startsWith("The print server " + server.Tree() + " ")) << after[0].text.toStdString();
+  EXPECT_TRUE(main->MenuOpen) << "the halt stays, as for every failing look-up";
+  EXPECT_EQ(ShownIds(Queue(0)), p1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, IppEveryJobCommand,
                          ::testing::Values(kDelete, kInfo, kRelease, kHold),
                          [](const ::testing::TestParamInfo<Command>& p) { return std::string(p.param.name); });

@@ -84,6 +84,37 @@ INSTANTIATE_TEST_SUITE_P(Switches, IppQueueSwitches,
                                            SwitchCase{"Resume", Switch::Paused, true}),
                          [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.name); });
 
+struct StoppedCase {
+  const char* name;
+  QAction* TMain::*item;
+  const char* caption;
+  const char* before;  // what the box says before the server's message
+};
+
+class IppStoppedServer : public IppQueueCommands, public ::testing::WithParamInterface<StoppedCase> {};
+
+TEST_P(IppStoppedServer, ACommandChosenAfterTheServerStoppedShowsTheServersMessage) {
+  const StoppedCase& c = GetParam();
+  ChooseFromMenu(*main, answers, Queue(0), (*main).*c.item, [&] { server.Stop(); });
+  const auto after = AfterMenu();
+  ASSERT_EQ(after.size(), 1U);
+  EXPECT_EQ(after[0].kind, ui::ModalKind::MessageBox);
+  EXPECT_EQ(after[0].caption, QString::fromUtf8(c.caption));
+  EXPECT_TRUE(after[0].text.startsWith(QString::fromUtf8(c.before) + "The print server " + server.Tree() + " "))
+      << after[0].text.toStdString();
+  EXPECT_EQ(after[0].icon, ui::Icon::Error);
+  EXPECT_FALSE(main->MenuOpen);
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), 2) << "the next pass, not the command, takes the queue out";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, IppStoppedServer,
+    ::testing::Values(StoppedCase{"DeleteAllJobs", &TMain::DeleteAllJobsMenu, "Spoolwarden :P1",
+                                  "Could not delete all print jobs because:"},
+                      StoppedCase{"CanSubmit", &TMain::QueueMenu_CanSubmitJobs_Menu, "P1", ""},
+                      StoppedCase{"Paused", &TMain::QueueMenu_HoldQueue_Menu, "P1", ""}),
+    [](const ::testing::TestParamInfo<StoppedCase>& p) { return std::string(p.param.name); });
+
 TEST_F(IppQueueCommands, TheMenuShowsThePrintersStateAndNames) {
   server.Run("cupsreject", {"P1"});
   bool accepting = true, paused = false, showJobs = false;

@@ -13,12 +13,15 @@ namespace ipp {
 namespace {
 
 constexpr int kPasswordAttempts = 3;
+// Far beyond any real answer (a queue of 10,000 jobs answers in about 2 MiB); a server that sends
+// more is not believed.
+constexpr qsizetype kLongestAnswer = 64 * 1024 * 1024;
 // libcups asks whether to go on waiting after each such silence.
 constexpr double kWaitSeconds = 0.5;
 
 QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
-// Overwrites a password before its memory is given back.
+// Hands libcups' parser an answer already read into memory.
 struct MemoryReader {
   const char* next;
   qsizetype left;
@@ -33,6 +36,7 @@ ssize_t ReadFromMemory(void* source, ipp_uchar_t* buffer, size_t length) {
   return count;
 }
 
+// Overwrites a password before its memory is given back.
 void Wipe(std::string& secret) {
   std::fill(secret.begin(), secret.end(), '\0');
   secret.clear();
@@ -146,7 +150,13 @@ ipp_t* IppConnection::ReadAnswer() {
   QByteArray body;
   std::array<char, 65536> chunk{};
   ssize_t got = 0;
-  while ((got = httpRead2(http_, chunk.data(), chunk.size())) > 0) body.append(chunk.data(), got);
+  while ((got = httpRead2(http_, chunk.data(), chunk.size())) > 0) {
+    body.append(chunk.data(), got);
+    if (body.size() > kLongestAnswer) {
+      failure_ = QStringLiteral("the answer is longer than %1 MiB").arg(kLongestAnswer / (1024 * 1024));
+      return nullptr;
+    }
+  }
   if (got < 0 || timedOut_) {
     failure_ = Local(std::strerror(httpError(http_)));
     return nullptr;

@@ -172,8 +172,6 @@ void TTreeView::dragMoveEvent(QDragMoveEvent* event) {
   else event->ignore();
 }
 
-void TTreeView::dragLeaveEvent(QDragLeaveEvent* event) { QTreeWidget::dragLeaveEvent(event); }
-
 void TTreeView::dropEvent(QDropEvent* event) {
   // The drop is the handler's to carry out: the tree itself moves nothing.
   event->setDropAction(Qt::IgnoreAction);

@@ -3,7 +3,7 @@
 
 #include "dialogs/add_queue_unit.h"
 
-#include "monitor/nds_utils.h"
+#include "text/nds_utils.h"
 #include "platform/nwlib/nw_trees.h"
 #include "platform/ui/error_report.h"
 #include "shell/main_unit.h"

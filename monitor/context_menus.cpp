@@ -2,7 +2,7 @@
 
 #include "shell/main_unit.h"
 
-#include "monitor/nds_utils.h"
+#include "text/nds_utils.h"
 #include "platform/ui/modal_windows.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "monitor/job_info_text.h"
 
-#include "monitor/nds_utils.h"
+#include "text/nds_utils.h"
 #include "shell/main_unit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "dialogs/add_queue_unit.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"
-#include "shell/decimal_text.h"
+#include "text/decimal_text.h"
 
 #include <QCheckBox>
 #include <QLabel>

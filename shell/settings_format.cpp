@@ -1,6 +1,6 @@
 #include "shell/settings_format.h"
 
-#include "shell/decimal_text.h"
+#include "text/decimal_text.h"
 
 #include <algorithm>
 

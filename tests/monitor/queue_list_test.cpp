@@ -1,7 +1,7 @@
 // The queue tree: queue nodes with their jobs, read in place by position, and what a failing read
 // leaves behind.
 
-#include "monitor/nds_utils.h"
+#include "text/nds_utils.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "shell/decimal_text.h"
+#include "text/decimal_text.h"
 
 #include <limits>
 

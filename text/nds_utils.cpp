@@ -1,4 +1,4 @@
-#include "monitor/nds_utils.h"
+#include "text/nds_utils.h"
 
 namespace {
 

@@ -5,37 +5,20 @@
 #include <limits>
 
 namespace NWPrtQAdmLib_TLB {
-namespace {
-
-// Runs a call of the network, turning its failures into the control's own.
-template <typename Call>
-auto Calling(Call&& call) {
-  try {
-    return call();
-  } catch (const network::Failure& failure) {
-    throw EPrintQueueError(failure.Message());
-  }
-}
-
-}  // namespace
-
-EPrintQueueError::EPrintQueueError(QString message)
-    : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-
 int INWPrintJob::Size() const {
   return static_cast<int>(std::min<qint64>(job_.size, std::numeric_limits<int>::max()));
 }
 
 OleBool INWPrintJob::Hold() {
-  return ToOle(Calling([&] { return network::Network().HoldJob(queue_, job_.id); }));
+  return ToOle(network::Network().HoldJob(queue_, job_.id));
 }
 
 OleBool INWPrintJob::Resume() {
-  return ToOle(Calling([&] { return network::Network().ResumeJob(queue_, job_.id); }));
+  return ToOle(network::Network().ResumeJob(queue_, job_.id));
 }
 
 OleBool INWPrintJob::Move(const QVariant& target) {
-  Calling([&] { network::Network().MoveJob(queue_, job_.id, target.toString()); });
+  network::Network().MoveJob(queue_, job_.id, target.toString());
   return kOleTrue;
 }
 
@@ -54,11 +37,11 @@ INWPrintJob INWPrintJobs::Item(const QVariant& index) const {
 }
 
 void INWPrintJobs::RemoveAll() {
-  Calling([&] { network::Network().RemoveAllJobs(queue_); });
+  network::Network().RemoveAllJobs(queue_);
 }
 
 void INWPrintJobs::Remove(const QString& id) {
-  Calling([&] { network::Network().RemoveJob(queue_, id); });
+  network::Network().RemoveJob(queue_, id);
 }
 
 TNWPrtQAdm::TNWPrtQAdm() {
@@ -69,7 +52,7 @@ TNWPrtQAdm::TNWPrtQAdm() {
 void TNWPrtQAdm::SetFullName(const QString& path) {
   selected_.reset();
   if (path.isEmpty()) return;
-  selected_ = Calling([&] { return network::Network().Queue(path); });
+  selected_ = network::Network().Queue(path);
 }
 
 const network::QueueState& TNWPrtQAdm::Selected() const {
@@ -86,25 +69,25 @@ OleBool TNWPrtQAdm::CanSubmitJobs() const { return ToOle(Selected().accepting); 
 
 std::shared_ptr<INWPrintJobs> TNWPrtQAdm::PrintJobs() const {
   const QString queue = Selected().fullName;
-  return std::make_shared<INWPrintJobs>(queue, Calling([&] { return network::Network().Jobs(queue); }));
+  return std::make_shared<INWPrintJobs>(queue, network::Network().Jobs(queue));
 }
 
 void TNWPrtQAdm::SetCanSubmitJobs(OleBool value) {
   const QString queue = Selected().fullName;
-  Calling([&] { network::Network().SetAccepting(queue, value != 0); });
+  network::Network().SetAccepting(queue, value != 0);
   selected_->accepting = value != 0;
 }
 
 OleBool TNWPrtQAdm::HoldQueue() {
   const QString queue = Selected().fullName;
-  Calling([&] { network::Network().PauseQueue(queue); });
+  network::Network().PauseQueue(queue);
   selected_->paused = true;
   return kOleTrue;
 }
 
 OleBool TNWPrtQAdm::ReleaseQueue() {
   const QString queue = Selected().fullName;
-  Calling([&] { network::Network().ResumeQueue(queue); });
+  network::Network().ResumeQueue(queue);
   selected_->paused = false;
   return kOleTrue;
 }

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,17 +36,9 @@ inline constexpr int Flags = 1, JobDescription = 2, Banner = 3, Size = 4, ID = 5
 inline constexpr int OwnerName = 1;
 }  // namespace dispid
 
-// The one failure type of the control, with the message text to show.
-class EPrintQueueError : public std::exception {
- public:
-  explicit EPrintQueueError(QString message);
-  const QString& Message() const { return message_; }
-  const char* what() const noexcept override { return utf8_.constData(); }
-
- private:
-  QString message_;
-  QByteArray utf8_;
-};
+// The one failure type of the control, with the message text to show: the network's own, which
+// the control passes on as it comes.
+using EPrintQueueError = network::Failure;
 
 class INWPrintJob;
 

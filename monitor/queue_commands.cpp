@@ -3,14 +3,13 @@
 #include "shell/main_unit.h"
 
 #include "platform/ui/message_boxes.h"
+#include "resources/resources.h"
 
 #include <QAction>
 
 using NWPrtQAdmLib_TLB::EPrintQueueError;
 
 namespace {
-
-constexpr int kQueueImage = 0;
 
 // Runs a change of one of the queue's switches on the control's current queue. A failure shows
 // the bare message under the queue's name; the halt ends in every case.
@@ -61,7 +60,7 @@ void TMain::MoveThisQueueToTheTopMenuClick(QObject*) {
   TTreeNode* old = TreeView1->Selected();
   auto* moved = new TTreeNode;
   moved->SetText(old->text(0));
-  moved->SetImageIndex(kQueueImage);
+  moved->SetImageIndex(resources::kQueueImage);
   // The record passes to the new node as it is: names, Expanded and UseDefaults come along.
   moved->Data = old->Data;
   old->Data = nullptr;

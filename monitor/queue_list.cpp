@@ -3,27 +3,29 @@
 #include "shell/main_unit.h"
 
 #include "text/nds_utils.h"
+#include "platform/network/job_status.h"
 #include "platform/ui/message_boxes.h"
+#include "resources/resources.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 
-using NWPrtQAdmLib_TLB::EPrintQueueError;
-
 namespace {
 
-constexpr int kQueueImage = 0;
 constexpr qsizetype kNameLength = 255;
 constexpr qsizetype kJobIdLength = 30;
 const QString kReadFailure = QStringLiteral("Could not read Queue because:\r");
 
 int StatusImage(const QString& status) {
-  if (status.contains(QLatin1String("Print"))) return 1;
-  if (status.contains(QLatin1String("Ready"))) return 2;
-  if (status.contains(QLatin1String("Hold"))) return 3;
-  return 4;
+  switch (network::StateOfStatus(status)) {
+    case network::JobState::Printing: return resources::kPrintingImage;
+    case network::JobState::Ready: return resources::kReadyImage;
+    case network::JobState::Held: return resources::kHeldImage;
+    case network::JobState::Other: break;
+  }
+  return resources::kOtherImage;
 }
 
 // What one read of a queue found of one job.
@@ -75,7 +77,7 @@ TTreeNode* TMain::AddQueue(const QString& name) {
     return nullptr;
   }
   node->Data = record;
-  node->SetImageIndex(kQueueImage);
+  node->SetImageIndex(resources::kQueueImage);
   const ui::NodeRef added(node);
   RefreshQueue(node);
   return added.get();

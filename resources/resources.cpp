@@ -20,7 +20,9 @@ QIcon Picture(const QString& file) {
 QList<QIcon> NodeImages() {
   static const QList<QIcon> images = [] {
     QList<QIcon> made;
-    for (const char* name : {"0_queue", "1_printing", "2_ready", "3_held", "4_other"})
+    static constexpr const char* kNames[] = {"0_queue", "1_printing", "2_ready", "3_held", "4_other"};
+    static_assert(std::size(kNames) == kOtherImage + 1, "one picture for each NodeImage");
+    for (const char* name : kNames)
       made << Picture(QStringLiteral(":/nodes/%1.svg").arg(QLatin1String(name)));
     return made;
   }();

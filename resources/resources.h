@@ -5,7 +5,8 @@
 
 namespace resources {
 
-// The pictures of the queue tree, by index: 0 queue, 1 printing, 2 ready, 3 held, 4 any other status.
+// The pictures of the queue tree, by index.
+enum NodeImage : int { kQueueImage = 0, kPrintingImage = 1, kReadyImage = 2, kHeldImage = 3, kOtherImage = 4 };
 QList<QIcon> NodeImages();
 QIcon ProgramIcon();
 // The pictures of the directory object classes, by class ordinal (30 of them).

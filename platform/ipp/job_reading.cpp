@@ -1,5 +1,7 @@
 #include "platform/ipp/job_reading.h"
 
+#include "platform/network/job_status.h"
+
 #include <QStringList>
 
 namespace ipp {
@@ -50,17 +52,16 @@ struct JobReader {
 }  // namespace
 
 QString StatusWord(ipp_jstate_t state) {
-  // The tree's pictures look for "Print", "Ready" and "Hold" in these words.
   switch (state) {
-    case IPP_JSTATE_PENDING: return QStringLiteral("Ready");
-    case IPP_JSTATE_HELD: return QStringLiteral("User Hold");
-    case IPP_JSTATE_PROCESSING: return QStringLiteral("Printing");
-    case IPP_JSTATE_STOPPED: return QStringLiteral("Stopped");
-    case IPP_JSTATE_CANCELED: return QStringLiteral("Cancelled");
-    case IPP_JSTATE_ABORTED: return QStringLiteral("Aborted");
-    case IPP_JSTATE_COMPLETED: return QStringLiteral("Completed");
+    case IPP_JSTATE_PENDING: return network::status::kReady;
+    case IPP_JSTATE_HELD: return network::status::kUserHold;
+    case IPP_JSTATE_PROCESSING: return network::status::kPrinting;
+    case IPP_JSTATE_STOPPED: return network::status::kStopped;
+    case IPP_JSTATE_CANCELED: return network::status::kCancelled;
+    case IPP_JSTATE_ABORTED: return network::status::kAborted;
+    case IPP_JSTATE_COMPLETED: return network::status::kCompleted;
   }
-  return QStringLiteral("Unknown");
+  return network::status::kUnknown;
 }
 
 int StateFlags(ipp_jstate_t state, const QStringList& reasons) {

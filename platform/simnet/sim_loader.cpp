@@ -1,5 +1,6 @@
 #include "platform/simnet/sim_loader.h"
 
+#include "platform/network/job_status.h"
 #include "platform/simnet/sim_printing.h"
 
 #include <QFile>
@@ -79,8 +80,7 @@ network::Job ReadJob(const QJsonObject& object, const QString& where) {
   job.entryTime = entry.isEmpty() ? QDateTime::currentDateTime() : QDateTime::fromString(entry, Qt::ISODate);
   if (!job.entryTime.isValid()) throw Bad{where, QStringLiteral("\"entryTime\" must be an ISO date and time")};
   job.flags = static_cast<int>(Number(object, "flags", where));
-  job.status = object.contains(QLatin1String("status")) ? Text(object, "status", where)
-                                                        : QStringLiteral("Ready");
+  job.status = object.contains(QLatin1String("status")) ? Text(object, "status", where) : network::status::kReady;
   return job;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/simnet/sim_network.h"
 
+#include "platform/network/job_status.h"
+
 #include <algorithm>
 
 namespace simnet {
@@ -189,9 +191,9 @@ bool SimNetwork::HoldJob(const QString& queue, const QString& id) {
   Enter(Operation::HoldJob, queue);
   SimQueue& q = *Locate(queue).queue;
   network::Job& job = FindJob(q, queue, id);
-  if (job.status == QLatin1String("Printing")) return false;
+  if (job.status == network::status::kPrinting) return false;
   job.flags |= network::kUserHold;
-  job.status = QStringLiteral("User Hold");
+  job.status = network::status::kUserHold;
   return true;
 }
 
@@ -201,8 +203,7 @@ bool SimNetwork::ResumeJob(const QString& queue, const QString& id) {
   network::Job& job = FindJob(q, queue, id);
   if (!(job.flags & network::kUserHold)) return false;
   job.flags &= ~network::kUserHold;
-  job.status = job.flags & network::kOperatorHold ? QStringLiteral("Operator Hold")
-                                                  : QStringLiteral("Ready");
+  job.status = job.flags & network::kOperatorHold ? network::status::kOperatorHold : network::status::kReady;
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/simnet/sim_printing.h"
 
+#include "platform/network/job_status.h"
+
 #include <array>
 #include <functional>
 
@@ -12,9 +14,9 @@ constexpr std::array kDocuments = {
     "Floor plan.dwg",       "Letterhead",    "Price list",      "Travel expenses",
     "Payroll run",          "Shipping label"};
 
-const QString kReady = QStringLiteral("Ready");
-const QString kPrinting = QStringLiteral("Printing");
-const QString kSpooling = QStringLiteral("Adding");
+using network::status::kAdding;
+using network::status::kPrinting;
+using network::status::kReady;
 
 void ForEachQueue(std::vector<std::unique_ptr<SimObject>>& objects,
                   const std::function<void(SimQueue&)>& visit) {
@@ -50,7 +52,7 @@ void LiveNetwork::Serve(SimQueue& queue) {
     return;
   }
   for (network::Job& job : queue.jobs) {
-    if (job.status == kSpooling) {
+    if (job.status == kAdding) {
       job.status = kReady;
       job.flags &= ~network::kEntryOpen;
     } else if (job.status == kReady && !(job.flags & (network::kUserHold | network::kOperatorHold))) {
@@ -76,7 +78,7 @@ void LiveNetwork::MaybeArrive(SimQueue& queue) {
   job.size = 1024 * (4 + random_.bounded(900));
   job.entryTime = QDateTime::currentDateTime();
   job.flags = network::kEntryOpen;
-  job.status = kSpooling;
+  job.status = kAdding;
   queue.jobs.push_back(std::move(job));
 }
 

@@ -1,12 +1,10 @@
-// The Add Print Queue dialog's handlers: the tree list, browsing, and handing the chosen queue to
-// the main window.
+// The Add Print Queue dialog's handlers: the tree list, browsing, and handing the chosen queue on.
 
 #include "dialogs/add_queue_unit.h"
 
 #include "text/nds_utils.h"
 #include "platform/nwlib/nw_trees.h"
 #include "platform/ui/error_report.h"
-#include "shell/main_unit.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -19,7 +17,8 @@
 using nwlib::TNWContextFlag;
 using nwlib::TNWDSObjType;
 
-TAddQueueForm::TAddQueueForm(TMain& main) : QDialog(&main), main_(main) {
+TAddQueueForm::TAddQueueForm(QWidget* owner, AddQueueFunction addQueue, bool& noAutoAdd)
+    : QDialog(owner), add_queue_(std::move(addQueue)), no_auto_add_(noAutoAdd) {
   CreateComponents();
   ConnectHandlers();
   FormCreate();
@@ -90,8 +89,7 @@ void TAddQueueForm::NWTreeListChange() {
 void TAddQueueForm::AddQueueButtonClick() {
   const QString typed = QueueEdit->text();
   if (!typed.isEmpty()) {
-    const TTreeNode* added = main_.AddQueue(DottedToNDSPath(NW->NDSPreferredTree(), typed));
-    main_.NoAutoAdd = added != nullptr;
+    no_auto_add_ = add_queue_(DottedToNDSPath(NW->NDSPreferredTree(), typed));
   }
   reject();
 }

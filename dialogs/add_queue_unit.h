@@ -7,19 +7,25 @@
 #include <QIcon>
 #include <QList>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TMain;
 
 // The Add Print Queue dialog: names one print queue to watch, typed as a dotted name or picked in
-// a browse tree of one directory tree, and hands it to the main window. Made once at start-up,
-// hidden between showings; it keeps its text, its tree and the browse tree's expanded nodes.
+// a browse tree of one directory tree, and hands it to the window that watches the queues. Made
+// once at start-up, hidden between showings; it keeps its text, its tree and the browse tree's
+// expanded nodes.
 class TAddQueueForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TAddQueueForm(TMain& main);
+  // Adds the queue of an NDS path to the watched queues; true when it was added.
+  using AddQueueFunction = std::function<bool(const QString& path)>;
+
+  // `noAutoAdd` is the owner's: after each add the dialog writes whether the add succeeded.
+  TAddQueueForm(QWidget* owner, AddQueueFunction addQueue, bool& noAutoAdd);
 
   // Components, in the order of the dialog's layout.
   QPushButton* AddQueueButton;
@@ -50,5 +56,6 @@ class TAddQueueForm : public QDialog {
   void CreateComponents();
   void ConnectHandlers();
 
-  TMain& main_;
+  AddQueueFunction add_queue_;
+  bool& no_auto_add_;
 };

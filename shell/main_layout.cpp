@@ -109,7 +109,8 @@ void TMain::CreateComponents() {
   setTabOrder(AutoUpdate, CloseButton);
   setTabOrder(CloseButton, AboutButton);
   setTabOrder(AboutButton, AddQueueButton);
-  setTabOrder(AddQueueButton, AutoUpdateTimeEdit);
+  setTabOrder(AddQueueButton, UpdateTimeUpDown);
+  setTabOrder(UpdateTimeUpDown, AutoUpdateTimeEdit);
   setTabOrder(AutoUpdateTimeEdit, LoadButton);
   setTabOrder(LoadButton, SaveButton);
 

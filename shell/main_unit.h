@@ -165,5 +165,5 @@ class TMain : public QWidget {
   QStringList arguments_;
 };
 
-// The one main window of the process, for the dialogs that call back into it.
+// The one main window of the process while it lives.
 extern TMain* Main;

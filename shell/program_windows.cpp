@@ -7,7 +7,9 @@
 std::unique_ptr<TMain> CreateProgramWindows(const QStringList& arguments) {
   network::SetPasswordPrompt(AskPasswordInDialog);
   auto main = std::make_unique<TMain>(arguments);
-  main->AddQueueForm = new TAddQueueForm(*main);
+  TMain* owner = main.get();
+  main->AddQueueForm = new TAddQueueForm(
+      owner, [owner](const QString& path) { return owner->AddQueue(path) != nullptr; }, owner->NoAutoAdd);
   main->TimeOutBox = new TTimeOutBox(main.get());
   return main;
 }

@@ -14,6 +14,7 @@ namespace ui {
 
 TUpDown::TUpDown(QWidget* parent)
     : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+  setFocusPolicy(Qt::TabFocus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -53,16 +54,38 @@ void TUpDown::Step(int delta) {
   if (associate_) associate_->setText(QString::number(position_));
 }
 
+bool TUpDown::StepByKey(int key) {
+  if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+  Guarded([&] { Step(key == Qt::Key_Up ? 1 : -1); });
+  return true;
+}
+
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
   // The event type first: while the edit is being destroyed it must not be looked at as an edit.
-  if (event->type() == QEvent::KeyPress && watched == associate_) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-      Guarded([&] { Step(key == Qt::Key_Up ? 1 : -1); });
-      return true;
-    }
-  }
+  if (event->type() == QEvent::KeyPress && watched == associate_ &&
+      StepByKey(static_cast<QKeyEvent*>(event)->key()))
+    return true;
   return QWidget::eventFilter(watched, event);
+}
+
+void TUpDown::keyPressEvent(QKeyEvent* event) {
+  if (!StepByKey(event->key())) QWidget::keyPressEvent(event);
+}
+
+void TUpDown::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  ShowFocus(true);
+}
+
+void TUpDown::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  ShowFocus(false);
+}
+
+void TUpDown::ShowFocus(bool focused) {
+  QPalette shown = palette();
+  if (focused) shown.setColor(QPalette::Button, shown.color(QPalette::Highlight));
+  for (QToolButton* button : {up_, down_}) button->setPalette(shown);
 }
 
 }  // namespace ui

@@ -10,7 +10,8 @@ namespace ui {
 
 // Up-down arrows attached to an edit box: each step reads the number in the box, moves it by one
 // within the range (wrapping around at the ends when asked to) and writes it back without
-// thousands separators. The arrow keys in the edit box step it too.
+// thousands separators. The arrow keys in the edit box step it too, and so do they while the
+// arrows themselves have the focus: they are a tab stop of their own.
 class TUpDown : public QWidget {
   Q_OBJECT
  public:
@@ -27,7 +28,17 @@ class TUpDown : public QWidget {
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
  private:
+  // Arrow keys step; true when the key was one.
+  bool StepByKey(int key);
+  // The arrows show the highlight colour while they have the focus.
+  void ShowFocus(bool focused);
+
   QPointer<QLineEdit> associate_;
   QToolButton* up_;
   QToolButton* down_;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/up_down.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -81,6 +82,28 @@ TEST(UpDown, ArrowsAndKeysStep) {
   EXPECT_EQ(edit->text(), QStringLiteral("12"));
   QTest::keyClick(edit, Qt::Key_Down);
   EXPECT_EQ(edit->text(), QStringLiteral("11"));
+}
+
+// Tab reaches the arrows as a stop of their own, after the box; a click on them leaves the focus
+// where it was; with the focus they step the box by the arrow keys.
+TEST(UpDown, IsATabStopThatStepsByTheArrowKeys) {
+  QWidget form;
+  auto* edit = new QLineEdit(QStringLiteral("10"), &form);
+  auto* arrows = new ui::TUpDown(&form);
+  arrows->SetRange(0, 9999);
+  arrows->SetAssociate(edit);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  edit->setFocus();
+  QTest::mouseClick(arrows->findChildren<QToolButton*>().first(), Qt::LeftButton);
+  EXPECT_TRUE(edit->hasFocus());
+  QTest::keyClick(edit, Qt::Key_Tab);
+  ASSERT_TRUE(arrows->hasFocus());
+  QTest::keyClick(arrows, Qt::Key_Up);
+  QTest::keyClick(arrows, Qt::Key_Up);
+  QTest::keyClick(arrows, Qt::Key_Down);
+  EXPECT_EQ(edit->text(), QStringLiteral("12"));
 }
 
 // The box may go before the arrows.

@@ -79,19 +79,26 @@ Answer MessageBox(const QString& text, const QString& caption, Icon icon, Button
 }
 
 Answer OwnerlessBox(const QString& text, const QString& caption, Icon icon, Buttons buttons) {
-  QMessageBox box;
-  Prepare(box, text, caption, icon, buttons);
-  // A parentless box is still application-modal until told otherwise.
-  box.setWindowModality(Qt::NonModal);
+  // A modal window blocks every window that is not its own, so a box shown while one runs (a
+  // dialog, a file chooser, another box) belongs to it, as a window of its own that blocks
+  // nothing: the user can answer the box and go on using the window under it.
+  QPointer<QMessageBox> box = new QMessageBox(QApplication::activeModalWidget());
+  Prepare(*box, text, caption, icon, buttons);
+  // A box is application-modal until told otherwise.
+  box->setWindowModality(Qt::NonModal);
   QEventLoop loop;
-  int result = QMessageBox::Ok;
-  QObject::connect(&box, &QMessageBox::finished, &loop, [&](int button) {
+  // Until the user answers, the answer is Escape's.
+  int result = box->standardButton(box->escapeButton());
+  QObject::connect(box, &QMessageBox::finished, &loop, [&](int button) {
     result = button;
     loop.quit();
   });
-  box.show();
-  ReportModalLater(Describe(box, ModalKind::OwnerlessBox, icon));
+  // Should the window it belongs to go first, the box goes with it.
+  QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+  box->show();
+  ReportModalLater(Describe(*box, ModalKind::OwnerlessBox, icon));
   loop.exec();
+  delete box;
   return FromQt(result);
 }
 

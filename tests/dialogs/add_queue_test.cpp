@@ -7,11 +7,13 @@
 #include "tests/nwlib/browse_tree_probe.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/window_clicks.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -298,6 +300,32 @@ INSTANTIATE_TEST_SUITE_P(
       return "case" + std::to_string(tested.index / 2) +
              (std::get<1>(tested.param) == Press::Button ? "_button" : "_enter");
     });
+
+// The box of a failed add comes up over the dialog: the user answers it with a click, the dialog
+// under it stays usable meanwhile, and closes once the box has been answered.
+TEST_F(AddQueueTest, TheBoxOfAFailedAddTakesTheUsersClickOverTheDialog) {
+  Start();
+  bool dialogTakesClicks = false;
+  bool answeredByClick = false;
+  const bool closed = ShowAndDo([&] {
+    answers.Then([&](const ui::ModalWindow& box) {
+      dialogTakesClicks = TakesUserClicks(form);
+      ClickAsUser(static_cast<QMessageBox*>(box.widget)->button(QMessageBox::Ok));
+      answeredByClick = !box.widget->isVisible();
+      if (!answeredByClick) ModalAnswerer::Dismiss(box);
+    });
+    form->QueueEdit->setText(QStringLiteral("NOPE.X"));
+    QTest::keyClick(form->QueueEdit, Qt::Key_Return);
+  });
+  EXPECT_TRUE(closed);
+  const auto boxes = BoxesSeen();
+  ASSERT_EQ(boxes.size(), 1U);
+  EXPECT_EQ(boxes[0].kind, ui::ModalKind::OwnerlessBox);
+  EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("does not exist."))) << boxes[0].text.toStdString();
+  EXPECT_TRUE(answeredByClick) << "the user's click did not reach the box";
+  EXPECT_TRUE(dialogTakesClicks) << "the box blocked the dialog under it";
+  EXPECT_FALSE(main->NoAutoAdd);
+}
 
 TEST_F(AddQueueTest, WithoutADirectoryTheListsAreEmptyAndAnAddGoesOutWithoutAPath) {
   net->SetDirectoryAvailable(false);

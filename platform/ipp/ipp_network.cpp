@@ -118,7 +118,7 @@ network::QueueState IppNetwork::Queue(const QString& path) {
   state.name = Text(answer.get(), "printer-name");
   state.fullName = network::FormatNdsPath({address.tree, {state.name}});
   state.description = Text(answer.get(), "printer-info");
-  state.hostServer = network::FormatNdsPath({address.tree, {address.port == 0 ? address.tree : address.host}});
+  state.hostServer = network::FormatNdsPath({address.tree, {address.tree}});
   ipp_attribute_t* printerState = ippFindAttribute(answer.get(), "printer-state", IPP_TAG_ENUM);
   state.paused = printerState && ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
   ipp_attribute_t* accepting = ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);

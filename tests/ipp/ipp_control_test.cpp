@@ -54,7 +54,7 @@ TEST_F(IppControl, SelectingAQueueGivesItsAttributesInTheServersSpelling) {
   EXPECT_EQ(control->FullName(), Path("P1"));
   EXPECT_EQ(control->QueueName(), "P1");
   EXPECT_EQ(control->Description(), "P1 printer");
-  EXPECT_EQ(control->HostServer(), "NDS:\\\\" + server.Tree() + "\\127.0.0.1");
+  EXPECT_EQ(control->HostServer(), "NDS:\\\\" + server.Tree() + "\\" + server.Tree()) << "the server by its tree's name, port and all";
   EXPECT_NE(control->IsHeld(), kOleFalse);  // cupsdisable stopped it
   EXPECT_NE(control->CanSubmitJobs(), kOleFalse);
   server.Run("cupsenable", {"P2"});

@@ -130,7 +130,10 @@ TEST_F(IppQueueCommands, TheMenuShowsThePrintersStateAndNames) {
   EXPECT_TRUE(paused);
   EXPECT_TRUE(showJobs);
   EXPECT_EQ(description, "Description:\tP1 printer");
-  EXPECT_EQ(host, "Server:\t127.0.0.1");
+  // The private server listens on a port other than 631, so its tree is named with the port, and
+  // so is the host server.
+  ASSERT_NE(server.Port(), 631);
+  EXPECT_EQ(host, "Server:\t" + server.Tree());
 }
 
 TEST_F(IppQueueCommands, RemoveQueueTakesOnlyTheNodeAway) {

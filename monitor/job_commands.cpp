@@ -4,6 +4,7 @@
 
 #include "dialogs/time_out_box_unit.h"
 #include "monitor/job_info_text.h"
+#include "platform/network/fresh_reads.h"
 #include "platform/nwlib/info_message.h"
 #include "platform/ui/message_boxes.h"
 
@@ -67,6 +68,7 @@ void SwitchJob(TMain& main, const JobSwitch& change) {
 
 QString TMain::FindJob(TTreeNode* jobNode) {
   QString found;
+  const network::FreshReads asTheQueueIsNow;
   NWQ->SetFullName(QString());
   NWQ->SetFullName(QueueData(jobNode->Parent())->FullName);
   const QString id = JobData(jobNode)->JobID;

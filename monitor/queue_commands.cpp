@@ -2,6 +2,7 @@
 
 #include "shell/main_unit.h"
 
+#include "platform/network/fresh_reads.h"
 #include "platform/ui/message_boxes.h"
 #include "resources/resources.h"
 
@@ -33,7 +34,10 @@ void TMain::DeleteAllJobsMenuClick(QObject*) {
   QString queueName;
   try {
     queueName = NWQ->QueueName();
-    const auto jobs = NWQ->PrintJobs();
+    const auto jobs = [&] {
+      const network::FreshReads asTheQueueIsNow;
+      return NWQ->PrintJobs();
+    }();
     if (jobs->Count() > 0) jobs->RemoveAll();
     MenuOpen = false;
     // Deleting the jobs must not change whether the queue is paused.

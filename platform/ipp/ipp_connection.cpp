@@ -1,7 +1,7 @@
 #include "platform/ipp/ipp_connection.h"
 
 #include "platform/network/password_prompt.h"
-#include "platform/network/print_network.h"
+#include "platform/network/server_wait.h"
 
 #include <poll.h>
 
@@ -16,8 +16,8 @@ constexpr int kPasswordAttempts = 3;
 // Far beyond any real answer (a queue of 10,000 jobs answers in about 2 MiB); a server that sends
 // more is not believed.
 constexpr qsizetype kLongestAnswer = 64 * 1024 * 1024;
-// libcups asks whether to go on waiting after each such silence.
-constexpr double kWaitSeconds = 0.5;
+// libcups asks whether to go on waiting after each such silence; an interrupted wait ends then.
+constexpr double kWaitSeconds = 0.25;
 
 QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
@@ -44,23 +44,26 @@ void Wipe(std::string& secret) {
 
 }  // namespace
 
-IppConnection::IppConnection(ServerAddress address, Deadlines deadlines)
-    : address_(std::move(address)), deadlines_(deadlines), user_(cupsUser()) {}
+IppConnection::IppConnection(ServerAddress address, Deadlines deadlines, Waiter waiter)
+    : address_(std::move(address)), deadlines_(deadlines), waiter_(waiter), user_(cupsUser()) {}
 
 IppConnection::~IppConnection() {
   Disconnect();
   Wipe(password_);
 }
 
-std::string IppConnection::PrinterUri(const QString& printer) const {
+std::string IppConnection::Uri(const QByteArray& resource) const {
   std::array<char, HTTP_MAX_URI> uri{};
   const QByteArray host = address_.port == 0 ? QByteArray("localhost") : address_.host.toUtf8();
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()),
                    address_.tls ? "ipps" : "ipp", nullptr, host.constData(),
-                   address_.port == 0 ? ippPort() : address_.port, "/printers/%s",
-                   printer.toUtf8().constData());
+                   address_.port == 0 ? ippPort() : address_.port, "%s", resource.constData());
   return uri.data();
 }
+
+std::string IppConnection::PrinterUri(const QString& printer) const { return Uri("/printers/" + printer.toUtf8()); }
+
+std::string IppConnection::ServerUri() const { return Uri("/"); }
 
 IppMessage IppConnection::NewRequest(ipp_op_t operation) const {
   IppMessage request(ippNewRequest(operation));
@@ -70,13 +73,20 @@ IppMessage IppConnection::NewRequest(ipp_op_t operation) const {
   return request;
 }
 
-IppMessage IppConnection::NewPrinterRequest(ipp_op_t operation, const QString& printer) const {
+IppMessage IppConnection::NewRequestAt(ipp_op_t operation, const std::string& uri) const {
   IppMessage request(ippNewRequest(operation));
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               PrinterUri(printer).c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                user_.c_str());
   return request;
+}
+
+IppMessage IppConnection::NewPrinterRequest(ipp_op_t operation, const QString& printer) const {
+  return NewRequestAt(operation, PrinterUri(printer));
+}
+
+IppMessage IppConnection::NewServerRequest(ipp_op_t operation) const {
+  return NewRequestAt(operation, ServerUri());
 }
 
 void IppConnection::Connect() {
@@ -86,21 +96,22 @@ void IppConnection::Connect() {
                        address_.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, 0,
                        nullptr);
   if (!http_)
-    throw network::Failure(QStringLiteral("The print server %1 cannot be found: %2")
+    throw TransportFailure(QStringLiteral("The print server %1 cannot be found: %2")
                                .arg(address_.tree, Local(cupsLastErrorString())));
   httpSetTimeout(http_, kWaitSeconds, &IppConnection::OnTimeout, this);
   timedOut_ = false;
   waiting_.start();
   allowedSeconds_ = deadlines_.answerSeconds;
-  if (httpReconnect2(http_, deadlines_.connectMs, nullptr) != 0) {
+  if (httpReconnect2(http_, deadlines_.connectMs, &cancelConnect_) != 0) {
     const int error = httpError(http_);
     Disconnect();
+    if (interrupted_) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
     if (error == ETIMEDOUT || timedOut_)
-      throw network::Failure(QStringLiteral("The print server %1 did not answer within %2 seconds.")
+      throw TransportFailure(QStringLiteral("The print server %1 did not answer within %2 seconds.")
                                  .arg(address_.tree)
                                  .arg(deadlines_.connectMs / 1000.0));
     // libcups gives "Host is down" for a refused connection too.
-    throw network::Failure(QStringLiteral("The print server %1 refuses connections or is not running (%2).")
+    throw TransportFailure(QStringLiteral("The print server %1 refuses connections or is not running (%2).")
                                .arg(address_.tree, Local(std::strerror(error))));
   }
 }
@@ -117,8 +128,17 @@ bool IppConnection::Stale() const {
   return poll(&idle, 1, 0) != 0;
 }
 
+void IppConnection::Interrupt() {
+  interrupted_ = true;
+  std::atomic_ref<int>(cancelConnect_).store(1);
+}
+
 int IppConnection::OnTimeout(http_t*, void* self) {
   auto& connection = *static_cast<IppConnection*>(self);
+  if (connection.interrupted_) {
+    connection.timedOut_ = true;
+    return 0;
+  }
   if (static_cast<double>(connection.waiting_.elapsed()) < connection.allowedSeconds_ * 1000) return 1;
   connection.timedOut_ = true;
   return 0;
@@ -127,8 +147,14 @@ int IppConnection::OnTimeout(http_t*, void* self) {
 const char* IppConnection::OnPassword(const char*, http_t*, const char*, const char*, void* self) {
   auto& connection = *static_cast<IppConnection*>(self);
   Wipe(connection.password_);
+  // A watcher has nobody to ask: it reads what the server shows without a password.
+  if (connection.waiter_ == Waiter::Watcher) {
+    connection.passwordCancelled_ = true;
+    return nullptr;
+  }
   // libcups asks again after every refusal, for ever; three refused answers end the request.
   if (++connection.passwordAttempts_ > kPasswordAttempts) return nullptr;
+  const network::WaitPause asking;
   const std::optional<network::PasswordAnswer> answer = network::AskPassword(
       {Local(cupsUser()), connection.address_.tree, connection.passwordAttempts_});
   if (!answer) {
@@ -197,22 +223,27 @@ void IppConnection::FailTransport() {
   const QString cause = failure_;
   const http_status_t status = httpGetStatus(http_);
   Disconnect();
+  if (interrupted_) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
+  if (passwordCancelled_ && waiter_ == Waiter::Watcher)
+    throw TransportFailure(QStringLiteral("The print server %1 shows its queues only after a password.").arg(address_.tree));
   if (passwordCancelled_)
-    throw network::Failure(QStringLiteral("No password was given for the print server %1.").arg(address_.tree));
+    throw TransportFailure(QStringLiteral("No password was given for the print server %1.").arg(address_.tree));
   if (passwordAttempts_ > kPasswordAttempts)
-    throw network::Failure(QStringLiteral("The print server %1 refused the password %2 times.")
+    throw TransportFailure(QStringLiteral("The print server %1 refused the password %2 times.")
                                .arg(address_.tree)
                                .arg(kPasswordAttempts));
   if (timedOut_)
-    throw network::Failure(QStringLiteral("The print server %1 stopped answering: no answer within %2 seconds.")
+    throw TransportFailure(QStringLiteral("The print server %1 stopped answering: no answer within %2 seconds.")
                                .arg(address_.tree)
                                .arg(allowedSeconds_));
   if (status >= HTTP_STATUS_BAD_REQUEST)
-    throw network::Failure(QStringLiteral("The print server %1 refused the request: %2").arg(address_.tree, cause));
-  throw network::Failure(QStringLiteral("The print server %1 did not answer: %2").arg(address_.tree, cause));
+    throw TransportFailure(QStringLiteral("The print server %1 refused the request: %2").arg(address_.tree, cause));
+  throw TransportFailure(QStringLiteral("The print server %1 did not answer: %2").arg(address_.tree, cause));
 }
 
-Answer IppConnection::Exchange(IppMessage request, const char* resource) {
+Answer IppConnection::Exchange(IppMessage request, const char* resource, double answerSeconds) {
+  std::optional<network::ServerWait> shown;
+  if (waiter_ == Waiter::Window) shown.emplace();
   if (http_ && Stale()) Disconnect();
   if (!http_) Connect();
   cupsSetUser(user_.c_str());
@@ -221,7 +252,7 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource) {
   passwordCancelled_ = false;
   timedOut_ = false;
   waiting_.start();
-  allowedSeconds_ = deadlines_.answerSeconds;
+  allowedSeconds_ = answerSeconds > 0 ? answerSeconds : deadlines_.answerSeconds;
   Answer answer;
   answer.message.reset(RoundTrip(request, resource));
   Wipe(password_);

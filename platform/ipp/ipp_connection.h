@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/ipp/server_list.h"
+#include "platform/network/print_network.h"
 
 #include <cups/cups.h>
 
 #include <QElapsedTimer>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,17 @@ struct Deadlines {
   double passwordCheckSeconds = 10;
 };
 
+// Who waits for a connection's answers. The window's own connections show the user that it waits
+// and ask for passwords; a watcher's connection does neither and gives up at once when told to.
+enum class Waiter { Window, Watcher };
+
+// No answer came: the server is unreachable, silent or stalled, or a password was refused or not
+// given. Unlike a failure the server answered with, it says nothing about the queue itself.
+class TransportFailure : public network::Failure {
+ public:
+  using Failure::Failure;
+};
+
 // The answer of a request that reached the server, successful or not.
 struct Answer {
   IppMessage message;
@@ -37,26 +50,35 @@ struct Answer {
 // bounded. Requests carry the local user's name, or the name the user gave for a password.
 class IppConnection {
  public:
-  explicit IppConnection(ServerAddress address, Deadlines deadlines = {});
+  explicit IppConnection(ServerAddress address, Deadlines deadlines = {}, Waiter waiter = Waiter::Window);
   ~IppConnection();
   IppConnection(const IppConnection&) = delete;
   IppConnection& operator=(const IppConnection&) = delete;
 
   const ServerAddress& Address() const { return address_; }
-  // The printer-uri of a queue of this server.
+  // The printer-uri of a queue of this server, and the server's own (a request to it concerns
+  // every queue).
   std::string PrinterUri(const QString& printer) const;
+  std::string ServerUri() const;
 
   // A request with the attributes every request carries.
   IppMessage NewRequest(ipp_op_t operation) const;
   IppMessage NewPrinterRequest(ipp_op_t operation, const QString& printer) const;
+  IppMessage NewServerRequest(ipp_op_t operation) const;
 
-  // Sends the request to `resource` and gives the server's answer. Throws network::Failure when
-  // no answer came: unreachable, silent or stalled server, refused or cancelled password.
-  Answer Exchange(IppMessage request, const char* resource);
+  // Sends the request to `resource` and gives the server's answer. Throws TransportFailure when
+  // no answer came: unreachable, silent or stalled server, refused or cancelled password. An
+  // answer may take `answerSeconds` instead of the usual bound (a server holding a long poll).
+  Answer Exchange(IppMessage request, const char* resource, double answerSeconds = 0);
   // Like Exchange, and also throws the server's message when the request failed.
   IppMessage Send(IppMessage request, const char* resource);
 
+  // Makes every wait of this connection, now or later, end at once (from any thread).
+  void Interrupt();
+
  private:
+  std::string Uri(const QByteArray& resource) const;
+  IppMessage NewRequestAt(ipp_op_t operation, const std::string& uri) const;
   void Connect();
   void Disconnect();
   bool Stale() const;
@@ -69,6 +91,9 @@ class IppConnection {
 
   ServerAddress address_;
   Deadlines deadlines_;
+  Waiter waiter_;
+  std::atomic<bool> interrupted_{false};
+  int cancelConnect_ = 0;  // libcups' own cancel mark for a connection being made
   http_t* http_ = nullptr;
   std::string user_;
   // The current request's password questions; the password is kept only until the request ends.

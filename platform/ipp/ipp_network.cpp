@@ -1,21 +1,15 @@
 #include "platform/ipp/ipp_network.h"
 
-#include "platform/ipp/job_reading.h"
+#include "platform/ipp/ipp_groups.h"
 #include "platform/ipp/move_plan.h"
+#include "platform/ipp/queue_reading.h"
+#include "platform/network/fresh_reads.h"
 #include "platform/network/nds_path.h"
 
 using network::Failure;
 
 namespace ipp {
 namespace {
-
-constexpr const char* kPrinterAttributes[] = {
-    "printer-name", "printer-info", "printer-state", "printer-is-accepting-jobs"};
-
-QString Text(ipp_t* message, const char* name) {
-  ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_ZERO);
-  return QString::fromUtf8(attribute ? ippGetString(attribute, 0, nullptr) : "");
-}
 
 int JobId(const QString& id) {
   bool ok = false;
@@ -24,25 +18,21 @@ int JobId(const QString& id) {
   return number;
 }
 
-// The queue's order from a Get-Jobs answer. Each job is a group of its own, and the server writes
-// job-priority before job-id, so the attributes are gathered by group, not by their order.
+// The queue's order from a Get-Jobs answer.
 std::vector<QueuedJob> ReadOrder(ipp_t* answer) {
   std::vector<QueuedJob> order;
   QueuedJob job;
-  const auto finish = [&] {
-    if (job.id > 0) order.push_back(job);
-    job = {};
-  };
-  for (ipp_attribute_t* a = ippFirstAttribute(answer); a; a = ippNextAttribute(answer)) {
-    if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB) {
-      finish();
-      continue;
-    }
-    const QLatin1String name(ippGetName(a));
-    if (name == QLatin1String("job-id")) job.id = ippGetInteger(a, 0);
-    else if (name == QLatin1String("job-priority")) job.priority = ippGetInteger(a, 0);
-  }
-  finish();
+  ForEachGroup(
+      answer, IPP_TAG_JOB,
+      [&](ipp_attribute_t* a) {
+        const QLatin1String name(ippGetName(a));
+        if (name == QLatin1String("job-id")) job.id = ippGetInteger(a, 0);
+        else if (name == QLatin1String("job-priority")) job.priority = ippGetInteger(a, 0);
+      },
+      [&] {
+        if (job.id > 0) order.push_back(job);
+        job = {};
+      });
   return order;
 }
 
@@ -52,38 +42,45 @@ void AddJobId(ipp_t* request, int id) {
 
 }  // namespace
 
+IppNetwork::Server::Server(const ServerAddress& address, Deadlines deadlines)
+    : connection(address, deadlines), watcher(address, deadlines) {}
+
 IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines) {
-  for (const ServerAddress& server : servers) servers_.push_back(std::make_unique<IppConnection>(server, deadlines));
-  if (!servers_.empty()) preferred_ = servers_.front()->Address().tree;
+  for (const ServerAddress& server : servers) servers_.push_back(std::make_unique<Server>(server, deadlines));
+  if (!servers_.empty()) preferred_ = servers_.front()->connection.Address().tree;
 }
 
 QStringList IppNetwork::TreeNames() {
   QStringList names;
-  for (const auto& server : servers_) names << server->Address().tree;
+  for (const auto& server : servers_) names << server->connection.Address().tree;
   return names;
 }
 
 QString IppNetwork::PreferredTree() { return preferred_; }
 
 void IppNetwork::SetPreferredTree(const QString& tree) {
-  if (IppConnection* server = Find(tree)) preferred_ = server->Address().tree;
+  if (Server* server = Find(tree)) preferred_ = server->connection.Address().tree;
 }
 
-IppConnection* IppNetwork::Find(const QString& tree) {
+IppNetwork::Server* IppNetwork::Find(const QString& tree) {
   for (const auto& server : servers_)
-    if (server->Address().tree.compare(tree, Qt::CaseInsensitive) == 0) return server.get();
+    if (server->connection.Address().tree.compare(tree, Qt::CaseInsensitive) == 0) return server.get();
   return nullptr;
+}
+
+void IppNetwork::CatchUp() {
+  for (const auto& server : servers_) server->watcher.CatchUp();
 }
 
 std::vector<network::DirEntry> IppNetwork::List(const QString& tree, const QStringList& container) {
   std::vector<network::DirEntry> entries;
-  IppConnection* server = Find(tree);
+  Server* server = Find(tree);
   // A server's queues stand at the root; there are no containers.
   if (!server || !container.isEmpty()) return entries;
   try {
-    IppMessage request = server->NewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    IppMessage request = server->connection.NewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-    IppMessage answer = server->Send(std::move(request), "/");
+    IppMessage answer = server->connection.Send(std::move(request), "/");
     for (ipp_attribute_t* a = ippFindAttribute(answer.get(), "printer-name", IPP_TAG_NAME); a;
          a = ippFindNextAttribute(answer.get(), "printer-name", IPP_TAG_NAME))
       entries.push_back({QString::fromUtf8(ippGetString(a, 0, nullptr)), network::ObjectClass::Queue});
@@ -97,64 +94,84 @@ IppNetwork::Located IppNetwork::Locate(const QString& path) {
   if (path.isEmpty()) throw Failure(QStringLiteral("No print queue name was given."));
   const std::optional<network::NdsPath> parsed = network::ParseNdsPath(path);
   if (!parsed) throw Failure(QStringLiteral("Not a print queue name: ") + path);
-  IppConnection* server = Find(parsed->tree);
+  Server* server = Find(parsed->tree);
   if (!server)
     throw Failure(QStringLiteral("%1 is not one of the configured print servers (SPOOLWARDEN_NETWORK).")
                       .arg(parsed->tree));
   if (parsed->parts.size() != 1 || parsed->parts.front().isEmpty())
     throw Failure(QStringLiteral("The print queue %1 does not exist: the queues of the print server %2 "
-                                 "stand directly below it.").arg(path, server->Address().tree));
-  return {*server, parsed->parts.front()};
+                                 "stand directly below it.").arg(path, server->connection.Address().tree));
+  return {*server, server->connection, parsed->parts.front()};
+}
+
+template <typename Read>
+auto IppNetwork::FirstRead(const Located& at, Read read) {
+  // A command waits for the server as long as it must; a first read of a server that has just
+  // failed to answer fails at once, so that its queues cost one wait in all.
+  if (const auto why = at.server.watcher.Unreachable(); why && !network::ReadsMustBeFresh())
+    throw TransportFailure(*why);
+  const quint64 ticket = at.server.watcher.Ticket();
+  try {
+    return std::make_pair(read(), ticket);
+  } catch (const TransportFailure& failure) {
+    at.server.watcher.NoteUnreachable(failure.Message());
+    throw;
+  }
+}
+
+void IppNetwork::BringUpToDate(const Located& at, bool printerToo) {
+  ServerWatcher& watcher = at.server.watcher;
+  try {
+    if (printerToo) {
+      const quint64 ticket = watcher.Ticket();
+      watcher.KeepState(at.printer, ReadPrinter(at.connection, at.printer), ticket);
+    }
+    const quint64 ticket = watcher.Ticket();
+    watcher.KeepJobs(at.printer, ReadQueueJobs(at.connection, at.printer), ticket);
+  } catch (const Failure&) {
+    // The command was carried out; the watcher's next look at the server tells the rest.
+  }
 }
 
 network::QueueState IppNetwork::Queue(const QString& path) {
   const Located at = Locate(path);
-  IppMessage request = at.server.NewPrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, at.printer);
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(kPrinterAttributes)), nullptr, kPrinterAttributes);
-  IppMessage answer = at.server.Send(std::move(request), "/");
-  const ServerAddress& address = at.server.Address();
-  network::QueueState state;
-  state.name = Text(answer.get(), "printer-name");
-  state.fullName = network::FormatNdsPath({address.tree, {state.name}});
-  state.description = Text(answer.get(), "printer-info");
-  state.hostServer = network::FormatNdsPath({address.tree, {address.tree}});
-  ipp_attribute_t* printerState = ippFindAttribute(answer.get(), "printer-state", IPP_TAG_ENUM);
-  state.paused = printerState && ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
-  ipp_attribute_t* accepting = ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-  state.accepting = !accepting || ippGetBoolean(accepting, 0);
+  if (!network::ReadsMustBeFresh())
+    if (auto kept = at.server.watcher.State(at.printer)) return std::move(*kept);
+  auto [state, ticket] = FirstRead(at, [&] { return ReadPrinter(at.connection, at.printer); });
+  at.server.watcher.Watch(at.printer, state, ticket);
   return state;
 }
 
 std::vector<network::Job> IppNetwork::Jobs(const QString& queue) {
   const Located at = Locate(queue);
-  IppMessage request = at.server.NewPrinterRequest(IPP_OP_GET_JOBS, at.printer);
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                kJobAttributeCount, nullptr, kJobAttributes);
-  IppMessage answer = at.server.Send(std::move(request), "/");
-  return ReadJobs(answer.get(), at.server.Address().tree);
+  if (!network::ReadsMustBeFresh())
+    if (auto kept = at.server.watcher.Jobs(at.printer)) return std::move(*kept);
+  auto [jobs, ticket] = FirstRead(at, [&] { return ReadQueueJobs(at.connection, at.printer); });
+  at.server.watcher.KeepJobs(at.printer, jobs, ticket);
+  return jobs;
 }
 
 void IppNetwork::RemoveJob(const QString& queue, const QString& id) {
   const Located at = Locate(queue);
-  IppMessage request = at.server.NewPrinterRequest(IPP_OP_CANCEL_JOB, at.printer);
+  IppMessage request = at.connection.NewPrinterRequest(IPP_OP_CANCEL_JOB, at.printer);
   AddJobId(request.get(), JobId(id));
-  at.server.Send(std::move(request), "/jobs/");
+  at.connection.Send(std::move(request), "/jobs/");
+  BringUpToDate(at, false);
 }
 
 void IppNetwork::RemoveAllJobs(const QString& queue) {
-  PrinterCommand(queue, IPP_OP_CANCEL_JOBS);
+  PrinterCommand(queue, IPP_OP_CANCEL_JOBS, false);
 }
 
 bool IppNetwork::JobCommand(const QString& queue, const QString& id, ipp_op_t operation) {
   const Located at = Locate(queue);
-  IppMessage request = at.server.NewPrinterRequest(operation, at.printer);
+  IppMessage request = at.connection.NewPrinterRequest(operation, at.printer);
   AddJobId(request.get(), JobId(id));
-  const Answer answer = at.server.Exchange(std::move(request), "/jobs/");
+  const Answer answer = at.connection.Exchange(std::move(request), "/jobs/");
   // The server says "not possible" for a job that is not held, finished or otherwise unfit.
   if (answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE) return false;
   if (!answer.Succeeded()) throw Failure(answer.text);
+  BringUpToDate(at, false);
   return true;
 }
 
@@ -165,10 +182,10 @@ bool IppNetwork::ResumeJob(const QString& queue, const QString& id) { return Job
 void IppNetwork::MoveJob(const QString& queue, const QString& id, const QString& target) {
   const Located at = Locate(queue);
   const int moving = JobId(id), place = JobId(target);
-  IppMessage request = at.server.NewPrinterRequest(IPP_OP_GET_JOBS, at.printer);
+  IppMessage request = at.connection.NewPrinterRequest(IPP_OP_GET_JOBS, at.printer);
   const char* const wanted[] = {"job-id", "job-priority"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-  IppMessage answer = at.server.Send(std::move(request), "/");
+  IppMessage answer = at.connection.Send(std::move(request), "/");
   const std::vector<QueuedJob> order = ReadOrder(answer.get());
   for (int job : {moving, place})
     if (std::none_of(order.begin(), order.end(), [&](const QueuedJob& q) { return q.id == job; }))
@@ -178,23 +195,25 @@ void IppNetwork::MoveJob(const QString& queue, const QString& id, const QString&
     throw Failure(QStringLiteral("Job %1 cannot take the place of job %2: the queue's order does not fit "
                                  "in job priorities 1 to 100.").arg(moving).arg(place));
   for (const PriorityChange& change : *plan) {
-    IppMessage set = at.server.NewPrinterRequest(IPP_OP_SET_JOB_ATTRIBUTES, at.printer);
+    IppMessage set = at.connection.NewPrinterRequest(IPP_OP_SET_JOB_ATTRIBUTES, at.printer);
     AddJobId(set.get(), change.id);
     ippAddInteger(set.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", change.priority);
-    at.server.Send(std::move(set), "/jobs/");
+    at.connection.Send(std::move(set), "/jobs/");
   }
+  BringUpToDate(at, false);
 }
 
-void IppNetwork::PrinterCommand(const QString& queue, ipp_op_t operation) {
+void IppNetwork::PrinterCommand(const QString& queue, ipp_op_t operation, bool printerChanges) {
   const Located at = Locate(queue);
-  at.server.Send(at.server.NewPrinterRequest(operation, at.printer), "/admin/");
+  at.connection.Send(at.connection.NewPrinterRequest(operation, at.printer), "/admin/");
+  BringUpToDate(at, printerChanges);
 }
 
-void IppNetwork::PauseQueue(const QString& queue) { PrinterCommand(queue, IPP_OP_PAUSE_PRINTER); }
-void IppNetwork::ResumeQueue(const QString& queue) { PrinterCommand(queue, IPP_OP_RESUME_PRINTER); }
+void IppNetwork::PauseQueue(const QString& queue) { PrinterCommand(queue, IPP_OP_PAUSE_PRINTER, true); }
+void IppNetwork::ResumeQueue(const QString& queue) { PrinterCommand(queue, IPP_OP_RESUME_PRINTER, true); }
 
 void IppNetwork::SetAccepting(const QString& queue, bool accepting) {
-  PrinterCommand(queue, accepting ? IPP_OP_CUPS_ACCEPT_JOBS : IPP_OP_CUPS_REJECT_JOBS);
+  PrinterCommand(queue, accepting ? IPP_OP_CUPS_ACCEPT_JOBS : IPP_OP_CUPS_REJECT_JOBS, true);
 }
 
 }  // namespace ipp

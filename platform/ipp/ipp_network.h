@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ipp/ipp_connection.h"
+#include "platform/ipp/server_watcher.h"
 #include "platform/network/print_network.h"
 
 #include <memory>
@@ -11,6 +12,12 @@ namespace ipp {
 // Print servers over IPP, each one directory tree whose root holds the server's queues. Only the
 // configured servers are trees: a path that names any other tree is refused, so that nothing
 // makes the program reach a host the user did not configure.
+//
+// Reads of a queue take what the server's watcher keeps and never wait for the server, except
+// the first read of a queue, which asks the server and starts watching it, and the reads of a
+// command (network::FreshReads). Commands, the first
+// reads and browsing go to the server from the caller's thread with bounded waits; after a
+// command the queue is read again, so that the next read shows what the command did.
 class IppNetwork : public network::PrintNetwork {
  public:
   explicit IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines = {});
@@ -31,18 +38,32 @@ class IppNetwork : public network::PrintNetwork {
   void ResumeQueue(const QString& queue) override;
   void SetAccepting(const QString& queue, bool accepting) override;
 
+  // Waits until every server's watcher has looked at its server once more (tests, benchmarks).
+  void CatchUp();
+
  private:
+  struct Server {
+    Server(const ServerAddress& address, Deadlines deadlines);
+    IppConnection connection;  // the caller's own
+    ServerWatcher watcher;
+  };
   struct Located {
-    IppConnection& server;
+    Server& server;
+    IppConnection& connection;
     QString printer;
   };
-  IppConnection* Find(const QString& tree);
+  Server* Find(const QString& tree);
   Located Locate(const QString& path);
-  void PrinterCommand(const QString& queue, ipp_op_t operation);
+  // A read made from the caller's thread: a first read, or any read of a command.
+  template <typename Read>
+  auto FirstRead(const Located& at, Read read);
+  // Reads the queue again after a command, and its own state too when the command changed it.
+  void BringUpToDate(const Located& at, bool printerToo);
+  void PrinterCommand(const QString& queue, ipp_op_t operation, bool printerChanges);
   // A job command; false when the job's state does not allow it.
   bool JobCommand(const QString& queue, const QString& id, ipp_op_t operation);
 
-  std::vector<std::unique_ptr<IppConnection>> servers_;
+  std::vector<std::unique_ptr<Server>> servers_;
   QString preferred_;
 };
 

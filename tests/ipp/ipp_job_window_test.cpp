@@ -36,6 +36,7 @@ class IppJobCommands : public IppWindowFixture {
   // Releases P1's job on the server and shows it in the tree, as a pending job.
   void MakePending(int job) {
     server.Run("lp", {"-i", p1[job], "-H", "resume"});
+    CatchUpWithServers();
     main->UpdateQ();
     ASSERT_EQ(State(p1[job]), IPP_JSTATE_PENDING);
   }
@@ -173,6 +174,7 @@ TEST_P(IppDrops, MoveTheJobToTheTargetsPlaceOnTheServer) {
   const DropCase& c = GetParam();
   if (c.priority) {
     for (const QString& id : p1) server.Run("lp", {"-i", id, "-q", QString::number(c.priority)});
+    CatchUpWithServers();
     main->UpdateQ();
   }
   std::map<int, int> priorities;

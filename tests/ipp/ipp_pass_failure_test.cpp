@@ -1,8 +1,10 @@
 // A print server that stops while the main window's update pass is reading the queues of two
-// private cupsd servers: the stopped server's queues leave the tree, each with its box, and the
-// other server's queues go on being read.
+// private cupsd servers: the pass itself waits for neither server; once the stopped server's
+// watcher has found it gone, the next pass takes its queues out of the tree, each with its box,
+// and the other server's queues go on being read.
 
 #include "platform/ipp/ipp_network.h"
+#include "tests/ipp/server_view.h"
 #include "tests/ipp/window_fixture.h"
 
 #include <QElapsedTimer>
@@ -36,10 +38,9 @@ struct Watched {
 
 struct StopCase {
   const char* name;
-  int stopped;                           // the server that stops
-  int whileReading;                      // during the read of this queue of the tree
-  std::vector<int> leaveInTheFirstPass;  // queues of the tree, by their place at the start
-  std::vector<int> leaveInTheSecondPass;
+  int stopped;             // the server that stops
+  int whileReading;        // during the read of this queue of the tree
+  std::vector<int> leave;  // queues of the tree, by their place at the start
 };
 
 // The tree at the start: the servers' queues mixed, so that the pass goes from one server to the
@@ -111,7 +112,7 @@ class ServerStopsDuringAPass : public ::testing::TestWithParam<StopCase> {
   qint64 longestPassMs = 0;
 };
 
-// Far longer than a refused connection takes, far shorter than libcups' own waits.
+// Far longer than reading what the watchers keep takes, far shorter than a server's bounded wait.
 constexpr qint64 kPassBoundMs = 12000;
 
 TEST_P(ServerStopsDuringAPass, TakesItsQueuesOutWithTheirBoxesAndTheOtherServerGoesOn) {
@@ -123,21 +124,20 @@ TEST_P(ServerStopsDuringAPass, TakesItsQueuesOutWithTheirBoxesAndTheOtherServerG
     servers[c.stopped].Stop();
     net->onRead = nullptr;
   };
-  PassExpectingBoxesFor(c.leaveInTheFirstPass);
+  PassExpectingBoxesFor({});
   EXPECT_FALSE(servers[c.stopped].Running());
-  EXPECT_EQ(TreeTexts(*main), TreeWithout(c.leaveInTheFirstPass));
+  EXPECT_EQ(TreeTexts(*main), TreeWithout({})) << "the pass shows what the servers held last";
 
-  // New jobs on the server still running show in the next pass; the stopped one's last queues go.
+  // New jobs on the server still running show in the next pass; the stopped one's queues go.
   const int running = 1 - c.stopped;
   for (const Watched& queue : kWatched)
     if (queue.server == running) servers[running].SubmitHeld(queue.printer, QStringLiteral("Second"));
   ReadServers();
-  PassExpectingBoxesFor(c.leaveInTheSecondPass);
-  std::vector<int> gone = c.leaveInTheFirstPass;
-  gone.insert(gone.end(), c.leaveInTheSecondPass.begin(), c.leaveInTheSecondPass.end());
-  EXPECT_EQ(TreeTexts(*main), TreeWithout(gone));
+  CatchUpWithServers();
+  PassExpectingBoxesFor(c.leave);
+  EXPECT_EQ(TreeTexts(*main), TreeWithout(c.leave));
   EXPECT_EQ(TreeTexts(*main).filter(QRegularExpression("\\(Second\\)$")).size(),
-            3 - static_cast<qsizetype>(gone.size()));
+            3 - static_cast<qsizetype>(c.leave.size()));
   EXPECT_LT(longestPassMs, kPassBoundMs);
   RecordProperty("longest_pass_ms", static_cast<int>(longestPassMs));
 }
@@ -146,10 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, ServerStopsDuringAPass,
     ::testing::Values(
         // The first server stops while the second one's first queue is read: its one queue goes.
-        StopCase{"QueueBetweenTheOthers", 0, 0, {1}, {}},
-        // The second server stops after its first queue was read: its other queue goes in this
-        // pass, the one already read in the next.
-        StopCase{"QueuesAroundTheOther", 1, 1, {2}, {0}}),
+        StopCase{"QueueBetweenTheOthers", 0, 0, {1}},
+        // The second server stops after its first queue was read: both its queues go.
+        StopCase{"QueuesAroundTheOther", 1, 1, {0, 2}}),
     [](const ::testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -22,6 +22,7 @@ class IppDeleteAllJobs : public IppQueueCommands, public ::testing::WithParamInt
 TEST_P(IppDeleteAllJobs, CancelsEveryJobAndKeepsWhetherThePrinterIsPaused) {
   const bool paused = GetParam();
   if (!paused) server.Run("cupsenable", {"P1"});  // held jobs stay queued all the same
+  CatchUpWithServers();
   const QStringList tree = TreeTexts(*main);
   Run(0, main->DeleteAllJobsMenu);
   EXPECT_TRUE(ServerIds("P1").isEmpty());
@@ -56,6 +57,7 @@ TEST_P(IppQueueSwitches, TurnThePrinterOverOnTheServerAndLeaveTheTreeAlone) {
   } else {
     server.Run(c.before ? "cupsdisable" : "cupsenable", {"P1"});
   }
+  CatchUpWithServers();
   const auto state = [&] { return canSubmit ? PrinterAccepting(server, "P1") : !PrinterEnabled(server, "P1"); };
   ASSERT_EQ(state(), c.before);
   const QStringList tree = TreeTexts(*main);
@@ -117,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IppQueueCommands, TheMenuShowsThePrintersStateAndNames) {
   server.Run("cupsreject", {"P1"});
+  CatchUpWithServers();
   bool accepting = true, paused = false, showJobs = false;
   QString host, description;
   ChooseFromMenu(*main, answers, Queue(0), nullptr, [&] {
@@ -148,6 +151,7 @@ TEST_F(IppQueueCommands, RemoveQueueTakesOnlyTheNodeAway) {
 TEST_F(IppQueueCommands, MoveQueueToTopPutsTheSecondQueueFirstAndReadsItAfresh) {
   const QStringList tree = TreeTexts(*main);
   const QString plan = server.SubmitHeld("P2", QStringLiteral("Plan B"));
+  CatchUpWithServers();
   Run(1, main->MoveThisQueueToTheTopMenu);
   EXPECT_EQ(TreeTexts(*main).mid(0, 3), (QStringList{"P2", tree[5], QString(tree[5]).replace("(Plan)", "(Plan B)")}));
   EXPECT_EQ(TreeTexts(*main).mid(3), tree.mid(0, 4));
@@ -162,6 +166,7 @@ TEST_F(IppQueueCommands, ClearingShowJobsCollapsesTheQueueAndSettingItShowsThemA
   EXPECT_FALSE(Queue(0)->isExpanded());
   EXPECT_EQ(Queue(0)->text(0), "P1 (3)");
   server.Run("cancel", {"P1-" + p1[2]});
+  CatchUpWithServers();
   Run(0, main->QueueMenu_ShowExpanded);
   EXPECT_TRUE(Queue(0)->isExpanded());
   EXPECT_EQ(Queue(0)->text(0), "P1");

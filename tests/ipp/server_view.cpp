@@ -1,5 +1,7 @@
 #include "tests/ipp/server_view.h"
 
+#include "platform/ipp/ipp_network.h"
+
 #include <cups/cups.h>
 
 namespace testing_support {
@@ -44,6 +46,11 @@ bool StartWithStoppedPrinters(CupsdServer& server, CupsdServer::Policy policy, c
     server.Run(QStringLiteral("cupsdisable"), {printer});
   }
   return policy == CupsdServer::Policy::Open || server.Start(policy, why);
+}
+
+void CatchUpWithServers() {
+  if (!network::HasNetwork()) return;
+  if (auto* servers = dynamic_cast<ipp::IppNetwork*>(&network::Network())) servers->CatchUp();
 }
 
 }  // namespace testing_support

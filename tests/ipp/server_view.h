@@ -30,4 +30,8 @@ bool PrinterAccepting(const CupsdServer& server, const QString& printer);
 bool StartWithStoppedPrinters(CupsdServer& server, CupsdServer::Policy policy, const QStringList& printers,
                               QString* why);
 
+// Waits until the program's print network has seen what happened on its servers so far: what the
+// tests do to a server behind the program's back reaches the program's watchers a moment later.
+void CatchUpWithServers();
+
 }  // namespace testing_support

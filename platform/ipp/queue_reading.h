@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ipp/ipp_connection.h"
+#include "platform/network/print_network.h"
+
+#include <vector>
+
+namespace ipp {
+
+// The reads of one queue of a server, as the window's first read of a queue and the watcher of
+// the server both make them. Each is one request; each throws network::Failure (TransportFailure
+// when no answer came).
+network::QueueState ReadPrinter(IppConnection& server, const QString& printer);
+std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QString& printer);
+
+}  // namespace ipp

@@ -197,12 +197,11 @@ void ServerWatcher::Run() {
 ServerWatcher::Work ServerWatcher::TakeWork() {
   std::unique_lock lock(mutex_);
   Work work;
-  const bool asked = roundsAsked_ > roundsDone_;
   wanted_ = false;
   for (auto& [key, kept] : queues_) {
     // A queue that failed with its server is read again as soon as the server answers.
     const bool again = kept.failure && kept.unreachable;
-    if (again || (polling_ && (kept.readSinceLooked || asked))) work.jobs.insert(key);
+    if (again || (polling_ && kept.readSinceLooked)) work.jobs.insert(key);
     if (again || (polling_ && kept.readsSincePrinter >= kReadsPerPrinterRead)) {
       work.printers.insert(key);
       kept.readsSincePrinter = 0;

@@ -49,6 +49,30 @@ const char* const kOpenPolicy = R"(<Policy default>
 </Policy>
 )";
 
+const char* const kNoSubscriptionsPolicy = R"(<Policy default>
+  JobPrivateAccess default
+  JobPrivateValues default
+  <Limit Create-Printer-Subscription Create-Job-Subscription>
+    Order deny,allow
+    Deny from all
+  </Limit>
+  <Limit All>
+    Order deny,allow
+    Deny from all
+    Allow from 127.0.0.1
+  </Limit>
+</Policy>
+)";
+
+QString PolicyText(CupsdServer::Policy policy) {
+  switch (policy) {
+    case CupsdServer::Policy::Stock: return StockPolicy();
+    case CupsdServer::Policy::NoSubscriptions: return QString::fromLatin1(kNoSubscriptionsPolicy);
+    case CupsdServer::Policy::Open: break;
+  }
+  return QString::fromLatin1(kOpenPolicy);
+}
+
 QString RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                    const QByteArray& input, int* exitCode) {
   QProcess process;
@@ -82,7 +106,7 @@ void CupsdServer::WriteConfiguration(Policy policy) const {
       "Listen 127.0.0.1:%1\nLogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
       "MaxJobsPerUser 0\nBrowsing No\nWebInterface No\nDefaultAuthType Basic\n"
       "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n%2").arg(port_)
-      .arg(policy == Policy::Stock ? StockPolicy() : QString::fromLatin1(kOpenPolicy)));
+      .arg(PolicyText(policy)));
 }
 
 bool CupsdServer::Start(Policy policy, QString* why) {

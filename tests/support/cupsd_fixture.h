@@ -15,8 +15,9 @@ namespace testing_support {
 class CupsdServer {
  public:
   // Open: every operation allowed from localhost without a password. Stock: the policy cupsd
-  // comes with, which asks for a password for the queue commands.
-  enum class Policy { Open, Stock };
+  // comes with, which asks for a password for the queue commands. NoSubscriptions: open, but
+  // subscriptions to events are refused.
+  enum class Policy { Open, Stock, NoSubscriptions };
 
   CupsdServer();
   ~CupsdServer();

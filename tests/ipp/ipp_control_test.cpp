@@ -110,14 +110,17 @@ TEST_F(IppControl, OneGetJobsGivesTheSnapshotThatEveryJobPropertyReads) {
   server.Run("cancel", {"P1-" + ids[1]});
   EXPECT_EQ(jobs->Count(), 2);
   EXPECT_EQ(jobs->Item(1).Description(), "Letter");
+  // Once the queue is watched, selecting and reading it again asks the server nothing: the
+  // cancel's event has had its one Get-Jobs by the time the watcher caught up.
+  CatchUpWithServers();
+  server.Run("lpstat", {"-d"});  // marks the place in the server's log
+  Select("P1");
+  EXPECT_EQ(control->PrintJobs()->Count(), 1);
   server.Stop();  // writes out the access log
   const QStringList logged = server.LoggedOperations();
-  const qsizetype selected = logged.lastIndexOf("Get-Printer-Attributes");
-  // One request selects, one reads; reading the snapshot's jobs asks the server nothing more
-  // (what follows is the cancel command's own requests).
-  ASSERT_GE(selected, 0);
-  EXPECT_EQ(logged.value(selected + 1), "Get-Jobs");
-  EXPECT_EQ(logged.mid(selected).count("Get-Jobs"), 1) << logged.mid(selected).join(' ').toStdString();
+  const QStringList after = logged.mid(logged.lastIndexOf("CUPS-Get-Default"));
+  EXPECT_EQ(after.count("Get-Jobs"), 0) << after.join(' ').toStdString();
+  EXPECT_EQ(after.count("Get-Printer-Attributes"), 0) << after.join(' ').toStdString();
 }
 
 TEST_F(IppControl, JobStatesGiveTheWordsTheTreeLooksFor) {

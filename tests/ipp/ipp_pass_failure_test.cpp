@@ -85,23 +85,30 @@ class ServerStopsDuringAPass : public ::testing::TestWithParam<StopCase> {
       if (std::find(gone.begin(), gone.end(), at) == gone.end()) lines << held[at];
     return lines;
   }
-  // Runs one update pass; checks the boxes it showed name the queues at these places.
-  void PassExpectingBoxesFor(const std::vector<int>& gone) {
-    answers.Clear();
+  void Pass() {
     QElapsedTimer clock;
     clock.start();
     main->UpdateQ();
     longestPassMs = std::max(longestPassMs, clock.elapsed());
+  }
+  // Checks that the boxes shown so far name the queues at these places, one box each, in any order.
+  void ExpectBoxesFor(const std::vector<int>& gone) {
     ASSERT_EQ(answers.Seen().size(), gone.size());
-    for (std::size_t i = 0; i < gone.size(); ++i) {
-      const ui::ModalWindow& box = answers.Seen()[i];
-      const QString tree = servers[kWatched[gone[i]].server].Tree();
+    QStringList named, expected;
+    for (const ui::ModalWindow& box : answers.Seen()) {
       EXPECT_EQ(box.kind, ui::ModalKind::OwnerlessBox);
-      EXPECT_EQ(box.caption, QString::fromLatin1(kWatched[gone[i]].printer));
-      EXPECT_TRUE(box.text.startsWith("Could not read Queue because:\rThe print server " + tree + " "))
-          << box.text.toStdString();
       EXPECT_EQ(box.icon, ui::Icon::Error);
+      named << box.caption;
+      const auto queue = std::find_if(std::begin(kWatched), std::end(kWatched),
+                                      [&](const Watched& w) { return box.caption == QLatin1String(w.printer); });
+      ASSERT_NE(queue, std::end(kWatched)) << box.caption.toStdString();
+      EXPECT_TRUE(box.text.startsWith("Could not read Queue because:\rThe print server " + servers[queue->server].Tree() + " "))
+          << box.text.toStdString();
     }
+    for (int at : gone) expected << QString::fromLatin1(kWatched[at].printer);
+    named.sort();
+    expected.sort();
+    EXPECT_EQ(named, expected);
   }
 
   CupsdServer servers[2];
@@ -124,9 +131,13 @@ TEST_P(ServerStopsDuringAPass, TakesItsQueuesOutWithTheirBoxesAndTheOtherServerG
     servers[c.stopped].Stop();
     net->onRead = nullptr;
   };
-  PassExpectingBoxesFor({});
+  answers.Clear();
+  Pass();
   EXPECT_FALSE(servers[c.stopped].Running());
-  EXPECT_EQ(TreeTexts(*main), TreeWithout({})) << "the pass shows what the servers held last";
+  // The pass waits for neither server. Queues read before the stop show what their server held
+  // last; a later one may already be gone, if the watcher found the server gone meanwhile.
+  for (const ui::ModalWindow& box : answers.Seen())
+    EXPECT_EQ(box.caption, QLatin1String(kWatched[c.leave.back()].printer)) << "only a queue read after the stop";
 
   // New jobs on the server still running show in the next pass; the stopped one's queues go.
   const int running = 1 - c.stopped;
@@ -134,7 +145,8 @@ TEST_P(ServerStopsDuringAPass, TakesItsQueuesOutWithTheirBoxesAndTheOtherServerG
     if (queue.server == running) servers[running].SubmitHeld(queue.printer, QStringLiteral("Second"));
   ReadServers();
   CatchUpWithServers();
-  PassExpectingBoxesFor(c.leave);
+  Pass();
+  ExpectBoxesFor(c.leave);
   EXPECT_EQ(TreeTexts(*main), TreeWithout(c.leave));
   EXPECT_EQ(TreeTexts(*main).filter(QRegularExpression("\\(Second\\)$")).size(),
             3 - static_cast<qsizetype>(c.leave.size()));

@@ -1,6 +1,7 @@
 #include "dialogs/password_dialog.h"
 
 #include "platform/ui/modal_windows.h"
+#include "text/shown_text.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -12,7 +13,7 @@
 TPasswordDialog::TPasswordDialog(const network::PasswordRequest& request, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Password"));
   auto* layout = new QFormLayout(this);
-  QString text = QStringLiteral("The print server %1 asks for the password of %2.").arg(request.server, request.user);
+  QString text = QStringLiteral("The print server %1 asks for the password of %2.").arg(text::ShownLine(request.server), text::ShownLine(request.user));
   if (request.attempt > 1) text = QStringLiteral("The password was refused. ") + text;
   auto* explanation = new QLabel(text, this);
   explanation->setWordWrap(true);

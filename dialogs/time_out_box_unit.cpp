@@ -5,6 +5,7 @@
 #include "platform/ui/modal_windows.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/ui_timer.h"
+#include "text/shown_text.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -64,7 +65,7 @@ TTimeOutBox::TTimeOutBox(QWidget* mainWindow) : QDialog(mainWindow) {
 }
 
 void TTimeOutBox::ShowTimeOutBox(const QString& text, int seconds) {
-  Text->setText(text);
+  Text->setText(text::ShownText(text));
   Text->adjustSize();
   // The panel fits its label.
   Panel1->resize(Panel1->width(), Text->height() + 2 * kTextInset);

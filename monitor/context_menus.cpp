@@ -2,8 +2,9 @@
 
 #include "shell/main_unit.h"
 
-#include "text/nds_utils.h"
 #include "platform/ui/modal_windows.h"
+#include "text/nds_utils.h"
+#include "text/shown_text.h"
 
 #include <QAction>
 #include <QMenu>
@@ -39,7 +40,9 @@ QAction* PopupKeepingCheckMarks(QMenu& menu, QPoint topLeft) {
 
 // A value from the network shown in a menu caption: an ampersand stands for itself, not for a
 // shortcut letter.
-QString CaptionValue(QString value) { return value.replace(QLatin1Char('&'), QLatin1String("&&")); }
+QString CaptionValue(const QString& value) {
+  return text::ShownLine(value).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/ui/message_boxes.h"
 
+#include "text/shown_text.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -56,8 +58,8 @@ ModalWindow Describe(QMessageBox& box, ModalKind kind, Icon icon) {
 
 void Prepare(QMessageBox& box, const QString& text, const QString& caption, Icon icon,
              Buttons buttons) {
-  box.setWindowTitle(caption);
-  box.setText(text);
+  box.setWindowTitle(text::ShownLine(caption));
+  box.setText(text::ShownText(text));
   box.setTextFormat(Qt::PlainText);
   box.setIcon(ToQt(icon));
   box.setStandardButtons(ToQt(buttons));

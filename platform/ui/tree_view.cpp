@@ -1,6 +1,7 @@
 #include "platform/ui/tree_view.h"
 
 #include "platform/ui/error_report.h"
+#include "text/shown_text.h"
 
 #include <QDragMoveEvent>
 #include <QMouseEvent>
@@ -63,7 +64,8 @@ void TTreeNode::SetImageIndex(int index) {
 }
 
 void TTreeNode::SetText(const QString& value) {
-  if (text(0) != value) setText(0, value);
+  const QString shown = text::ShownLine(value);
+  if (text(0) != shown) setText(0, shown);
 }
 
 TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {

@@ -118,6 +118,16 @@ TEST_F(ContextMenuTest, AnAmpersandInAnInformationLineIsNoShortcut) {
   EXPECT_EQ(main->QueueMenu_Info_Description->text(), "Description:\tR&&D printer");
 }
 
+TEST_F(ContextMenuTest, AnInformationLineLongerThanAScreenIsCut) {
+  const QString clef = QStringLiteral("\U0001D11E");  // one character of two UTF-16 units
+  net->FindQueue(kQ1)->description = QString(253, QLatin1Char('d')) + clef + QString(1'000'000, QLatin1Char('&'));
+  net->FindQueue(kQ1)->hostServer = QStringLiteral("NDS:\\\\T\\") + QString(300, QLatin1Char('s'));
+  ChooseFromMenu(*main, answers, Queue(0), nullptr);
+  // The character across the cut is left out whole.
+  EXPECT_EQ(main->QueueMenu_Info_Description->text(), "Description:\t" + QString(253, QLatin1Char('d')) + QChar(u'\u2026'));
+  EXPECT_EQ(main->QueueMenu_Info_Server->text(), "Server:\t" + QString(254, QLatin1Char('s')) + QChar(u'\u2026'));
+}
+
 struct MarksCase {
   bool accepting;
   bool paused;

@@ -6,9 +6,14 @@
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
+// Far above any real settings file, whose lines hold a queue name of at most a few hundred
+// characters each; a larger file is not one, and reading it would only fill the memory.
+constexpr qsizetype kLargestFile = 4 * 1024 * 1024;
 
 [[noreturn]] void Fail(const char* what, const QString& fileName) {
   throw std::runtime_error(QString::fromLatin1(what).arg(fileName).toStdString());
@@ -33,12 +38,21 @@ QByteArray ReadSettingsFile(const QString& fileName) {
     bytes.resize(had + got);
     const qsizetype nul = bytes.indexOf('\0', had);
     if (nul >= 0) return bytes.first(nul);
+    if (bytes.size() > kLargestFile) Fail("File %1 is larger than 4 MiB, too large for a settings file", fileName);
     if (got == 0) return bytes;
   }
 }
 
 void WriteSettingsFile(const QString& fileName, const QByteArray& bytes) {
   QSaveFile file(fileName);
-  if (MarkedReadOnly(fileName) || !file.open(QIODevice::WriteOnly)) Fail("Cannot create file %1", fileName);
-  if (file.write(bytes) != bytes.size() || !file.commit()) Fail("Cannot write file %1", fileName);
+  // Unbuffered, so that a write the disk refuses fails here: the toolkit's commit flushes its
+  // buffer without looking at the outcome and would put a short file in the old one's place.
+  if (MarkedReadOnly(fileName) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    Fail("Cannot create file %1", fileName);
+  // The file system may find out only when the data reach the disk that there is no room for
+  // them; commit does not look at that either.
+  if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0 || !file.commit()) {
+    file.cancelWriting();
+    Fail("Cannot write file %1", fileName);
+  }
 }

@@ -7,7 +7,9 @@
 #include <QString>
 
 // The file's bytes up to its first NUL byte, which ends a settings file's text (so a device
-// without end is read only that far). Throws "Cannot open file <name>" or "Cannot read file <name>".
+// without end is read only that far). Throws "Cannot open file <name>", "Cannot read file <name>",
+// or, when the text is larger than 4 MiB, "File <name> is larger than 4 MiB, too large for a
+// settings file".
 QByteArray ReadSettingsFile(const QString& fileName);
 
 // Replaces the file's whole content, or creates it. The bytes go to a temporary file in the same

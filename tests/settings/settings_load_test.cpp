@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <string_view>
 
@@ -178,5 +179,62 @@ INSTANTIATE_TEST_SUITE_P(Arguments, StartWithSettings, ::testing::Values(
     StartCase{"MissingFile", {"/@", "{file}.gone", "extra"}, {},
               {LoadFailureBox("Cannot open file {file}.gone")}, false},
     StartCase{"TwoArgumentsAreQueueNames", {"/@", "{file}"}, {}, {"queue box: /@", "queue box: {file}"}, false}));
+
+// Files of any size: the text up to its first NUL byte may fill 4 MiB, and a larger one is no
+// settings file.
+struct SizeCase {
+  const char* name;
+  qsizetype textBytes;   // the bytes before the NUL byte, or of the whole file without one
+  qsizetype afterNul;    // bytes behind a NUL byte; none without
+  bool loads;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
+
+class LoadSize : public SettingsWindow, public ::testing::WithParamInterface<SizeCase> {};
+
+constexpr qsizetype kMiB = 1024 * 1024;
+
+TEST_P(LoadSize, ReadsUpToTheBoundAndRefusesALargerFile) {
+  const SizeCase& c = GetParam();
+  // A valid file of the given size: the header, one queue, then a line without "=" to fill it.
+  QByteArray bytes = WithQueues("SWD1.5=Update=5,\r\n{Q2}=\r\n");
+  bytes += QByteArray(c.textBytes - bytes.size(), 'x');
+  if (c.afterNul > 0) bytes += '\0' + QByteArray(c.afterNul - 1, 'y');
+  const QString path = WriteFile(QStringLiteral("size.swd"), bytes);
+  main->LoadSettings(path);
+  if (c.loads) {
+    EXPECT_EQ(Shown(answers), QStringList{});
+    EXPECT_EQ(Queues(*main), std::vector<QueueState>{kQ2Plain});
+  } else {
+    EXPECT_EQ(Shown(answers), QStringList{LoadFailureBox(
+                                  QStringLiteral("File %1 is larger than 4 MiB, too large for a settings file").arg(path))});
+    EXPECT_EQ(Queues(*main), std::vector<QueueState>{});
+    EXPECT_EQ(main->UpdateSeconds, 7);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadSize, ::testing::Values(
+    SizeCase{"FourMiB", 4 * kMiB, 0, true},
+    SizeCase{"OneByteMore", 4 * kMiB + 1, 0, false},
+    SizeCase{"TwentyMiB", 20 * kMiB, 0, false},
+    SizeCase{"LargerOnlyBehindTheNul", 1000, 5 * kMiB, true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A queue name far longer than a screen is wide reaches the box of the queue that cannot be read
+// cut to a line a screen shows, and the loading goes on.
+TEST_F(SettingsWindow, AHugeQueueNameIsShownCutAndTheLoadGoesOn) {
+  const QByteArray huge = "NDS:\\\\T\\ACME\\" + QByteArray(2 * kMiB, 'n');
+  main->LoadSettings(WriteFile(QStringLiteral("huge.swd"), WithQueues("SWD1.5=Update=5,\r\n" + huge + "=\r\n{Q2}=\r\n")));
+  EXPECT_EQ(Queues(*main), std::vector<QueueState>{kQ2Plain});
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  const ui::ModalWindow& box = answers.Seen()[0];
+  EXPECT_EQ(box.kind, ui::ModalKind::OwnerlessBox);
+  EXPECT_EQ(box.caption, QString::fromLatin1(huge.first(254)) + QChar(u'\u2026'));
+  EXPECT_LE(box.text.size(), 20 * 256);
+  for (const QString& line : box.text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+    EXPECT_LE(line.size(), 255) << line.left(60).toStdString();
+  EXPECT_TRUE(box.text.startsWith(QStringLiteral("Could not read Queue because:\r"))) << box.text.left(60).toStdString();
+}
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "platform/ipp/job_reading.h"
 
 #include "platform/network/job_status.h"
+#include "text/shown_text.h"
 
-#include <QStringList>
+#include <optional>
 
 namespace ipp {
 
@@ -14,44 +15,27 @@ const int kJobAttributeCount = static_cast<int>(std::size(kJobAttributes));
 
 namespace {
 
-QString Text(ipp_attribute_t* attribute, int element = 0) {
-  return QString::fromUtf8(ippGetString(attribute, element, nullptr));
+// A text as the windows show it at the longest; the rest of what the server sent is not kept.
+QString Text(ipp_attribute_t* attribute) {
+  const char* text = ippGetString(attribute, 0, nullptr);
+  if (!text) return {};
+  const QByteArrayView bytes(text);
+  // Three bytes of UTF-8 at the most make one UTF-16 unit: bytes cut there still give more than a
+  // line, so that the line is cut and ends in the ellipsis.
+  constexpr qsizetype kEnough = 3 * (text::kShownLineLength + 1);
+  return text::ShownLine(QString::fromUtf8(bytes.first(std::min(bytes.size(), kEnough))));
 }
 
-QStringList Texts(ipp_attribute_t* attribute) {
-  QStringList texts;
-  for (int i = 0; i < ippGetCount(attribute); ++i) texts << Text(attribute, i);
-  return texts;
+// An integer or enumeration value; none for a value of another type.
+std::optional<int> Integer(ipp_attribute_t* attribute) {
+  const ipp_tag_t tag = ippGetValueTag(attribute);
+  if (tag != IPP_TAG_INTEGER && tag != IPP_TAG_ENUM) return std::nullopt;
+  return ippGetInteger(attribute, 0);
 }
 
-struct JobReader {
-  network::Job job;
-  ipp_jstate_t state = IPP_JSTATE_PENDING;
-  QStringList reasons;
-
-  void Read(ipp_attribute_t* attribute, const QString& tree) {
-    const char* name = ippGetName(attribute);
-    const QLatin1String is(name);
-    if (is == QLatin1String("job-id")) job.id = QString::number(ippGetInteger(attribute, 0));
-    else if (is == QLatin1String("job-originating-user-name")) job.owner = "NDS:\\\\" + tree + "\\" + Text(attribute);
-    else if (is == QLatin1String("job-name")) job.description = Text(attribute);
-    else if (is == QLatin1String("job-sheets")) job.banner = Text(attribute);  // the start sheet
-    else if (is == QLatin1String("job-k-octets")) job.size = qint64{ippGetInteger(attribute, 0)} * 1024;
-    else if (is == QLatin1String("time-at-creation")) job.entryTime = QDateTime::fromSecsSinceEpoch(ippGetInteger(attribute, 0));
-    else if (is == QLatin1String("job-state")) state = static_cast<ipp_jstate_t>(ippGetInteger(attribute, 0));
-    else if (is == QLatin1String("job-state-reasons")) reasons = Texts(attribute);
-  }
-
-  network::Job Finish() {
-    job.status = StatusWord(state);
-    job.flags = StateFlags(state, reasons);
-    return std::move(job);
-  }
-};
-
-}  // namespace
-
-QString StatusWord(ipp_jstate_t state) {
+// The word that stands for a job's state; a state this program does not know shows the server's
+// number, and its picture is the other states' one.
+QString StatusWord(int state) {
   switch (state) {
     case IPP_JSTATE_PENDING: return network::status::kReady;
     case IPP_JSTATE_HELD: return network::status::kUserHold;
@@ -60,16 +44,45 @@ QString StatusWord(ipp_jstate_t state) {
     case IPP_JSTATE_CANCELED: return network::status::kCancelled;
     case IPP_JSTATE_ABORTED: return network::status::kAborted;
     case IPP_JSTATE_COMPLETED: return network::status::kCompleted;
+    default: return network::status::kUnknown + QStringLiteral(" state %1").arg(state);
   }
-  return network::status::kUnknown;
 }
 
-int StateFlags(ipp_jstate_t state, const QStringList& reasons) {
-  int flags = 0;
-  if (state == IPP_JSTATE_HELD) flags |= network::kUserHold;
-  if (reasons.contains(QLatin1String("job-incoming"))) flags |= network::kEntryOpen;
-  return flags;
-}
+struct JobReader {
+  network::Job job;
+  // The state is the server's number as sent, which need not be one of the enumeration.
+  int state = IPP_JSTATE_PENDING;
+  bool incoming = false;
+
+  void Read(ipp_attribute_t* attribute, const QString& tree) {
+    const QLatin1String is(ippGetName(attribute));
+    if (is == QLatin1String("job-id")) {
+      if (const auto id = Integer(attribute)) job.id = QString::number(*id);
+    } else if (is == QLatin1String("job-originating-user-name")) {
+      job.owner = "NDS:\\\\" + tree + "\\" + Text(attribute);
+    } else if (is == QLatin1String("job-name")) {
+      job.description = Text(attribute);
+    } else if (is == QLatin1String("job-sheets")) {
+      job.banner = Text(attribute);  // the start sheet
+    } else if (is == QLatin1String("job-k-octets")) {
+      job.size = qint64{Integer(attribute).value_or(0)} * 1024;
+    } else if (is == QLatin1String("time-at-creation")) {
+      if (const auto seconds = Integer(attribute)) job.entryTime = QDateTime::fromSecsSinceEpoch(*seconds);
+    } else if (is == QLatin1String("job-state")) {
+      state = Integer(attribute).value_or(state);
+    } else if (is == QLatin1String("job-state-reasons")) {
+      incoming = ippContainsString(attribute, "job-incoming");
+    }
+  }
+
+  network::Job Finish() {
+    job.status = StatusWord(state);
+    job.flags = (state == IPP_JSTATE_HELD ? network::kUserHold : 0) | (incoming ? network::kEntryOpen : 0);
+    return std::move(job);
+  }
+};
+
+}  // namespace
 
 std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree) {
   std::vector<network::Job> jobs;

@@ -34,6 +34,11 @@ std::optional<ServerAddress> ParseAddress(const QString& text, QString* cause) {
   ServerAddress server;
   server.host = url.host();
   server.port = url.port(kIppPort);
+  // Port 0 is no port a server listens on; inside this program it stands for the local socket.
+  if (server.port == 0) {
+    *cause = QStringLiteral("\"%1\" names port 0, on which no print server can be reached.").arg(text);
+    return std::nullopt;
+  }
   server.tls = scheme == QLatin1String("ipps");
   // An IPv6 address keeps its brackets in the tree name, so that the port stays apart.
   const QString shown = server.host.contains(QLatin1Char(':')) ? "[" + server.host + "]" : server.host;

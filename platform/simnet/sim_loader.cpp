@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <array>
+#include <cmath>
 
 namespace simnet {
 
@@ -22,6 +23,11 @@ constexpr std::array<const char*, network::kObjectClassCount> kClassNames = {
     "NcpServer", "Organization", "OrganizationalRole", "OrganizationalUnit", "Printer",
     "PrintServer", "Profile", "Queue", "Server", "Top", "Unknown", "User", "Volume", "Tree", "File",
     "Directory", "QueueJob"};
+
+// Sizes up to 2^53 bytes: every whole number up to there is exact as a double.
+constexpr qint64 kLargestSize = qint64{1} << 53;
+// The control bits of a job fill one byte.
+constexpr qint64 kAllFlags = 0xFF;
 
 struct Bad {
   QString where;
@@ -42,12 +48,17 @@ bool Flag(const QJsonObject& object, const char* key, bool fallback, const QStri
   return value.toBool();
 }
 
-qint64 Number(const QJsonObject& object, const char* key, const QString& where) {
+// A whole number from `lowest` to `highest`, both exact as doubles; 0 when it is not given.
+qint64 Number(const QJsonObject& object, const char* key, qint64 lowest, qint64 highest, const QString& where) {
   const QJsonValue value = object.value(QLatin1String(key));
   if (value.isUndefined()) return 0;
-  const double number = value.toDouble(-1.5);
-  if (!value.isDouble() || number != static_cast<double>(static_cast<qint64>(number)))
+  const double number = value.toDouble();
+  if (!value.isDouble() || number != std::trunc(number))
     throw Bad{where, QStringLiteral("\"%1\" must be a whole number").arg(QLatin1String(key))};
+  // Compared as doubles: only a number in range has an integer to convert to.
+  if (!(number >= static_cast<double>(lowest) && number <= static_cast<double>(highest)))
+    throw Bad{where, QStringLiteral("\"%1\" must be a whole number from %2 to %3")
+                         .arg(QLatin1String(key)).arg(lowest).arg(highest)};
   return static_cast<qint64>(number);
 }
 
@@ -75,11 +86,11 @@ network::Job ReadJob(const QJsonObject& object, const QString& where) {
   job.owner = Text(object, "owner", where);
   job.description = Text(object, "description", where);
   job.banner = Text(object, "banner", where);
-  job.size = Number(object, "size", where);
+  job.size = Number(object, "size", 0, kLargestSize, where);
   const QString entry = Text(object, "entryTime", where);
   job.entryTime = entry.isEmpty() ? QDateTime::currentDateTime() : QDateTime::fromString(entry, Qt::ISODate);
   if (!job.entryTime.isValid()) throw Bad{where, QStringLiteral("\"entryTime\" must be an ISO date and time")};
-  job.flags = static_cast<int>(Number(object, "flags", where));
+  job.flags = static_cast<int>(Number(object, "flags", 0, kAllFlags, where));
   job.status = object.contains(QLatin1String("status")) ? Text(object, "status", where) : network::status::kReady;
   return job;
 }

@@ -74,8 +74,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 1.5}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number"},
         BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "entryTime": "noon"}]}]}]})",
-                "trees[0].objects[0].jobs[0]: \"entryTime\" must be an ISO date and time"}),
+                "trees[0].objects[0].jobs[0]: \"entryTime\" must be an ISO date and time"},
+        // Numbers out of range, which have no integer to hold them.
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 1e300}]}]}]})",
+                "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": -1e300}]}]}]})",
+                "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 9223372036854775807}]}]}]})",
+                "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": -1}]}]}]})",
+                "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "flags": 4294967304}]}]}]})",
+                "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"},
+        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "flags": 256}]}]}]})",
+                "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"}),
     [](const auto& param) { return "case" + std::to_string(param.index); });
+
+TEST(NetworkDescription, NumbersAtTheEndsOfTheirRangesLoad) {
+  QString error;
+  const auto net = simnet::ParseNetwork(R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue",
+      "jobs": [{"id": "1", "size": 9007199254740992, "flags": 255}, {"id": "2", "size": 0, "flags": 0}]}]}]})",
+                                        &error);
+  ASSERT_TRUE(net) << error.toStdString();
+  const auto jobs = net->Jobs(QStringLiteral("NDS:\\\\T\\Q"));
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].size, qint64{1} << 53);
+  EXPECT_EQ(jobs[0].flags, 255);
+  EXPECT_EQ(jobs[1].size, 0);
+  EXPECT_EQ(jobs[1].flags, 0);
+}
 
 TEST(NetworkDescription, TheDemoIsAliveAndHasSeveralTrees) {
   const auto demo = simnet::OpenDemoNetwork();

@@ -12,6 +12,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using namespace testing_support;
@@ -115,5 +121,93 @@ TEST_F(SettingsWindow, SaveIntoAMissingFolderSaysTheFileCannotBeCreated) {
   EXPECT_EQ(Shown(answers), QStringList{SaveFailureBox(QStringLiteral("Cannot create file ") + path)});
   EXPECT_FALSE(QFile::exists(path));
 }
+
+// Saves onto a disk that is full or nearly so: a small file system of its own, mounted for the
+// test (which needs root, as the tests have in CI), filled up but for `freePages` pages.
+struct FullDiskCase {
+  const char* name;
+  int freePages;
+  int queues;           // how many queues the saved file names
+  qsizetype nameLength; // the length of each queue's name
+  bool fits;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
+
+class FullDisk : public SettingsWindow, public ::testing::WithParamInterface<FullDiskCase> {
+ protected:
+  static constexpr qint64 kPage = 4096;
+
+  void SetUp() override {
+    SettingsWindow::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system to fill up needs root; run the tests as root";
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("disk")));
+    disk = PathOf(QStringLiteral("disk"));
+    const QByteArray where = QFile::encodeName(disk);
+    ASSERT_EQ(mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    mounted = true;
+  }
+  void TearDown() override {
+    if (mounted) {
+      EXPECT_EQ(umount2(QFile::encodeName(disk).constData(), MNT_DETACH), 0) << std::strerror(errno);
+    }
+  }
+
+  // Fills the disk to the brim, then gives back `pages` pages.
+  void FillLeaving(int pages) {
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray page(kPage, 'f');
+    while (filler.write(page) == kPage) {}
+    ASSERT_TRUE(filler.resize(filler.size() / kPage * kPage - pages * kPage));
+  }
+
+  QString disk;
+  bool mounted = false;
+};
+
+TEST_P(FullDisk, ASaveReplacesTheFileWholeOrLeavesItAsItWasAndSaysSo) {
+  const FullDiskCase& c = GetParam();
+  simnet::SimNetwork& network = InstallFixtureNetwork();
+  QByteArray saved = "SWD1.5=Update=7,\r\n";
+  for (int at = 0; at < c.queues; ++at) {
+    QString name = QStringLiteral("NDS:\\\\T\\ACME\\Q%1-").arg(at);
+    name += QString(c.nameLength - name.size(), QLatin1Char('x'));
+    network.AddQueue(name);
+    main->AddQueue(name);
+    saved += name.toLocal8Bit() + "=Expanded,UseDefaults,\r\n";
+  }
+  const QByteArray old = "SWD1.5=Update=3,\r\nNDS:\\\\T\\ACME\\SALES\\Q1=Expanded,UseDefaults,\r\n";
+  const QString path = disk + QStringLiteral("/settings.swd");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(old), old.size());
+  }
+  FillLeaving(c.freePages);
+  answers.Clear();
+
+  QString question;
+  SaveAs(answers, path, &question);
+  main->SaveButtonClick();
+
+  EXPECT_FALSE(question.isEmpty()) << "the file was there to be replaced";
+  if (c.fits) {
+    EXPECT_EQ(Shown(answers), QStringList{});
+    EXPECT_EQ(FileBytes(path), saved);
+  } else {
+    EXPECT_EQ(Shown(answers), QStringList{SaveFailureBox(QStringLiteral("Cannot write file ") + path)});
+    EXPECT_EQ(FileBytes(path), old);
+  }
+  EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "settings.swd"}))
+      << "no half-written file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, FullDisk,
+    ::testing::Values(FullDiskCase{"small_file_on_a_full_disk", 0, 1, 40, false},
+                      FullDiskCase{"small_file_with_a_page_free", 1, 1, 40, true},
+                      FullDiskCase{"larger_file_than_the_room_left", 1, 40, 255, false}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -2,18 +2,10 @@
 // a broken promise of the format: a queue name never holds "=" or a line end, and what was read,
 // once written again, reads back the same.
 
+#include "fuzz/fuzz_check.h"
 #include "shell/settings_format.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArrayView bytes(data, static_cast<qsizetype>(size));
@@ -21,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!content) return 0;
 
   for (const TSettingsQueue& queue : content->Queues) {
-    Require(!queue.Name.contains(QLatin1Char('=')) && !queue.Name.contains(QLatin1Char('\r')) &&
-            !queue.Name.contains(QLatin1Char('\n')) && !queue.Name.contains(QChar(0)));
+    FUZZ_REQUIRE(!queue.Name.contains(QLatin1Char('=')) && !queue.Name.contains(QLatin1Char('\r')) &&
+                 !queue.Name.contains(QLatin1Char('\n')) && !queue.Name.contains(QChar(0)));
   }
   QStringList lines{SettingsHeaderLine(content->Period.value_or(2))};
   for (const TSettingsQueue& queue : content->Queues) lines << SettingsQueueLine(queue);
   const std::optional<TSettingsContent> again = ReadSettings(SettingsFileBytes(lines));
-  Require(again && again->Queues == content->Queues && again->Period == content->Period.value_or(2));
+  FUZZ_REQUIRE(again && again->Queues == content->Queues && again->Period == content->Period.value_or(2));
   return 0;
 }

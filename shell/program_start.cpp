@@ -19,6 +19,8 @@ int RunProgram(const QStringList& arguments) {
 
   // The application's title: error reports and notices are captioned with it.
   QApplication::setApplicationName(QStringLiteral("Spoolwarden"));
+  // Lets the desktop match the window with the installed entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.spoolwarden.Spoolwarden"));
 
   std::unique_ptr<TMain> main;
   try {

@@ -1,8 +1,11 @@
 #include "shell/settings_format.h"
 
+#include "shell/settings_log.h"
 #include "text/decimal_text.h"
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(SettingsLog, "spoolwarden.settings", QtFatalMsg)
 
 namespace {
 
@@ -69,7 +72,10 @@ std::optional<TSettingsContent> ReadSettings(QByteArrayView bytes) {
   for (qsizetype at = 1; at < lines.size(); ++at) {
     const QString& line = lines[at];
     const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0) continue;
+    if (equals < 0) {
+      qCInfo(SettingsLog).noquote() << "Line" << at + 1 << "names no queue (it has no \"=\") and is skipped:" << line;
+      continue;
+    }
     const QString switches = line.mid(equals + 1);
     content.Queues.push_back(
         {line.left(equals), switches.contains(kExpanded), switches.contains(kUseDefaults)});

@@ -3,6 +3,8 @@
 #include "platform/network/password_prompt.h"
 #include "platform/network/server_wait.h"
 
+#include <QLoggingCategory>
+
 #include <poll.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 
 namespace ipp {
 namespace {
+
+Q_LOGGING_CATEGORY(IppLog, "spoolwarden.ipp", QtFatalMsg)
 
 constexpr int kPasswordAttempts = 3;
 // Far beyond any real answer (a queue of 10,000 jobs answers in about 2 MiB); a server that sends
@@ -244,6 +248,9 @@ void IppConnection::FailTransport() {
 Answer IppConnection::Exchange(IppMessage request, const char* resource, double answerSeconds) {
   std::optional<network::ServerWait> shown;
   if (waiter_ == Waiter::Window) shown.emplace();
+  const ipp_op_t operation = ippGetOperation(request.get());
+  QElapsedTimer taken;
+  taken.start();
   if (http_ && Stale()) Disconnect();
   if (!http_) Connect();
   cupsSetUser(user_.c_str());
@@ -256,6 +263,11 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   Answer answer;
   answer.message.reset(RoundTrip(request, resource));
   Wipe(password_);
+  // The operation, its server and how it ended; never what the request carried.
+  qCDebug(IppLog).noquote() << ippOpString(operation) << "to" << address_.tree << resource << "took"
+                            << taken.elapsed() << "ms:"
+                            << (answer.message ? Local(ippErrorString(ippGetStatusCode(answer.message.get())))
+                                               : "no answer, " + failure_);
   if (!answer.message) FailTransport();
   // A name the user gave for a password stays this server's user.
   user_ = cupsUser();

@@ -4,7 +4,14 @@
 #include "platform/network/print_network.h"
 #include "platform/simnet/sim_loader.h"
 
+#include <QLoggingCategory>
+
 namespace network {
+namespace {
+
+Q_LOGGING_CATEGORY(NetworkLog, "spoolwarden.network", QtFatalMsg)
+
+}  // namespace
 
 bool OpenConfiguredNetwork(QString* cause) {
   if (HasNetwork()) return true;
@@ -20,6 +27,8 @@ bool OpenConfiguredNetwork(QString* cause) {
       return false;
     }
   }
+  qCInfo(NetworkLog).noquote() << "The print network is"
+                               << (setting.isEmpty() ? QStringLiteral("the built-in demo") : setting);
   InstallNetwork(std::move(opened));
   return true;
 }

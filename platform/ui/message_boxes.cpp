@@ -5,11 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
 
 namespace ui {
 namespace {
+
+Q_LOGGING_CATEGORY(UiLog, "spoolwarden.ui", QtFatalMsg)
 
 QMessageBox::Icon ToQt(Icon icon) {
   switch (icon) {
@@ -58,6 +61,7 @@ ModalWindow Describe(QMessageBox& box, ModalKind kind, Icon icon) {
 
 void Prepare(QMessageBox& box, const QString& text, const QString& caption, Icon icon,
              Buttons buttons) {
+  if (icon == Icon::Error) qCWarning(UiLog).noquote() << "Error box" << caption << "says:" << text.simplified();
   box.setWindowTitle(text::ShownLine(caption));
   box.setText(text::ShownText(text));
   box.setTextFormat(Qt::PlainText);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/error_report.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -9,6 +11,9 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // Qt wants a private runtime folder (as a desktop session gives) and says so when there is none.
+  QTemporaryDir runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
   ui::TApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Spoolwarden"));

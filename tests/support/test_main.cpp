@@ -6,14 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   // Qt wants a private runtime folder (as a desktop session gives) and says so when there is none.
-  QTemporaryDir runtime;
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+  std::optional<QTemporaryDir> runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.emplace().path().toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
   ui::TApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Spoolwarden"));

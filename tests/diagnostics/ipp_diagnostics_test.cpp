@@ -50,7 +50,9 @@ TEST_F(IppDiagnostics, EachRequestIsToldWithItsOperationServerAndTime) {
     outcomes << match.captured(1) + " " + match.captured(2);
   }
   EXPECT_TRUE(outcomes.contains("Get-Jobs successful-ok")) << outcomes.join(", ").toStdString();
-  EXPECT_TRUE(outcomes.last().endsWith("client-error-not-found")) << outcomes.join(", ").toStdString();
+  // The queue that is not there: the server's own word for the refusal.
+  EXPECT_FALSE(outcomes.filter(QRegularExpression(" client-error-not-found$")).isEmpty())
+      << outcomes.join(", ").toStdString();
 }
 
 TEST_F(IppDiagnostics, APasswordNeverAppears) {

@@ -283,4 +283,10 @@ IppMessage IppConnection::Send(IppMessage request, const char* resource) {
   return std::move(answer.message);
 }
 
+void IppConnection::Ping() {
+  IppMessage request = NewServerRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  Exchange(std::move(request), "/");
+}
+
 }  // namespace ipp

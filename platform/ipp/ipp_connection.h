@@ -72,6 +72,9 @@ class IppConnection {
   Answer Exchange(IppMessage request, const char* resource, double answerSeconds = 0);
   // Like Exchange, and also throws the server's message when the request failed.
   IppMessage Send(IppMessage request, const char* resource);
+  // A short request that any server answers at once, even with a refusal: throws
+  // TransportFailure unless the server is there.
+  void Ping();
 
   // Makes every wait of this connection, now or later, end at once (from any thread).
   void Interrupt();

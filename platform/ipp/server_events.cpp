@@ -15,13 +15,14 @@ constexpr const char* kEvents[] = {
     "job-created",           "job-state-changed",      "job-config-changed", "job-completed",
     "printer-state-changed", "printer-config-changed", "printer-deleted"};
 constexpr int kLeaseSeconds = 3600;
-// A server that holds a fetch until it has events may keep it this long.
-constexpr double kHeldFetchSeconds = 30;
+// A server that holds a fetch until it has events is asked again after this long without any.
+constexpr double kHeldFetchSeconds = 10;
 
 bool NoSubscriptions(ipp_status_t status) {
   return status == IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED || status == IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES ||
          status == IPP_STATUS_ERROR_NOT_POSSIBLE || status == IPP_STATUS_ERROR_FORBIDDEN ||
-         status == IPP_STATUS_ERROR_NOT_AUTHORIZED || status == IPP_STATUS_ERROR_BAD_REQUEST;
+         status == IPP_STATUS_ERROR_NOT_AUTHORIZED || status == IPP_STATUS_ERROR_BAD_REQUEST ||
+         status == IPP_STATUS_ERROR_TOO_MANY_SUBSCRIPTIONS;
 }
 
 int Integer(ipp_t* message, const char* name, int otherwise) {
@@ -79,10 +80,20 @@ std::optional<Changes> ServerEvents::Fetch(IppConnection& server) {
   IppMessage request = server.NewServerRequest(IPP_OP_GET_NOTIFICATIONS);
   ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", id_);
   ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", next_);
-  // Until the server has shown whether it holds a fetch, it is given the time to.
+  // Until the server has shown whether it holds a fetch, it is asked to, within the usual bound.
   const bool wait = holds_ != Holds::No;
   ippAddBoolean(request.get(), IPP_TAG_OPERATION, "notify-wait", wait);
-  const Answer answer = server.Exchange(std::move(request), "/", wait ? kHeldFetchSeconds : 0);
+  Answer answer;
+  try {
+    answer = server.Exchange(std::move(request), "/", holds_ == Holds::Yes ? kHeldFetchSeconds : 0);
+  } catch (const TransportFailure&) {
+    if (!wait) throw;
+    // A server that kept the fetch past its bound holds fetches, or has hung: a request it
+    // answers at once tells which, within the usual bound.
+    server.Ping();
+    holds_ = Holds::Yes;
+    return Changes{};
+  }
   if (!answer.Succeeded()) {
     // Gone, as after a restart of the server: events were lost meanwhile.
     if (!Subscribe(server)) return std::nullopt;

@@ -172,8 +172,8 @@ std::chrono::milliseconds ServerWatcher::Pause() const {
 void ServerWatcher::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    const quint64 asked = roundsAsked_;
-    wake_.wait_for(lock, Pause(), [&] { return stopping_ || roundsAsked_ != asked || wanted_; });
+    // A round asked for while the last one ran is begun at once.
+    wake_.wait_for(lock, Pause(), [&] { return stopping_ || roundsAsked_ > roundsDone_ || wanted_; });
     if (stopping_) break;
     const quint64 serving = roundsAsked_;
     lock.unlock();
@@ -259,9 +259,7 @@ void ServerWatcher::Read(const Work& work) {
 
 // Any answer at all, even a refusal, shows that the server is there again.
 void ServerWatcher::Probe() {
-  IppMessage request = connection_.NewServerRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-  connection_.Exchange(std::move(request), "/");
+  connection_.Ping();
   std::unique_lock lock(mutex_);
   unreachable_.reset();
 }

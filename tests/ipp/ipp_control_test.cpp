@@ -113,12 +113,12 @@ TEST_F(IppControl, OneGetJobsGivesTheSnapshotThatEveryJobPropertyReads) {
   // Once the queue is watched, selecting and reading it again asks the server nothing: the
   // cancel's event has had its one Get-Jobs by the time the watcher caught up.
   CatchUpWithServers();
-  server.Run("lpstat", {"-d"});  // marks the place in the server's log
+  server.Run("lpstat", {"-c"});  // marks the place in the server's log: the program knows no classes
   Select("P1");
   EXPECT_EQ(control->PrintJobs()->Count(), 1);
   server.Stop();  // writes out the access log
   const QStringList logged = server.LoggedOperations();
-  const QStringList after = logged.mid(logged.lastIndexOf("CUPS-Get-Default"));
+  const QStringList after = logged.mid(logged.lastIndexOf("CUPS-Get-Classes"));
   EXPECT_EQ(after.count("Get-Jobs"), 0) << after.join(' ').toStdString();
   EXPECT_EQ(after.count("Get-Printer-Attributes"), 0) << after.join(' ').toStdString();
 }

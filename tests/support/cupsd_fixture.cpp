@@ -1,5 +1,7 @@
 #include "tests/support/cupsd_fixture.h"
 
+#include <cups/cups.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -49,28 +51,29 @@ const char* const kOpenPolicy = R"(<Policy default>
 </Policy>
 )";
 
-const char* const kNoSubscriptionsPolicy = R"(<Policy default>
-  JobPrivateAccess default
-  JobPrivateValues default
-  <Limit Create-Printer-Subscription Create-Job-Subscription>
-    Order deny,allow
-    Deny from all
-  </Limit>
-  <Limit All>
-    Order deny,allow
-    Deny from all
-    Allow from 127.0.0.1
-  </Limit>
-</Policy>
-)";
-
-QString PolicyText(CupsdServer::Policy policy) {
+// cupsd lets every request from this machine through whatever a policy says; a server that
+// refuses subscriptions is made by allowing one and taking it (see Start).
+QString Configured(CupsdServer::Policy policy) {
   switch (policy) {
     case CupsdServer::Policy::Stock: return StockPolicy();
-    case CupsdServer::Policy::NoSubscriptions: return QString::fromLatin1(kNoSubscriptionsPolicy);
+    case CupsdServer::Policy::NoSubscriptions: return QStringLiteral("MaxSubscriptions 1\n") + kOpenPolicy;
     case CupsdServer::Policy::Open: break;
   }
   return QString::fromLatin1(kOpenPolicy);
+}
+
+// Takes a subscription, so that a server allowing one refuses any other. The server keeps it
+// over a restart; then it refuses this one too.
+void TakeTheOneSubscription(int port) {
+  http_t* http = httpConnect2("127.0.0.1", port, nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+  if (!http) return;
+  ipp_t* request = ippNewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
+  const std::string uri = "ipp://127.0.0.1:" + std::to_string(port) + "/";
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
+  ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-created");
+  ippDelete(cupsDoRequest(http, request, "/"));
+  httpClose(http);
 }
 
 QString RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
@@ -106,7 +109,7 @@ void CupsdServer::WriteConfiguration(Policy policy) const {
       "Listen 127.0.0.1:%1\nLogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
       "MaxJobsPerUser 0\nBrowsing No\nWebInterface No\nDefaultAuthType Basic\n"
       "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n%2").arg(port_)
-      .arg(PolicyText(policy)));
+      .arg(Configured(policy)));
 }
 
 bool CupsdServer::Start(Policy policy, QString* why) {
@@ -132,6 +135,7 @@ bool CupsdServer::Start(Policy policy, QString* why) {
     Stop();
     return false;
   }
+  if (policy == Policy::NoSubscriptions) TakeTheOneSubscription(port_);
   return true;
 }
 

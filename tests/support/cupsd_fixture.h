@@ -16,7 +16,7 @@ class CupsdServer {
  public:
   // Open: every operation allowed from localhost without a password. Stock: the policy cupsd
   // comes with, which asks for a password for the queue commands. NoSubscriptions: open, but
-  // subscriptions to events are refused.
+  // subscriptions to events are refused, as too many.
   enum class Policy { Open, Stock, NoSubscriptions };
 
   CupsdServer();

@@ -118,6 +118,8 @@ void TAddQueueForm::CreateComponents() {
   NWQTreeView = new nwlib::TNWTreeView(this);
   NWQTreeView->setObjectName(QStringLiteral("NWQTreeView"));
   NWQTreeView->setAccessibleName(QStringLiteral("Directory tree"));
+  // The header is hidden; its label names the column for screen readers only.
+  NWQTreeView->setHeaderLabel(QStringLiteral("Directory object"));
   NWQTreeView->setMouseTracking(true);  // hot tracking
   NWQTreeView->viewport()->setAttribute(Qt::WA_Hover);
   QPalette palette = NWQTreeView->palette();

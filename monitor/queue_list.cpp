@@ -2,6 +2,7 @@
 
 #include "shell/main_unit.h"
 
+#include "monitor/node_descriptions.h"
 #include "text/nds_utils.h"
 #include "platform/network/job_status.h"
 #include "platform/ui/message_boxes.h"
@@ -33,6 +34,7 @@ struct JobLine {
   QString text;
   QString id;
   int image;
+  QString description;
 };
 
 QString QueueNodeText(const TQueueNodeData& queue, int jobNodes) {
@@ -101,17 +103,22 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
   const ui::NodeRef self(queueNode);
 
   std::vector<JobLine> lines;
+  bool paused = false;
+  bool acceptsJobs = true;
   try {
     NWQ->SetFullName(QString());
     NWQ->SetFullName(queue->FullName);
     const auto jobs = NWQ->PrintJobs();
+    paused = NWQ->IsHeld() != 0;
+    acceptsJobs = NWQ->CanSubmitJobs() != 0;
     const int count = jobs->Count();
     lines.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
     for (int position = 0; position < count; ++position) {
       const auto job = jobs->Item(position);
       lines.push_back({NDSPathToDotted(job.Owner().Name()) + QStringLiteral("  (") +
                            job.Description() + QLatin1Char(')'),
-                       CutText(job.ID(), kJobIdLength), StatusImage(job.Status())});
+                       CutText(job.ID(), kJobIdLength), StatusImage(job.Status()),
+                       JobNodeDescription(job.Status())});
     }
   } catch (const std::exception& failure) {
     if (!self.get()) return nextStanding();
@@ -142,8 +149,10 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
     }
     JobData(jobNode)->JobID = line.id;
     jobNode->SetImageIndex(line.image);
+    jobNode->SetDescription(line.description);
   }
   if (reused < oldCount) ClearJobs(queueNode, reused);
+  queueNode->SetDescription(QueueNodeDescription(paused, acceptsJobs, queueNode->childCount()));
 
   if (queue->Expanded) {
     if (queueNode->childCount() > 0 && !queueNode->isExpanded()) queueNode->setExpanded(true);

@@ -3,6 +3,7 @@
 
 #include "shell/main_unit.h"
 
+#include "platform/ui/accessible_window.h"
 #include "platform/ui/error_report.h"
 #include "platform/ui/form_keys.h"
 #include "platform/ui/placement.h"
@@ -39,6 +40,7 @@ QPushButton* NewButton(QWidget* owner, const QString& caption, const char* name)
 }  // namespace
 
 void TMain::CreateComponents() {
+  ui::ReadAsWindow(staticMetaObject);
   setObjectName(QStringLiteral("Main"));
   setWindowTitle(QStringLiteral("Spoolwarden"));
   setWindowIcon(resources::ProgramIcon());
@@ -53,6 +55,8 @@ void TMain::CreateComponents() {
   TreeView1 = new ui::TTreeView(this);
   TreeView1->setObjectName(QStringLiteral("TreeView1"));
   TreeView1->setAccessibleName(QStringLiteral("Print queues"));
+  // The header is hidden; its label names the column for screen readers only.
+  TreeView1->setHeaderLabel(QStringLiteral("Queue or job"));
   TreeView1->setCursor(Qt::PointingHandCursor);
   TreeView1->setToolTip(QStringLiteral("Point & Right-Click for available options"));
   TreeView1->setIndentation(ui::Scaled(19));

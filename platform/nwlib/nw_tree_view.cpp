@@ -1,5 +1,6 @@
 #include "platform/nwlib/nw_tree_view.h"
 
+#include "platform/nwlib/class_words.h"
 #include "platform/nwlib/nw_sort.h"
 #include "platform/ui/error_report.h"
 
@@ -36,6 +37,7 @@ class TNWTreeNode : public ui::TTreeNode {
     setText(0, entry.name);
     setData(0, kClassRole, static_cast<int>(entry.objectClass));
     SetImageIndex(static_cast<int>(entry.objectClass));
+    SetDescription(ClassWords(entry.objectClass));
     setChildIndicatorPolicy(IsContainer(entry.objectClass) ? ShowIndicator
                                                           : DontShowIndicatorWhenChildless);
   }

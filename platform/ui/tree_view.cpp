@@ -68,6 +68,11 @@ void TTreeNode::SetText(const QString& value) {
   if (text(0) != shown) setText(0, shown);
 }
 
+void TTreeNode::SetDescription(const QString& description) {
+  if (data(0, Qt::AccessibleDescriptionRole).toString() != description)
+    setData(0, Qt::AccessibleDescriptionRole, description);
+}
+
 TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
   setItemDelegate(new TTreeDelegate(*this));
   setHeaderHidden(true);

@@ -30,6 +30,9 @@ class TTreeNode : public QTreeWidgetItem {
   void SetImageIndex(int index);
   // Sets the text only when it differs, so that an unchanged pass does no layout work.
   void SetText(const QString& text);
+  // What assistive technology says of the node besides its text; shown nowhere. Set only when
+  // it differs, like the text.
+  void SetDescription(const QString& description);
 
   // How many nodes have been created in this process; for measuring the update pass.
   static std::uint64_t CreatedCount();

@@ -1,0 +1,199 @@
+// What live reads cost and give, on private cupsd servers, with update passes run by a timer as
+// the program's own timer runs them:
+//  (a) the longest stall of the event loop while one queue's server hangs beside a healthy one;
+//  (b) the requests of passes over idle queues, and the requests the window's thread makes;
+//  (c) the requests that one changed queue among them costs;
+//  (d) the time from a job's creation on the server to its node in the tree.
+
+#include "platform/ipp/ipp_network.h"
+#include "platform/network/server_wait.h"
+#include "platform/ui/error_report.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/modal_observer.h"
+#include "shell/main_unit.h"
+#include "shell/program_windows.h"
+#include "tests/ipp/hanging_proxy.h"
+#include "tests/ipp/server_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using testing_support::CupsdServer;
+
+constexpr int kPeriodMs = 1000;  // between update passes
+constexpr int kTickMs = 5;       // the probe of the event loop
+
+QString QueuePath(const QString& tree, const QString& printer) { return "NDS:\\\\" + tree + "\\" + printer; }
+
+void InstallServers(const QStringList& uris) {
+  QString why;
+  const auto servers = ipp::ParseServerList(uris.join(','), &why);
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(*servers));
+}
+
+bool Start(CupsdServer& server, const QStringList& printers) {
+  QString why;
+  if (StartWithStoppedPrinters(server, CupsdServer::Policy::Open, printers, &why)) return true;
+  std::fprintf(stderr, "cupsd did not start: %s\n", qPrintable(why));
+  return false;
+}
+
+// Runs the event loop for `ms` with a pass every period and a probe every few milliseconds;
+// gives the longest time between two probes. `after` is asked after every pass whether to end.
+qint64 RunPasses(TMain& main, int ms, const std::function<bool()>& after = [] { return false; }) {
+  QElapsedTimer sinceTick, total;
+  qint64 longest = 0;
+  QTimer probe, passes;
+  QEventLoop loop;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    longest = std::max(longest, sinceTick.restart());
+    if (total.elapsed() > ms) loop.quit();
+  });
+  QObject::connect(&passes, &QTimer::timeout, [&] {
+    main.UpdateQ();
+    if (after()) loop.quit();
+  });
+  sinceTick.start();
+  total.start();
+  probe.start(kTickMs);
+  passes.start(kPeriodMs);
+  loop.exec();
+  return longest;
+}
+
+bool Shows(const TMain& main, int queue, const QString& title) {
+  const TTreeNode* node = main.TreeView1->TopNode(queue);
+  for (int row = 0; node && row < node->childCount(); ++row)
+    if (node->Child(row)->text(0).endsWith("(" + title + ")")) return true;
+  return false;
+}
+
+int Count(const QStringList& logged, const char* operation) { return static_cast<int>(logged.count(operation)); }
+
+void HungBesideHealthy() {
+  CupsdServer healthy, hung;
+  if (!Start(healthy, {"P1"}) || !Start(hung, {"Q1"})) return;
+  testing_support::HangingProxy proxy(hung.Port());
+  const QString hungTree = QStringLiteral("127.0.0.1:%1").arg(proxy.Port());
+  InstallServers({"ipp://" + hungTree, healthy.Uri()});
+  auto main = CreateProgramWindows({"spoolwarden", QueuePath(hungTree, "Q1"), QueuePath(healthy.Tree(), "P1")});
+  int boxes = 0;
+  ui::SetModalObserver([&](const ui::ModalWindow& window) {
+    ++boxes;
+    ui::PressBoxButton(window.widget, ui::Answer::Ok);
+  });
+  proxy.Hang();
+  healthy.SubmitHeld("P1", "During the hang");
+  QElapsedTimer shown;
+  shown.start();
+  qint64 healthyShownMs = -1;
+  const qint64 longest = RunPasses(*main, 30000, [&] {
+    if (healthyShownMs < 0 && Shows(*main, 1, "During the hang")) healthyShownMs = shown.elapsed();
+    return false;
+  });
+  ui::SetModalObserver(nullptr);
+  std::printf("(a) 30 s of passes, one queue on a hung server, one on a healthy one:\n"
+              "    longest stall of the event loop: %lld ms\n"
+              "    healthy queue's new job in the tree after: %lld ms\n"
+              "    boxes for the hung queue: %d; queues left in the tree: %d\n",
+              static_cast<long long>(longest), static_cast<long long>(healthyShownMs), boxes,
+              main->TreeView1->topLevelItemCount());
+  main.reset();
+  network::InstallNetwork(nullptr);
+}
+
+void IdleAndChangedQueues() {
+  constexpr int kQueues = 50;
+  CupsdServer server;
+  QStringList printers, queues;
+  for (int i = 1; i <= kQueues; ++i) {
+    printers << QStringLiteral("P%1").arg(i);
+    queues << QueuePath(server.Tree(), printers.back());
+  }
+  if (!Start(server, printers)) return;
+  const QString changing = server.SubmitHeld("P17", "Changing");
+  InstallServers({server.Uri()});
+  queues.prepend("spoolwarden");
+  auto main = CreateProgramWindows(queues);
+  testing_support::CatchUpWithServers();
+
+  int windowWaits = 0;
+  network::SetWaitIndicator([&](bool waiting) { windowWaits += waiting ? 1 : 0; });
+  server.Run("lpstat", {"-c"});  // a mark in the server's log: the program asks for no classes
+  int passes = 0;
+  RunPasses(*main, 60000, [&] { return ++passes == 10; });
+  server.Run("lpstat", {"-c"});
+  server.Run("cancel", {"P17-" + changing});
+  testing_support::CatchUpWithServers();
+  main->UpdateQ();
+  const bool gone = !Shows(*main, 16, "Changing");
+  network::SetWaitIndicator(nullptr);
+  server.Stop();  // writes out the access log
+  const QStringList logged = server.LoggedOperations();
+  const int first = static_cast<int>(logged.indexOf("CUPS-Get-Classes"));
+  const int second = static_cast<int>(logged.lastIndexOf("CUPS-Get-Classes"));
+  const QStringList idle = logged.mid(first + 1, second - first - 1);
+  const QStringList changed = logged.mid(second + 1);
+  std::printf("(b) 10 passes over %d idle queues on one server:\n"
+              "    Get-Jobs %d, Get-Printer-Attributes %d, Get-Notifications %d, all requests %lld\n"
+              "    requests the window's thread waited for: %d; in flight at once: one (the watcher's)\n",
+              kQueues, Count(idle, "Get-Jobs"), Count(idle, "Get-Printer-Attributes"),
+              Count(idle, "Get-Notifications"), static_cast<long long>(idle.size()), windowWaits);
+  std::printf("(c) one job cancelled on one of them: Get-Jobs %d, Get-Printer-Attributes %d; the tree %s\n",
+              Count(changed, "Get-Jobs"), Count(changed, "Get-Printer-Attributes"),
+              gone ? "shows it gone" : "STILL SHOWS IT");
+  main.reset();
+  network::InstallNetwork(nullptr);
+}
+
+// Jobs created at moments spread over the period, while passes run; each job's time from just
+// before `lp` to the first moment the tree shows it.
+void CreationToNode() {
+  constexpr int kJobs = 10;
+  CupsdServer server;
+  if (!Start(server, {"P1"})) return;
+  InstallServers({server.Uri()});
+  auto main = CreateProgramWindows({"spoolwarden", QueuePath(server.Tree(), "P1")});
+  std::vector<QElapsedTimer> since(kJobs);
+  std::vector<qint64> times(kJobs, -1);
+  for (int i = 0; i < kJobs; ++i)
+    QTimer::singleShot(i * (kPeriodMs + kPeriodMs / kJobs) + 50, [&, i] {
+      since[i].start();
+      server.SubmitHeld("P1", QStringLiteral("Job %1").arg(i));
+    });
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    for (int i = 0; i < kJobs; ++i)
+      if (times[i] < 0 && since[i].isValid() && Shows(*main, 0, QStringLiteral("Job %1").arg(i)))
+        times[i] = since[i].elapsed();
+  });
+  check.start(kTickMs);
+  RunPasses(*main, (kJobs + 3) * (kPeriodMs + kPeriodMs / kJobs),
+            [&] { return std::count(times.begin(), times.end(), -1) == 0; });
+  std::sort(times.begin(), times.end());
+  std::printf("(d) a job's creation (lp) to its node, passes every %d ms, %d jobs:\n"
+              "    shortest %lld ms, median %lld ms, longest %lld ms%s\n",
+              kPeriodMs, kJobs, static_cast<long long>(times.front()), static_cast<long long>(times[kJobs / 2]),
+              static_cast<long long>(times.back()), times.front() < 0 ? " (a job never showed)" : "");
+  main.reset();
+  network::InstallNetwork(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ui::TApplication application(argc, argv);
+  HungBesideHealthy();
+  IdleAndChangedQueues();
+  CreationToNode();
+  return 0;
+}

@@ -2,11 +2,28 @@
 
 #include "platform/ui/error_report.h"
 
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// The headless platform warns each time a window asks for what only a desktop gives (raising
+// it, grabbing the keyboard, size hints for a window manager); no test relies on any of that,
+// and hundreds of such lines would bury what a failing test writes.
+void QuietHeadless(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support ")) &&
+      QGuiApplication::platformName() == QLatin1String("offscreen"))
+    return;
+  qtHandler(type, context, message);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -17,6 +34,7 @@ int main(int argc, char** argv) {
   std::optional<QTemporaryDir> runtime;
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.emplace().path().toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
+  qtHandler = qInstallMessageHandler(&QuietHeadless);
   ui::TApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Spoolwarden"));
   return RUN_ALL_TESTS();

@@ -21,6 +21,7 @@ struct RefusalCase {
   bool dragQueue;  // the queue node is dragged instead of a job
   Onto onto;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusedDrops : public DragDropTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -60,6 +61,7 @@ struct MoveCase {
   ui::Hit part;
   QStringList order;
 };
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class AcceptedDrops : public DragDropTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -124,6 +126,7 @@ struct DuringBoxCase {
   bool queueFails;
   QStringList tree;
 };
+void PrintTo(const DuringBoxCase& c, std::ostream* out) { *out << c.name; }
 
 class UpdatesDuringTheDropsBox : public DragDropTest, public ::testing::WithParamInterface<DuringBoxCase> {};
 

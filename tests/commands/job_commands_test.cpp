@@ -27,6 +27,7 @@ const char* Name(Command command) {
   }
   return "";
 }
+void PrintTo(Command command, std::ostream* out) { *out << Name(command); }
 
 // The texts of a box or dialog as the user reads them.
 QString ShownText(const ui::ModalWindow& window) {
@@ -73,6 +74,7 @@ struct SwitchCase {
   int pictureAfter;
   const char* notice;       // shown when the job would not change; empty for none
 };
+void PrintTo(const SwitchCase& c, std::ostream* out) { *out << Name(c.command) << " job " << c.job; }
 
 class JobSwitches : public JobCommandTest, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -150,6 +152,9 @@ struct FailureCase {
   const char* boxCaption;
   const char* shown;  // the box's text, or the status bar's when there is no box
 };
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << Name(c.command) << " failing, told " << (*c.boxCaption ? "in a box" : "in the status bar");
+}
 
 class FailingJobActions : public JobCommandTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -254,6 +259,8 @@ struct FlagsCase {
   int flags;
   const char* text;
 };
+std::string Hex(int flags) { return QString::number(static_cast<unsigned>(flags), 16).toUpper().toStdString(); }
+void PrintTo(const FlagsCase& c, std::ostream* out) { *out << "0x" << Hex(c.flags) << " \"" << c.text << '"'; }
 
 class FlagTexts : public ::testing::TestWithParam<FlagsCase> {};
 
@@ -268,13 +275,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagsCase{0x48, "Auto Start, User Hold"},
                       FlagsCase{0xF8, "Auto Start, Entry Restart, Entry Open, User Hold, Operator Hold"},
                       FlagsCase{0x107, ""}, FlagsCase{0x81, "Operator Hold"},
-                      FlagsCase{-1, "Auto Start, Entry Restart, Entry Open, User Hold, Operator Hold"}));
+                      FlagsCase{-1, "Auto Start, Entry Restart, Entry Open, User Hold, Operator Hold"}),
+    [](const ::testing::TestParamInfo<FlagsCase>& p) { return "Hex" + Hex(p.param.flags); });
 
 struct EntryCase {
   const char* locale;
   QDateTime entry;
   const char* text;
 };
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.locale << " \"" << c.text << '"'; }
 
 class EntryTimes : public ::testing::TestWithParam<EntryCase> {};
 
@@ -290,6 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"de_DE", QDateTime(QDate(2005, 3, 4), QTime(0, 0, 1)), "04.03.05 00:00:01"},
                       EntryCase{"fi_FI", QDateTime(QDate(1999, 11, 30), QTime(13, 7, 9)), "30.11.99 13.07.09"},
                       EntryCase{"nl_NL", QDateTime(QDate(2000, 10, 10), QTime(10, 10, 10)), "10-10-00 10:10:10"},
-                      EntryCase{"en_GB", QDateTime(), ""}));
+                      EntryCase{"en_GB", QDateTime(), ""}),
+    [](const ::testing::TestParamInfo<EntryCase>& p) {
+      return std::string(p.param.locale) + (p.param.entry.isValid() ? "" : "_NoEntryTime");
+    });
 
 }  // namespace

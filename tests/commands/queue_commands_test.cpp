@@ -36,6 +36,7 @@ struct DeleteAllCase {
   bool hasJobs;
   bool paused;
 };
+void PrintTo(const DeleteAllCase& c, std::ostream* out) { *out << c.name; }
 
 class DeleteAllJobs : public QueueCommandTest, public ::testing::WithParamInterface<DeleteAllCase> {};
 
@@ -70,6 +71,7 @@ struct QueueFailureCase {
   bool haltedDuringBox;
   std::size_t jobsLeft;
 };
+void PrintTo(const QueueFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FailingQueueCommands : public QueueCommandTest, public ::testing::WithParamInterface<QueueFailureCase> {};
 
@@ -127,6 +129,7 @@ struct SwitchCase {
   int command;  // 1 Users Can Submit Jobs, 2 Queue is Paused
   bool before;
 };
+void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 
 class QueueSwitches : public QueueCommandTest, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -165,6 +168,7 @@ struct MoveCase {
   bool expanded;
   QStringList tree;
 };
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class MoveQueueToTop : public QueueCommandTest, public ::testing::WithParamInterface<MoveCase> {};
 

@@ -213,11 +213,13 @@ TEST_F(AddQueueTest, TheAddQueueButtonShowsItModallyWithTheEditFocused) {
 // --- The tree list ----------------------------------------------------------------------------
 
 struct TreeListCase {
+  const char* name;
   QStringList advertised;
   std::optional<QString> preferred;  // none: no directory answers
   QStringList items;
   QString selected;
 };
+void PrintTo(const TreeListCase& c, std::ostream* out) { *out << c.name; }
 
 class TreeList : public AddQueueTest, public ::testing::WithParamInterface<TreeListCase> {};
 
@@ -238,26 +240,29 @@ TEST_P(TreeList, DropsRepeatsAndSelectsThePreferredTreeWithoutRunningTheChange) 
 
 INSTANTIATE_TEST_SUITE_P(
     Networks, TreeList,
-    ::testing::Values(TreeListCase{{"B", "A", "B", "a"}, "A", {"B", "A", "a"}, "A"},
-                      TreeListCase{{"T", "CORP"}, "corp", {"T", "CORP"}, "CORP"},
-                      TreeListCase{{"corp", "CORP"}, "Corp", {"corp", "CORP"}, "corp"},
-                      TreeListCase{{}, "T", {}, ""},
-                      TreeListCase{{"T", "U"}, "", {"T", "U"}, ""},
-                      TreeListCase{{"T", "U"}, "X", {"T", "U"}, ""},
-                      TreeListCase{{"T", "U"}, std::nullopt, {}, ""}),
-    [](const auto& tested) { return "case" + std::to_string(tested.index); });
+    ::testing::Values(TreeListCase{"RepeatsDroppedOtherCasesKept", {"B", "A", "B", "a"}, "A", {"B", "A", "a"}, "A"},
+                      TreeListCase{"PreferredInAnotherCase", {"T", "CORP"}, "corp", {"T", "CORP"}, "CORP"},
+                      TreeListCase{"FirstOfTwoSpellings", {"corp", "CORP"}, "Corp", {"corp", "CORP"}, "corp"},
+                      TreeListCase{"NoTreeAdvertised", {}, "T", {}, ""},
+                      TreeListCase{"NoPreferredTree", {"T", "U"}, "", {"T", "U"}, ""},
+                      TreeListCase{"PreferredNotAdvertised", {"T", "U"}, "X", {"T", "U"}, ""},
+                      TreeListCase{"NoDirectory", {"T", "U"}, std::nullopt, {}, ""}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // --- Adding -----------------------------------------------------------------------------------
 
 enum class Press { Button, EnterInEdit };
 
 struct AddCase {
+  const char* name;
   const char* typed;
   bool noAutoAddBefore;
   QStringList added;      // the queue paths in the main window afterwards
   const char* failedPath;  // the path AddQueue reported as failing; none when no box
   bool noAutoAddAfter;
 };
+void PrintTo(const AddCase& c, std::ostream* out) { *out << c.name << " \"" << c.typed << '"'; }
+void PrintTo(Press press, std::ostream* out) { *out << (press == Press::Button ? "button" : "enter"); }
 
 class Adding : public AddQueueTest, public ::testing::WithParamInterface<std::tuple<AddCase, Press>> {};
 
@@ -287,17 +292,17 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, Adding,
     ::testing::Combine(
         ::testing::Values(
-            AddCase{"", true, {}, nullptr, true}, AddCase{"", false, {}, nullptr, false},
-            AddCase{".Q1.SALES.ACME", false, {kQ1}, nullptr, true},
-            AddCase{"Q1.SALES.ACME", false, {kQ1}, nullptr, true},
-            AddCase{"q2.acme", false, {kQ2}, nullptr, true},
+            AddCase{"EmptyWithNoAutoAdd", "", true, {}, nullptr, true}, AddCase{"Empty", "", false, {}, nullptr, false},
+            AddCase{"LeadingDot", ".Q1.SALES.ACME", false, {kQ1}, nullptr, true},
+            AddCase{"Dotted", "Q1.SALES.ACME", false, {kQ1}, nullptr, true},
+            AddCase{"LowerCase", "q2.acme", false, {kQ2}, nullptr, true},
             // A path is no dotted name: it becomes one name part behind the preferred tree.
-            AddCase{"NDS:\\\\T\\ACME\\SALES\\Q1", true, {}, "NDS:\\\\T\\NDS:\\\\T\\ACME\\SALES\\Q1", false},
-            AddCase{"NOPE.ACME", true, {}, "NDS:\\\\T\\ACME\\NOPE", false},
-            AddCase{" Q1.SALES.ACME", true, {}, "NDS:\\\\T\\ACME\\SALES\\ Q1", false}),
+            AddCase{"Path", "NDS:\\\\T\\ACME\\SALES\\Q1", true, {}, "NDS:\\\\T\\NDS:\\\\T\\ACME\\SALES\\Q1", false},
+            AddCase{"NoSuchQueue", "NOPE.ACME", true, {}, "NDS:\\\\T\\ACME\\NOPE", false},
+            AddCase{"LeadingBlank", " Q1.SALES.ACME", true, {}, "NDS:\\\\T\\ACME\\SALES\\ Q1", false}),
         ::testing::Values(Press::Button, Press::EnterInEdit)),
     [](const auto& tested) {
-      return "case" + std::to_string(tested.index / 2) +
+      return std::string(std::get<0>(tested.param).name) +
              (std::get<1>(tested.param) == Press::Button ? "_button" : "_enter");
     });
 
@@ -380,10 +385,12 @@ TEST_F(AddQueueTest, AClickPutsTheNodesDottedNameIntoTheEdit) {
 }
 
 struct DoubleClickCase {
+  const char* name;
   QStringList node;
   const char* edit;
   QStringList added;
 };
+void PrintTo(const DoubleClickCase& c, std::ostream* out) { *out << c.name; }
 
 class DoubleClicking : public AddQueueTest, public ::testing::WithParamInterface<DoubleClickCase> {};
 
@@ -402,11 +409,11 @@ TEST_P(DoubleClicking, AddsAQueueAndClosesButOnlyFillsTheEditForAContainer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Nodes, DoubleClicking,
-    ::testing::Values(DoubleClickCase{{"ACME", "SALES", "Q1"}, "Q1.SALES.ACME", {kQ1}},
-                      DoubleClickCase{{"ACME", "Q2"}, "Q2.ACME", {kQ2}},
-                      DoubleClickCase{{"ACME", "SALES"}, "SALES.ACME", {}},
-                      DoubleClickCase{{"DE"}, "DE", {}}),
-    [](const auto& tested) { return "case" + std::to_string(tested.index); });
+    ::testing::Values(DoubleClickCase{"QueueInAUnit", {"ACME", "SALES", "Q1"}, "Q1.SALES.ACME", {kQ1}},
+                      DoubleClickCase{"QueueInAnOrganization", {"ACME", "Q2"}, "Q2.ACME", {kQ2}},
+                      DoubleClickCase{"Unit", {"ACME", "SALES"}, "SALES.ACME", {}},
+                      DoubleClickCase{"Country", {"DE"}, "DE", {}}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(AddQueueTest, MovingTheSelectionWithTheKeyboardLeavesTheEditAlone) {
   Start();

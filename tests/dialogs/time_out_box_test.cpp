@@ -52,6 +52,8 @@ TEST_F(TimeOutBoxTest, ClosesItselfAboutATenthOfASecondAfterItsTimeOut) {
 }
 
 enum class CloseBy { Button, Enter, Escape };
+const char* Name(CloseBy by) { return by == CloseBy::Button ? "Button" : by == CloseBy::Enter ? "Enter" : "Escape"; }
+void PrintTo(CloseBy by, std::ostream* out) { *out << Name(by); }
 
 class TimeOutBoxClosing : public TimeOutBoxTest, public ::testing::WithParamInterface<CloseBy> {};
 
@@ -76,16 +78,14 @@ TEST_P(TimeOutBoxClosing, ZeroSecondsStaysOpenUntilClosedByHand) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, TimeOutBoxClosing,
                          ::testing::Values(CloseBy::Button, CloseBy::Enter, CloseBy::Escape),
-                         [](const auto& testCase) {
-                           const CloseBy by = testCase.param;
-                           return std::string(by == CloseBy::Button ? "Button" : by == CloseBy::Enter ? "Enter" : "Escape");
-                         });
+                         [](const auto& testCase) { return std::string(Name(testCase.param)); });
 
 struct TimeOutCase {
   const char* name;
   int seconds;
   std::uint32_t countdownMs;  // the timer's interval after its first tick
 };
+void PrintTo(const TimeOutCase& c, std::ostream* out) { *out << c.name << ' ' << c.seconds << " s"; }
 
 class TimeOutLength : public TimeOutBoxTest, public ::testing::WithParamInterface<TimeOutCase> {};
 
@@ -181,6 +181,9 @@ struct Centring {
   int buttonWidth;
   int left;
 };
+void PrintTo(const Centring& c, std::ostream* out) {
+  *out << "panel " << c.panelWidth << ", button " << c.buttonWidth << " at " << c.left;
+}
 
 class TimeOutBoxCentring : public TimeOutBoxTest, public ::testing::WithParamInterface<Centring> {};
 

@@ -69,6 +69,7 @@ struct BadPathCase {
   const char* path;  // %1 stands for the private server's tree
   const char* message;  // what the failure's message contains
 };
+void PrintTo(const BadPathCase& c, std::ostream* out) { *out << c.name; }
 
 class BadPaths : public IppControl, public ::testing::WithParamInterface<BadPathCase> {};
 
@@ -142,6 +143,7 @@ struct JobActionCase {
   bool answer;         // what Hold or Resume gives
   int stateAfter;      // the job's state on the server afterwards
 };
+void PrintTo(const JobActionCase& c, std::ostream* out) { *out << c.name; }
 
 class JobActions : public IppControl, public ::testing::WithParamInterface<JobActionCase> {};
 
@@ -216,6 +218,7 @@ struct MoveCase {
   int from, to;  // positions in the queue of four jobs
   std::vector<int> order;  // positions of the original jobs, in the server's order afterwards
 };
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class Moves : public IppControl, public ::testing::WithParamInterface<MoveCase> {};
 

@@ -103,6 +103,7 @@ struct PickCase {
   const char* queue;
   bool doubleClick;  // else a click fills the edit and the Add Queue button adds
 };
+void PrintTo(const PickCase& c, std::ostream* out) { *out << c.name; }
 
 class IppPicks : public IppAddQueue, public ::testing::WithParamInterface<PickCase> {};
 

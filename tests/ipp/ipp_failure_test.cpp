@@ -64,6 +64,7 @@ struct BrokenCase {
   Broken broken;
   const char* message;
 };
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
 
 class BrokenServers : public IppFailures, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -164,6 +165,7 @@ struct RefusalCase {
   int questions;
   const char* message;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class Refusals : public Passwords, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -22,6 +22,7 @@ struct Command {
   const char* name;
   QAction* TMain::*item;
 };
+void PrintTo(const Command& c, std::ostream* out) { *out << c.name; }
 
 const Command kDelete{"Delete", &TMain::JobMenuDelete};
 const Command kInfo{"Info", &TMain::JobMenuInfo};
@@ -70,6 +71,7 @@ struct SwitchCase {
   int pictureAfter;    // of the job's node after the re-read
   const char* notice;  // shown when the server would not change the job; empty for none
 };
+void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 
 class IppJobSwitches : public IppJobCommands, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -154,6 +156,7 @@ struct DropCase {
   int changed;             // jobs whose priority the move changes
   int priority = 0;        // every job's priority before the drop; 0 leaves the server's default
 };
+void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
 
 class IppDropTest : public IppWindowFixture {
  protected:

@@ -42,6 +42,7 @@ struct StopCase {
   int whileReading;        // during the read of this queue of the tree
   std::vector<int> leave;  // queues of the tree, by their place at the start
 };
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 // The tree at the start: the servers' queues mixed, so that the pass goes from one server to the
 // other and back.

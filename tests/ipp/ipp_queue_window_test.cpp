@@ -46,6 +46,7 @@ struct SwitchCase {
   Switch which;
   bool before;  // accepting jobs, or paused
 };
+void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 
 class IppQueueSwitches : public IppQueueCommands, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -92,6 +93,7 @@ struct StoppedCase {
   const char* caption;
   const char* before;  // what the box says before the server's message
 };
+void PrintTo(const StoppedCase& c, std::ostream* out) { *out << c.name; }
 
 class IppStoppedServer : public IppQueueCommands, public ::testing::WithParamInterface<StoppedCase> {};
 

@@ -36,7 +36,11 @@ struct StateCase {
   int flags;
 };
 
-void PrintTo(const StateCase& c, std::ostream* out) { *out << c.state; }
+void PrintTo(const StateCase& c, std::ostream* out) { *out << c.state << " \"" << c.word << '"'; }
+// The word as a test name: "User_Hold", "Unknown_state_minus2"
+std::string CaseName(const ::testing::TestParamInfo<StateCase>& row) {
+  return QString::fromUtf8(row.param.word).replace(' ', '_').replace('-', QStringLiteral("minus")).toStdString();
+}
 
 class JobStates : public ::testing::TestWithParam<StateCase> {};
 
@@ -54,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StateCase{IPP_JSTATE_PENDING, "Ready", 0}, StateCase{IPP_JSTATE_HELD, "User Hold", network::kUserHold},
                       StateCase{IPP_JSTATE_PROCESSING, "Printing", 0}, StateCase{IPP_JSTATE_STOPPED, "Stopped", 0},
                       StateCase{IPP_JSTATE_CANCELED, "Cancelled", 0}, StateCase{IPP_JSTATE_ABORTED, "Aborted", 0},
-                      StateCase{IPP_JSTATE_COMPLETED, "Completed", 0}));
+                      StateCase{IPP_JSTATE_COMPLETED, "Completed", 0}),
+    CaseName);
 
 // A state outside the enumeration shows the other-state picture (a word without "Print", "Ready"
 // or "Hold") and the server's number.
@@ -63,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StateCase{100, "Unknown state 100", 0}, StateCase{0, "Unknown state 0", 0},
                       StateCase{2, "Unknown state 2", 0}, StateCase{10, "Unknown state 10", 0},
                       StateCase{-2147483647 - 1, "Unknown state -2147483648", 0},
-                      StateCase{2147483647, "Unknown state 2147483647", 0}));
+                      StateCase{2147483647, "Unknown state 2147483647", 0}),
+    CaseName);
 
 TEST(JobReading, TextsAreKeptOnlyAsFarAsAWindowShowsThem) {
   const std::string huge(1 << 20, 'x');

@@ -49,6 +49,7 @@ struct ClickCase {
   ui::Hit part;
   Opens opens;
 };
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
 
 class MenuClicks : public ContextMenuTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -133,6 +134,11 @@ struct MarksCase {
   bool paused;
   bool expanded;
 };
+std::string Name(const MarksCase& c) {
+  return std::string(c.accepting ? "Open" : "Closed") + (c.paused ? "Paused" : "Running") +
+         (c.expanded ? "Expanded" : "Collapsed");
+}
+void PrintTo(const MarksCase& c, std::ostream* out) { *out << Name(c); }
 
 class CheckMarks : public ContextMenuTest, public ::testing::WithParamInterface<MarksCase> {};
 
@@ -158,7 +164,8 @@ TEST_P(CheckMarks, ShowWhatWasReadAtThisOpening) {
 
 INSTANTIATE_TEST_SUITE_P(States, CheckMarks,
                          ::testing::Values(MarksCase{true, false, true}, MarksCase{false, true, false},
-                                           MarksCase{true, true, false}, MarksCase{false, false, true}));
+                                           MarksCase{true, true, false}, MarksCase{false, false, true}),
+                         [](const auto& row) { return Name(row.param); });
 
 TEST_F(ContextMenuTest, TheMenuOpensBelowThePointerByTheFontHeight) {
   const QPoint at = PointOn(*main, Job(0), ui::Hit::OnLabel);

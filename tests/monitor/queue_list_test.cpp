@@ -58,6 +58,7 @@ struct PictureCase {
   const char* status;
   int picture;
 };
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << '"' << c.status << '"'; }
 
 class JobPictures : public QueueListTest, public ::testing::WithParamInterface<PictureCase> {};
 
@@ -73,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Statuses, JobPictures,
                                            PictureCase{"Waiting", 4}, PictureCase{"Print on Hold", 1},
                                            PictureCase{"Ready to Hold", 2}, PictureCase{"ready", 4},
                                            PictureCase{"", 4}),
-                         [](const auto& param) { return "case" + std::to_string(param.index); });
+                         [](const auto& param) {
+                           const std::string status = QString::fromUtf8(param.param.status).replace(' ', '_').toStdString();
+                           return status.empty() ? std::string("Empty") : status;
+                         });
 
 TEST_F(QueueListTest, JobTextsKeepEmptyOwnersAndLongIdentifiersAreCut) {
   Q1().jobs = {MakeJob(QString(40, QLatin1Char('9')), QString(), "Untitled")};

@@ -23,10 +23,12 @@ QStringList Names(const std::vector<network::DirEntry>& entries) {
 }
 
 struct TreeNamesCase {
+  const char* name;
   std::optional<QStringList> advertised;  // none: as the trees are
   bool directory;
   QStringList expected;
 };
+void PrintTo(const TreeNamesCase& c, std::ostream* out) { *out << c.name; }
 
 class TreeNames : public ::testing::TestWithParam<TreeNamesCase> {};
 
@@ -40,11 +42,11 @@ TEST_P(TreeNames, AreThoseTheNetworkAdvertisesRepeatsIncluded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Networks, TreeNames,
-    ::testing::Values(TreeNamesCase{std::nullopt, true, {"T", "U"}},
-                      TreeNamesCase{QStringList{"B", "A", "B", "a"}, true, {"B", "A", "B", "a"}},
-                      TreeNamesCase{QStringList{}, true, {}},
-                      TreeNamesCase{QStringList{"B", "A"}, false, {}}),
-    [](const auto& tested) { return "case" + std::to_string(tested.index); });
+    ::testing::Values(TreeNamesCase{"AsTheTreesAre", std::nullopt, true, {"T", "U"}},
+                      TreeNamesCase{"RepeatsKept", QStringList{"B", "A", "B", "a"}, true, {"B", "A", "B", "a"}},
+                      TreeNamesCase{"NoneAdvertised", QStringList{}, true, {}},
+                      TreeNamesCase{"NoDirectory", QStringList{"B", "A"}, false, {}}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(TreeNamesWithoutNetwork, AreEmpty) {
   network::InstallNetwork(nullptr);

@@ -7,10 +7,12 @@
 namespace {
 
 struct OrderCase {
+  const char* name;
   const char* first;
   const char* second;
   int sign;  // of the comparison of first with second
 };
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << '"' << c.first << "\" against \"" << c.second << '"'; }
 
 class AlphabeticalOrder : public ::testing::TestWithParam<OrderCase> {};
 
@@ -26,13 +28,14 @@ TEST_P(AlphabeticalOrder, ComparesLettersBeforeCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, AlphabeticalOrder,
-    ::testing::Values(OrderCase{"a", "B", -1},          // code order would put B first
-                      OrderCase{"q0", "Q1", -1},        // and Q1 before q0
-                      OrderCase{"SALES", "sales", 1},   // equal letters: the small one first
-                      OrderCase{"Sales", "SALES", -1},  // decided at the first case difference
-                      OrderCase{"ACME", "ACME", 0}, OrderCase{"", "A", -1},
-                      OrderCase{"Q1", "Q1_OLD", -1}, OrderCase{"Q10", "q2", -1},
-                      OrderCase{"Österreich", "ÖSTERREICH", -1}),
-    [](const auto& tested) { return "case" + std::to_string(tested.index); });
+    ::testing::Values(OrderCase{"LettersBeforeCodeOrder", "a", "B", -1},          // code order would put B first
+                      OrderCase{"DigitBeforeCase", "q0", "Q1", -1},        // and Q1 before q0
+                      OrderCase{"SmallFirstWhenLettersAgree", "SALES", "sales", 1},   // equal letters: the small one first
+                      OrderCase{"FirstCaseDifferenceDecides", "Sales", "SALES", -1},  // decided at the first case difference
+                      OrderCase{"Equal", "ACME", "ACME", 0}, OrderCase{"EmptyFirst", "", "A", -1},
+                      OrderCase{"PrefixFirst", "Q1", "Q1_OLD", -1},
+                      OrderCase{"CharacterByCharacter", "Q10", "q2", -1},
+                      OrderCase{"LettersBeyondAscii", "Österreich", "ÖSTERREICH", -1}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -18,6 +18,7 @@ struct StepCase {
   int delta;
   const char* after;
 };
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name << ": " << c.before << " by " << c.delta; }
 
 class UpDownSteps : public ::testing::TestWithParam<StepCase> {};
 

@@ -19,6 +19,7 @@ struct AutoAddRow {
   bool addFails;  // the dialog's add failed before it was closed, so it may open again
   int dialogs;    // how many open by themselves within 5 s
 };
+void PrintTo(const AutoAddRow& c, std::ostream* out) { *out << c.name; }
 
 class AutoAdd : public SchedulingTest, public ::testing::WithParamInterface<AutoAddRow> {};
 
@@ -62,6 +63,7 @@ struct OpenedByRow {
   bool byTick;
   bool ticksRunPasses;
 };
+void PrintTo(const OpenedByRow& c, std::ostream* out) { *out << c.name; }
 
 class WhileTheDialogShows : public SchedulingTest, public ::testing::WithParamInterface<OpenedByRow> {};
 

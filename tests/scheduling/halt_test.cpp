@@ -31,6 +31,7 @@ struct HaltRow {
   bool warning;
   const char* label;  // what the line under the tree shows after; none: unchanged
 };
+void PrintTo(const HaltRow& c, std::ostream* out) { *out << c.name; }
 
 const char* const kBusy = "Busy";
 const char* const kUpdated = "Last updated: ";

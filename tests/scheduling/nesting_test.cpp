@@ -20,6 +20,7 @@ struct NestingRow {
   StartedBy by;
   bool ticksRunPasses;
 };
+void PrintTo(const NestingRow& c, std::ostream* out) { *out << c.name; }
 
 class Nesting : public SchedulingTest, public ::testing::WithParamInterface<NestingRow> {};
 

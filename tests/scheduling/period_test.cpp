@@ -20,6 +20,7 @@ struct PeriodRow {
   std::int32_t seconds;  // the period after, with 5 in force before
   const char* shown;
 };
+void PrintTo(const PeriodRow& c, std::ostream* out) { *out << c.name; }
 
 class PeriodRule : public SchedulingTest, public ::testing::WithParamInterface<PeriodRow> {};
 
@@ -63,6 +64,7 @@ TEST_F(SchedulingTest, TypingAPeriodKeyByKey) {
 }
 
 enum class StepBy { Arrow, Key };
+void PrintTo(StepBy by, std::ostream* out) { *out << (by == StepBy::Key ? "key" : "arrow"); }
 
 struct StepRow {
   const char* name;
@@ -70,6 +72,7 @@ struct StepRow {
   int delta;
   const char* after;
 };
+void PrintTo(const StepRow& c, std::ostream* out) { *out << c.name; }
 
 class Stepping : public SchedulingTest, public ::testing::WithParamInterface<std::tuple<StepRow, StepBy>> {};
 
@@ -108,6 +111,7 @@ struct HugePeriodRow {
   std::int32_t seconds;
   std::uint32_t intervalMs;
 };
+void PrintTo(const HugePeriodRow& c, std::ostream* out) { *out << c.name; }
 
 class HugePeriods : public SchedulingTest, public ::testing::WithParamInterface<HugePeriodRow> {};
 

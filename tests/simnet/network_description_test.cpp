@@ -44,11 +44,12 @@ TEST(NetworkDescription, BuildsTreesContainersQueuesAndJobs) {
 }
 
 struct BadCase {
+  const char* name;
   const char* json;
   const char* message;
 };
 
-void PrintTo(const BadCase& c, std::ostream* out) { *out << c.json; }
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name << ": " << c.json; }
 
 class BadDescriptions : public ::testing::TestWithParam<BadCase> {};
 
@@ -61,34 +62,34 @@ TEST_P(BadDescriptions, AreRefusedWithAMessageThatSaysWhere) {
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, BadDescriptions,
     ::testing::Values(
-        BadCase{"", "not valid JSON at byte 0: illegal value"},
-        BadCase{"[1]", "the description: must be an object"},
-        BadCase{R"({"trees": {}})", "the description: \"trees\" must be a list"},
-        BadCase{R"({"trees": [{}]})", "trees[0]: \"name\" must be a text"},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Qeue"}]}]})",
+        BadCase{"Empty", "", "not valid JSON at byte 0: illegal value"},
+        BadCase{"NotAnObject", "[1]", "the description: must be an object"},
+        BadCase{"TreesNotAList", R"({"trees": {}})", "the description: \"trees\" must be a list"},
+        BadCase{"TreeWithoutName", R"({"trees": [{}]})", "trees[0]: \"name\" must be a text"},
+        BadCase{"UnknownClass", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Qeue"}]}]})",
                 "trees[0].objects[0]: unknown class \"Qeue\""},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": 5}]}]}]})",
+        BadCase{"IdNotAText", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": 5}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"id\" must be a text"},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "paused": "yes"}]}]})",
+        BadCase{"PausedNotTrueOrFalse", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "paused": "yes"}]}]})",
                 "trees[0].objects[0]: \"paused\" must be true or false"},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 1.5}]}]}]})",
+        BadCase{"SizeNotWhole", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 1.5}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number"},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "entryTime": "noon"}]}]}]})",
+        BadCase{"EntryTimeNotIso", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "entryTime": "noon"}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"entryTime\" must be an ISO date and time"},
         // Numbers out of range, which have no integer to hold them.
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 1e300}]}]}]})",
+        BadCase{"SizeHuge", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 1e300}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": -1e300}]}]}]})",
+        BadCase{"SizeHugeNegative", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": -1e300}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 9223372036854775807}]}]}]})",
+        BadCase{"SizeBeyondExactDoubles", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 9223372036854775807}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": -1}]}]}]})",
+        BadCase{"SizeNegative", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": -1}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "flags": 4294967304}]}]}]})",
+        BadCase{"FlagsBeyond32Bits", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "flags": 4294967304}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"},
-        BadCase{R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "flags": 256}]}]}]})",
+        BadCase{"FlagsAbove255", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "flags": 256}]}]}]})",
                 "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"}),
-    [](const auto& param) { return "case" + std::to_string(param.index); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(NetworkDescription, NumbersAtTheEndsOfTheirRangesLoad) {
   QString error;

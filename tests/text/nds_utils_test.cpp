@@ -6,12 +6,13 @@
 namespace {
 
 struct DottedCase {
+  const char* name;
   const char* tree;
   const char* dotted;
   const char* path;
 };
 
-void PrintTo(const DottedCase& c, std::ostream* os) { *os << c.tree << " " << c.dotted; }
+void PrintTo(const DottedCase& c, std::ostream* os) { *os << c.name << ": \"" << c.dotted << "\" in \"" << c.tree << '"'; }
 
 class DottedToPath : public ::testing::TestWithParam<DottedCase> {};
 
@@ -22,23 +23,25 @@ TEST_P(DottedToPath, BuildsThePathInTheTree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, DottedToPath,
-    ::testing::Values(DottedCase{"Tree", ".xx.yy.zz", R"(NDS:\\Tree\zz\yy\xx)"},
-                      DottedCase{"Tree", "xx.yy.zz", R"(NDS:\\Tree\zz\yy\xx)"},
-                      DottedCase{"Tree", "a..b", R"(NDS:\\Tree\b\\a)"},
-                      DottedCase{"Tree", "a.b.", R"(NDS:\\Tree\\b\a)"},
-                      DottedCase{"Tree", "..a.b", R"(NDS:\\Tree\b\a\)"},
-                      DottedCase{"Tree", ".", R"(NDS:\\Tree\)"},
-                      DottedCase{"T", ".Q1.SALES.ACME", R"(NDS:\\T\ACME\SALES\Q1)"},
-                      DottedCase{"", ".xx.yy", ""},
-                      DottedCase{"Tree", "", ""},
-                      DottedCase{"Tree", R"(NDS:\\Tree\YourOU\Queue)", R"(NDS:\\Tree\NDS:\\Tree\YourOU\Queue)"}));
+    ::testing::Values(DottedCase{"LeadingDot", "Tree", ".xx.yy.zz", R"(NDS:\\Tree\zz\yy\xx)"},
+                      DottedCase{"NoLeadingDot", "Tree", "xx.yy.zz", R"(NDS:\\Tree\zz\yy\xx)"},
+                      DottedCase{"EmptyPart", "Tree", "a..b", R"(NDS:\\Tree\b\\a)"},
+                      DottedCase{"TrailingDot", "Tree", "a.b.", R"(NDS:\\Tree\\b\a)"},
+                      DottedCase{"TwoLeadingDots", "Tree", "..a.b", R"(NDS:\\Tree\b\a\)"},
+                      DottedCase{"DotAlone", "Tree", ".", R"(NDS:\\Tree\)"},
+                      DottedCase{"ThreeParts", "T", ".Q1.SALES.ACME", R"(NDS:\\T\ACME\SALES\Q1)"},
+                      DottedCase{"NoTree", "", ".xx.yy", ""},
+                      DottedCase{"NoName", "Tree", "", ""},
+                      DottedCase{"PathIsNoDottedName", "Tree", R"(NDS:\\Tree\YourOU\Queue)", R"(NDS:\\Tree\NDS:\\Tree\YourOU\Queue)"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct PathCase {
+  const char* name;
   const char* path;
   const char* dotted;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name << ": \"" << c.path << '"'; }
 
 class PathToDotted : public ::testing::TestWithParam<PathCase> {};
 
@@ -48,15 +51,16 @@ TEST_P(PathToDotted, GivesTheDottedNameWithoutLeadingDot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, PathToDotted,
-    ::testing::Values(PathCase{R"(NDS:\\Tree\YourOU\YourContext\Queue)", "Queue.YourContext.YourOU"},
-                      PathCase{R"(NDS:\\Tree\zz\yy\xx)", "xx.yy.zz"},
-                      PathCase{"", ""},
-                      PathCase{R"(NDS:\\Tree)", "Tree"},
-                      PathCase{R"(NDS:\\Tree\)", ""},
-                      PathCase{R"(NDS:\\T\a\b\)", ".b.a"},
-                      PathCase{R"(NDS:\\T\a\\b)", "b..a"},
-                      PathCase{R"(nds:\\T\ACME\Q2)", "Q2.ACME"},
-                      PathCase{R"(xxNDS:\\T\A\Q)", "Q.A.T."}));
+    ::testing::Values(PathCase{"FourParts", R"(NDS:\\Tree\YourOU\YourContext\Queue)", "Queue.YourContext.YourOU"},
+                      PathCase{"ThreeParts", R"(NDS:\\Tree\zz\yy\xx)", "xx.yy.zz"},
+                      PathCase{"Empty", "", ""},
+                      PathCase{"TreeOnly", R"(NDS:\\Tree)", "Tree"},
+                      PathCase{"TreeWithBackslash", R"(NDS:\\Tree\)", ""},
+                      PathCase{"EmptyLastPart", R"(NDS:\\T\a\b\)", ".b.a"},
+                      PathCase{"EmptyMiddlePart", R"(NDS:\\T\a\\b)", "b..a"},
+                      PathCase{"LowerCasePrefix", R"(nds:\\T\ACME\Q2)", "Q2.ACME"},
+                      PathCase{"PrefixNotAtTheStart", R"(xxNDS:\\T\A\Q)", "Q.A.T."}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CutText, NeverSplitsACharacter) {
   const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // one character, two UTF-16 units

@@ -262,6 +262,7 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   allowedSeconds_ = answerSeconds > 0 ? answerSeconds : deadlines_.answerSeconds;
   Answer answer;
   answer.message.reset(RoundTrip(request, resource));
+  if (!answer.message && timedOut_) failure_ = QStringLiteral("nothing within %1 seconds").arg(allowedSeconds_);
   Wipe(password_);
   // The operation, its server and how it ended; never what the request carried.
   qCDebug(IppLog).noquote() << ippOpString(operation) << "to" << address_.tree << resource << "took"

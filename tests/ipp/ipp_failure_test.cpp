@@ -4,6 +4,7 @@
 #include "control/NWPrtQAdmLib_TLB.h"
 #include "platform/ipp/ipp_network.h"
 #include "platform/network/password_prompt.h"
+#include "platform/network/server_wait.h"
 #include "tests/ipp/server_view.h"
 #include "tests/ipp/silent_server.h"
 #include "tests/support/qt_print.h"
@@ -54,6 +55,7 @@ class IppFailures : public ::testing::Test {
   void TearDown() override {
     network::InstallNetwork(nullptr);
     network::SetPasswordPrompt({});
+    network::SetWaitIndicator({});
   }
 };
 
@@ -81,8 +83,11 @@ TEST_P(BrokenServers, FailWithinABoundedTime) {
   }
   const QString tree = QStringLiteral("127.0.0.1:%1").arg(port);
   InstallServers({tree});
+  std::vector<bool> shown;  // the busy indicator's changes
+  network::SetWaitIndicator([&](bool waiting) { shown.push_back(waiting); });
   TNWPrtQAdm control;
   const Outcome outcome = Timed([&] { control.SetFullName("NDS:\\\\" + tree + "\\P1"); });
+  EXPECT_EQ(shown, (std::vector<bool>{true, false})) << "shown while the program waited, and never for the watcher";
   EXPECT_TRUE(outcome.message.startsWith("The print server " + tree + " " + c.message)) << outcome.message.toStdString();
   EXPECT_LT(outcome.ms, kBoundMs);
   // The next request tries again, and fails as clearly.

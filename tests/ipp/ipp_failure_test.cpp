@@ -111,6 +111,7 @@ TEST_F(IppFailures, AServerThatStopsFailsItsQueueAndComesBackWhenRestarted) {
   const QString path = "NDS:\\\\" + server.Tree() + "\\P1";
   control.SetFullName(path);
   server.Stop();
+  CatchUpWithServers();  // the watcher has found the server gone
   const Outcome stopped = Timed([&] { control.PrintJobs(); });
   EXPECT_TRUE(stopped.message.startsWith("The print server " + server.Tree())) << stopped.message.toStdString();
   EXPECT_LT(stopped.ms, kBoundMs);

@@ -29,6 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{&status::kUserHold, JobState::Held}, WordCase{&status::kOperatorHold, JobState::Held},
                       WordCase{&status::kAdding, JobState::Other}, WordCase{&status::kStopped, JobState::Other},
                       WordCase{&status::kCancelled, JobState::Other}, WordCase{&status::kAborted, JobState::Other},
-                      WordCase{&status::kCompleted, JobState::Other}, WordCase{&status::kUnknown, JobState::Other}));
+                      WordCase{&status::kCompleted, JobState::Other}, WordCase{&status::kUnknown, JobState::Other}),
+    [](const auto& param) { return QString(*param.param.word).remove(QLatin1Char(' ')).toStdString(); });
 
 }  // namespace

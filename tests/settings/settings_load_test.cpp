@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Header, LoadFile, ::testing::Values(
     LoadCase{"ZeroIsTakenAsItIs", "SWD1.5=Update=0,\r\n", 0, "0", {}, {}},
     LoadCase{"PeriodRuleWrapsLarge", "SWD1.5=Update=65537,\r\n", 1, "1", {}, {}},
     LoadCase{"PeriodRuleWrapsNegative", "SWD1.5=Update=-5,\r\n", 65531, "65531", {}, {}},
-    LoadCase{"LargestInt32", "SWD1.5=Update=2147483647,\r\n", 65535, "65535", {}, {}}));
+    LoadCase{"LargestInt32", "SWD1.5=Update=2147483647,\r\n", 65535, "65535", {}, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, LoadFile, ::testing::Values(
     LoadCase{"CR", "SWD1.5=Update=5,\r{Q1}=Expanded,\r{Q2}=UseDefaults,\r", 5, "5",
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, LoadFile, ::testing::Values(
     LoadCase{"NulInsideASwitch", "SWD1.5=Update=5,\r\n{Q1}=Expan\0ded,\r\n"sv, 5, "5", {kQ1Plain}, {}},
     LoadCase{"NulBeforeTheMark", "\0SWD1.5=Update=5,\r\n{Q1}=\r\n"sv, 7, "7", {}, {kInvalid}},
     LoadCase{"ZeroBytes", "", 7, "7", {}, {kInvalid}},
-    LoadCase{"OnlyLineEnds", "\r\n\n\r\r\n", 7, "7", {}, {kInvalid}}));
+    LoadCase{"OnlyLineEnds", "\r\n\n\r\r\n", 7, "7", {}, {kInvalid}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Lines, LoadFile, ::testing::Values(
     LoadCase{"LowerCaseMarkIsNotValid", "swd1.5=Update=5,\r\n{Q1}=\r\n", 7, "7", {}, {kInvalid}},
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, LoadFile, ::testing::Values(
     LoadCase{"NameEndsAtTheFirstEquals", "SWD1.5=Update=5,\r\n{Q2}=Expanded=UseDefaults\r\n", 5, "5",
              {{kQ2, true, true}}, {}},
     LoadCase{"AQueueTwiceIsAddedTwice", "SWD1.5=Update=5,\r\n{Q2}=\r\n{Q2}=Expanded,\r\n", 5, "5",
-             {kQ2Plain, {kQ2, true, false}}, {}}));
+             {kQ2Plain, {kQ2, true, false}}, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SettingsWindow, LoadingAppendsAndTwiceDoublesEveryQueue) {
   main->AddQueue(kQ2);
@@ -101,12 +104,19 @@ TEST_F(SettingsWindow, LoadingAppendsAndTwiceDoublesEveryQueue) {
   EXPECT_TRUE(answers.Seen().empty());
 }
 
-class LoadFailure : public SettingsWindow, public ::testing::WithParamInterface<const char*> {};
+struct FailureCase {
+  const char* name;
+  const char* file;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.file; }
+
+class LoadFailure : public SettingsWindow, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(LoadFailure, SaysTheFileCannotBeOpenedAndChangesNothing) {
   ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.swd")));
   main->AddQueue(kQ2);
-  const QString path = PathOf(QString::fromLatin1(GetParam()));
+  const QString path = PathOf(QString::fromLatin1(GetParam().file));
   main->LoadSettings(path);
   EXPECT_EQ(Shown(answers), QStringList{LoadFailureBox(QStringLiteral("Cannot open file ") + path)});
   EXPECT_EQ(main->UpdateSeconds, 7);
@@ -114,7 +124,10 @@ TEST_P(LoadFailure, SaysTheFileCannotBeOpenedAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFailure,
-                         ::testing::Values("missing.swd", "no such folder/settings.swd", "folder.swd"));
+                         ::testing::Values(FailureCase{"Missing", "missing.swd"},
+                                           FailureCase{"InAMissingFolder", "no such folder/settings.swd"},
+                                           FailureCase{"AFolder", "folder.swd"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The load button: the Add Print Queue dialog is kept from opening by itself while the open dialog
 // shows, and allowed again afterwards whether a file was chosen or not.
@@ -137,7 +150,8 @@ TEST_P(LoadButton, HoldsBackTheAddQueueDialogOnlyWhileOpen) {
   EXPECT_EQ(Queues(*main), choose ? std::vector<QueueState>{kQ1Plain} : std::vector<QueueState>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(ChosenOrCancelled, LoadButton, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ChosenOrCancelled, LoadButton, ::testing::Bool(),
+                         [](const auto& param) { return std::string(param.param ? "Chosen" : "Cancelled"); });
 
 TEST_F(SettingsWindow, OpenDialogAddsTheDefaultExtension) {
   WriteFile(QStringLiteral("typed.swd"), WithQueues("SWD1.5=Update=5,\r\n{Q2}=\r\n"));
@@ -178,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, StartWithSettings, ::testing::Values(
     StartCase{"WithAnyThirdWord", {"/@", "{file}", "extra"}, {kQ1Plain, {kQ2, false, true}}, {}, false},
     StartCase{"MissingFile", {"/@", "{file}.gone", "extra"}, {},
               {LoadFailureBox("Cannot open file {file}.gone")}, false},
-    StartCase{"TwoArgumentsAreQueueNames", {"/@", "{file}"}, {}, {"queue box: /@", "queue box: {file}"}, false}));
+    StartCase{"TwoArgumentsAreQueueNames", {"/@", "{file}"}, {}, {"queue box: /@", "queue box: {file}"}, false}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Files of any size: the text up to its first NUL byte may fill 4 MiB, and a larger one is no
 // settings file.

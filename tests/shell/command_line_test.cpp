@@ -6,6 +6,7 @@
 namespace {
 
 struct FormCase {
+  const char* name;
   QStringList arguments;  // after the program path
   bool usage;
   bool kiosk;
@@ -31,20 +32,20 @@ TEST_P(CommandLineForms, AreToldApart) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandLineForms,
     ::testing::Values(
-        FormCase{{}, false, false, false, {}},
-        FormCase{{"?"}, true, false, false, {}},
-        FormCase{{"/?"}, true, false, false, {}},
-        FormCase{{"-?", "Q1"}, true, false, false, {}},
-        FormCase{{"Q1", "?"}, false, false, false, {"Q1", "?"}},
-        FormCase{{"/kiosk"}, false, true, false, {}},
-        FormCase{{".Q1.SALES.ACME", "/KIOSK"}, false, true, false, {".Q1.SALES.ACME"}},
-        FormCase{{"Q1", "x/KiOsKy"}, false, true, false, {"Q1"}},
-        FormCase{{"/@", "a.swd"}, false, false, false, {"/@", "a.swd"}},
-        FormCase{{"/@", "a.swd", "/KIOSK"}, false, true, true, {}},
-        FormCase{{"x/@", "a.swd", "word", "more"}, false, false, true, {}},
-        FormCase{{"queue with blanks", "NDS:\\\\T\\A\\Q"}, false, false, false,
+        FormCase{"NoArguments", {}, false, false, false, {}},
+        FormCase{"QuestionMark", {"?"}, true, false, false, {}},
+        FormCase{"SlashQuestionMark", {"/?"}, true, false, false, {}},
+        FormCase{"QuestionMarkFirstThenAQueue", {"-?", "Q1"}, true, false, false, {}},
+        FormCase{"QuestionMarkAfterAQueue", {"Q1", "?"}, false, false, false, {"Q1", "?"}},
+        FormCase{"KioskInLowerCase", {"/kiosk"}, false, true, false, {}},
+        FormCase{"QueueAndKiosk", {".Q1.SALES.ACME", "/KIOSK"}, false, true, false, {".Q1.SALES.ACME"}},
+        FormCase{"KioskInsideAWord", {"Q1", "x/KiOsKy"}, false, true, false, {"Q1"}},
+        FormCase{"SettingsMarkWithoutAThirdArgument", {"/@", "a.swd"}, false, false, false, {"/@", "a.swd"}},
+        FormCase{"SettingsFileWithKiosk", {"/@", "a.swd", "/KIOSK"}, false, true, true, {}},
+        FormCase{"SettingsMarkInsideAWord", {"x/@", "a.swd", "word", "more"}, false, false, true, {}},
+        FormCase{"QueueWithBlanks", {"queue with blanks", "NDS:\\\\T\\A\\Q"}, false, false, false,
                  {"queue with blanks", "NDS:\\\\T\\A\\Q"}}),
-    [](const auto& param) { return "form" + std::to_string(param.index); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CommandLine, KioskLooksAtTheProgramPathToo) {
   const TCommandLine line({"/opt/x/kiosk/spoolwarden", "Q1"});

@@ -17,12 +17,19 @@ namespace {
 
 using namespace testing_support;
 
-class StartUp : public ::testing::TestWithParam<const char*> {};
+struct UsageCase {
+  const char* name;
+  const char* argument;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << '"' << c.argument << '"'; }
+
+class StartUp : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(StartUp, AQuestionMarkInTheFirstArgumentShowsUsageAndEndsWithOne) {
   InstallFixtureNetwork();
   ModalAnswerer answers;
-  EXPECT_EQ(RunProgram({"spoolwarden", QString::fromUtf8(GetParam()), kQ1}), 1);
+  EXPECT_EQ(RunProgram({"spoolwarden", QString::fromUtf8(GetParam().argument), kQ1}), 1);
   ASSERT_EQ(answers.Seen().size(), 1u);
   const ui::ModalWindow& box = answers.Seen()[0];
   EXPECT_EQ(box.kind, ui::ModalKind::OwnerlessBox);
@@ -33,7 +40,11 @@ TEST_P(StartUp, AQuestionMarkInTheFirstArgumentShowsUsageAndEndsWithOne) {
   EXPECT_EQ(Main, nullptr) << "no window is made";
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, StartUp, ::testing::Values("?", "/?", "-?", "x?y"));
+INSTANTIATE_TEST_SUITE_P(Forms, StartUp,
+                         ::testing::Values(UsageCase{"QuestionMark", "?"}, UsageCase{"SlashQuestionMark", "/?"},
+                                           UsageCase{"DashQuestionMark", "-?"},
+                                           UsageCase{"QuestionMarkInsideAWord", "x?y"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StartUpText, UsageReadsAsDocumented) {
   EXPECT_TRUE(UsageText().startsWith("Spoolwarden\r\nVersion 1.5\r\n\r\nUsage: SWD queue [queue ...] [/KIOSK]\r\n"));

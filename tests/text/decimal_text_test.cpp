@@ -9,6 +9,7 @@
 namespace {
 
 struct DecimalCase {
+  const char* name;
   const char* text;
   std::optional<std::int32_t> value;
 };
@@ -23,15 +24,22 @@ TEST_P(DecimalReading, TakesDigitsWithAnOptionalSignAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DecimalReading,
-    ::testing::Values(DecimalCase{"2", 2}, DecimalCase{"+17", 17}, DecimalCase{"-1", -1},
-                      DecimalCase{"-0", 0}, DecimalCase{"007", 7},
-                      DecimalCase{"2147483647", 2147483647},
-                      DecimalCase{"-2147483648", std::numeric_limits<std::int32_t>::min()},
-                      DecimalCase{"2147483648", std::nullopt}, DecimalCase{"-2147483649", std::nullopt},
-                      DecimalCase{"99999999999999999999", std::nullopt}, DecimalCase{"", std::nullopt},
-                      DecimalCase{"-", std::nullopt}, DecimalCase{"+", std::nullopt},
-                      DecimalCase{" 5", std::nullopt}, DecimalCase{"5 ", std::nullopt},
-                      DecimalCase{"0x10", std::nullopt}, DecimalCase{"1e3", std::nullopt},
-                      DecimalCase{"--1", std::nullopt}, DecimalCase{"\xef\xbc\x91", std::nullopt}));
+    ::testing::Values(DecimalCase{"Digit", "2", 2}, DecimalCase{"PlusSign", "+17", 17},
+                      DecimalCase{"MinusSign", "-1", -1}, DecimalCase{"MinusZero", "-0", 0},
+                      DecimalCase{"LeadingZeros", "007", 7},
+                      DecimalCase{"Largest", "2147483647", 2147483647},
+                      DecimalCase{"Smallest", "-2147483648", std::numeric_limits<std::int32_t>::min()},
+                      DecimalCase{"AboveTheLargest", "2147483648", std::nullopt},
+                      DecimalCase{"BelowTheSmallest", "-2147483649", std::nullopt},
+                      DecimalCase{"FarTooLong", "99999999999999999999", std::nullopt},
+                      DecimalCase{"Empty", "", std::nullopt}, DecimalCase{"MinusAlone", "-", std::nullopt},
+                      DecimalCase{"PlusAlone", "+", std::nullopt},
+                      DecimalCase{"LeadingBlank", " 5", std::nullopt},
+                      DecimalCase{"TrailingBlank", "5 ", std::nullopt},
+                      DecimalCase{"HexPrefix", "0x10", std::nullopt},
+                      DecimalCase{"Exponent", "1e3", std::nullopt},
+                      DecimalCase{"TwoSigns", "--1", std::nullopt},
+                      DecimalCase{"FullwidthDigit", "\xef\xbc\x91", std::nullopt}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/ipp/job_reading.h"
 
+#include "platform/ipp/ipp_groups.h"
 #include "platform/network/job_status.h"
 #include "text/shown_text.h"
 
@@ -86,18 +87,13 @@ struct JobReader {
 
 std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree) {
   std::vector<network::Job> jobs;
-  std::optional<JobReader> reading;
-  // Jobs follow each other in job groups, each begun by a separator.
-  for (ipp_attribute_t* attribute = ippFirstAttribute(answer); attribute; attribute = ippNextAttribute(answer)) {
-    if (!ippGetName(attribute) || ippGetGroupTag(attribute) != IPP_TAG_JOB) {
-      if (reading && !reading->job.id.isEmpty()) jobs.push_back(reading->Finish());
-      reading.reset();
-      continue;
-    }
-    if (!reading) reading.emplace();
-    reading->Read(attribute, tree);
-  }
-  if (reading && !reading->job.id.isEmpty()) jobs.push_back(reading->Finish());
+  JobReader reading;
+  ForEachGroup(
+      answer, IPP_TAG_JOB, [&](ipp_attribute_t* attribute) { reading.Read(attribute, tree); },
+      [&] {
+        if (!reading.job.id.isEmpty()) jobs.push_back(reading.Finish());
+        reading = {};
+      });
   return jobs;
 }
 

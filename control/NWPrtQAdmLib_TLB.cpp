@@ -6,42 +6,47 @@
 
 namespace NWPrtQAdmLib_TLB {
 int INWPrintJob::Size() const {
-  return static_cast<int>(std::min<qint64>(job_.size, std::numeric_limits<int>::max()));
+  return static_cast<int>(std::min<qint64>(job_->size, std::numeric_limits<int>::max()));
 }
 
 OleBool INWPrintJob::Hold() {
-  return ToOle(network::Network().HoldJob(queue_, job_.id));
+  return ToOle(network::Network().HoldJob(read_->queue, job_->id));
 }
 
 OleBool INWPrintJob::Resume() {
-  return ToOle(network::Network().ResumeJob(queue_, job_.id));
+  return ToOle(network::Network().ResumeJob(read_->queue, job_->id));
 }
 
 OleBool INWPrintJob::Move(const QVariant& target) {
-  network::Network().MoveJob(queue_, job_.id, target.toString());
+  network::Network().MoveJob(read_->queue, job_->id, target.toString());
   return kOleTrue;
 }
 
 INWPrintJob INWPrintJobs::Item(const QVariant& index) const {
   if (index.typeId() == QMetaType::QString) {
     const QString id = index.toString();
-    for (const network::Job& job : jobs_)
-      if (job.id == id) return {queue_, job};
+    for (std::size_t at = 0; at < read_->jobs.size(); ++at)
+      if (read_->jobs[at].id == id) return {read_, at};
     throw EPrintQueueError(QStringLiteral("There is no job %1 in the print queue.").arg(id));
   }
   bool ok = false;
   const int at = index.toInt(&ok);
-  if (!ok || at < 0 || at >= Count())
-    throw EPrintQueueError(QStringLiteral("There is no job at position %1 in the print queue.").arg(index.toString()));
-  return {queue_, jobs_[static_cast<std::size_t>(at)]};
+  if (!ok) throw EPrintQueueError(QStringLiteral("There is no job at position %1 in the print queue.").arg(index.toString()));
+  return Item(at);
+}
+
+INWPrintJob INWPrintJobs::Item(int position) const {
+  if (position < 0 || position >= Count())
+    throw EPrintQueueError(QStringLiteral("There is no job at position %1 in the print queue.").arg(position));
+  return {read_, static_cast<std::size_t>(position)};
 }
 
 void INWPrintJobs::RemoveAll() {
-  network::Network().RemoveAllJobs(queue_);
+  network::Network().RemoveAllJobs(read_->queue);
 }
 
 void INWPrintJobs::Remove(const QString& id) {
-  network::Network().RemoveJob(queue_, id);
+  network::Network().RemoveJob(read_->queue, id);
 }
 
 TNWPrtQAdm::TNWPrtQAdm() {

@@ -46,25 +46,32 @@ class INWPrintJob;
 class INWOwner {
  public:
   explicit INWOwner(QString name) : name_(std::move(name)) {}
-  QString Name() const { return name_; }  // dispid::OwnerName: NDS path of the user
+  const QString& Name() const { return name_; }  // dispid::OwnerName: NDS path of the user
 
  private:
   QString name_;
 };
 
-// A job of the collection, as the collection read it.
+// What one read of a queue's jobs found. The collection and the job objects taken from it share
+// the read, so that taking a job copies none of its texts.
+struct JobsRead {
+  QString queue;
+  std::vector<network::Job> jobs;
+};
+
+// A job of the collection, as the collection read it. Its texts live as long as the job object.
 class INWPrintJob {
  public:
-  INWPrintJob(QString queue, network::Job job) : queue_(std::move(queue)), job_(std::move(job)) {}
+  INWPrintJob(std::shared_ptr<const JobsRead> read, std::size_t at) : read_(std::move(read)), job_(&read_->jobs[at]) {}
 
-  int Flags() const { return job_.flags; }
-  QString Description() const { return job_.description; }
-  QString Banner() const { return job_.banner; }
+  int Flags() const { return job_->flags; }
+  const QString& Description() const { return job_->description; }
+  const QString& Banner() const { return job_->banner; }
   int Size() const;
-  QString ID() const { return job_.id; }
-  QDateTime EntryTime() const { return job_.entryTime; }
-  QString Status() const { return job_.status; }
-  INWOwner Owner() const { return INWOwner(job_.owner); }
+  const QString& ID() const { return job_->id; }
+  QDateTime EntryTime() const { return job_->entryTime; }
+  const QString& Status() const { return job_->status; }
+  INWOwner Owner() const { return INWOwner(job_->owner); }
 
   // False when the job was not paused or resumed.
   OleBool Hold();
@@ -73,25 +80,25 @@ class INWPrintJob {
   OleBool Move(const QVariant& target);
 
  private:
-  QString queue_;
-  network::Job job_;
+  std::shared_ptr<const JobsRead> read_;
+  const network::Job* job_;
 };
 
 // The jobs of the selected queue, read once when the collection was taken.
 class INWPrintJobs {
  public:
   INWPrintJobs(QString queue, std::vector<network::Job> jobs)
-      : queue_(std::move(queue)), jobs_(std::move(jobs)) {}
+      : read_(std::make_shared<const JobsRead>(JobsRead{std::move(queue), std::move(jobs)})) {}
 
-  int Count() const { return static_cast<int>(jobs_.size()); }
+  int Count() const { return static_cast<int>(read_->jobs.size()); }
   // An integer is a position from 0, a text a job identifier.
   INWPrintJob Item(const QVariant& index) const;
+  INWPrintJob Item(int position) const;
   void RemoveAll();
   void Remove(const QString& id);
 
  private:
-  QString queue_;
-  std::vector<network::Job> jobs_;
+  std::shared_ptr<const JobsRead> read_;
 };
 
 // The control.

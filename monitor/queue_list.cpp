@@ -86,19 +86,12 @@ TTreeNode* TMain::AddQueue(const QString& name) {
 }
 
 TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
-  // The queues after this one, so that the caller goes on with one that still stands even when
-  // a box shown meanwhile let other code delete the next one.
-  std::vector<ui::NodeRef> following;
-  for (TTreeNode* next = queueNode->NextSibling(); next; next = next->NextSibling())
-    following.emplace_back(next);
-  const auto nextStanding = [&following]() -> TTreeNode* {
-    for (const ui::NodeRef& next : following)
-      if (TTreeNode* node = next.get()) return node;
-    return nullptr;
-  };
+  // A box shown meanwhile lets other code delete queue nodes, the next one too; the caller then
+  // goes on with the first one still standing of those that followed it.
+  const ui::NodeRef next(queueNode->NextSibling());
 
   TQueueNodeData* queue = QueueData(queueNode);
-  if (MenuOpen || queue->Busy) return nextStanding();
+  if (MenuOpen || queue->Busy) return next.Standing();
   queue->Busy = true;
   const ui::NodeRef self(queueNode);
 
@@ -121,17 +114,17 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
                        JobNodeDescription(job.Status())});
     }
   } catch (const std::exception& failure) {
-    if (!self.get()) return nextStanding();
+    if (!self.get()) return next.Standing();
     const QString caption = queue->DottedName;
     ClearJobs(queueNode, 0);
     delete queue;
     delete queueNode;
     ui::OwnerlessBox(kReadFailure + QString::fromUtf8(failure.what()), caption, ui::Icon::Error,
                      ui::Buttons::Ok);
-    return nextStanding();
+    return next.Standing();
   }
   // A box of the network (a password, say) may have let the node go meanwhile.
-  if (!self.get()) return nextStanding();
+  if (!self.get()) return next.Standing();
 
   const int oldCount = queueNode->childCount();
   int reused = 0;
@@ -147,7 +140,8 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
       queueNode->addChild(jobNode);
       TreeView1->SetDropTarget(jobNode);
     }
-    JobData(jobNode)->JobID = line.id;
+    // Set only when it differs, as the text and picture are: most passes change no job.
+    if (QString& id = JobData(jobNode)->JobID; id != line.id) id = line.id;
     jobNode->SetImageIndex(line.image);
     jobNode->SetDescription(line.description);
   }
@@ -161,7 +155,7 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
     queueNode->SetText(QueueNodeText(*queue, queueNode->childCount()));
   }
   queue->Busy = false;
-  return nextStanding();
+  return next.Standing();
 }
 
 void TMain::UpdateQ() {

@@ -119,6 +119,9 @@ class TMain : public QWidget {
 
   // The queue list (monitor/).
   TTreeNode* AddQueue(const QString& name);
+  // Reads the queue's jobs into its node. Gives the queue node that followed it when the call
+  // began (or, should that one have been deleted meanwhile, the first still standing of those
+  // after it), or none: the next queue of an update pass.
   TTreeNode* RefreshQueue(TTreeNode* queueNode);
   void UpdateQ();
   void ClearJobs(TTreeNode* queueNode, int from);

@@ -37,24 +37,51 @@ class TTreeDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TTreeNode::TTreeNode() : QTreeWidgetItem(QTreeWidgetItem::UserType), alive_(std::make_shared<TTreeNode*>(this)) {
+TTreeNode::TTreeNode()
+    : QTreeWidgetItem(QTreeWidgetItem::UserType), life_(std::make_shared<Life>(Life{this, nullptr})) {
   ++created_nodes;
   setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
 }
 
-TTreeNode::~TTreeNode() { *alive_ = nullptr; }
+TTreeNode::~TTreeNode() {
+  // Still in its tree here: the base class takes it out. A node deleted with its parent or its
+  // tree stands in none any more and has no successor.
+  if (TTreeNode* next = NextSibling()) life_->successor = next->life_;
+  life_->node = nullptr;
+}
 
 std::uint64_t TTreeNode::CreatedCount() { return created_nodes; }
 
-TTreeNode* TTreeNode::NextSibling() const {
-  if (QTreeWidgetItem* up = parent()) {
-    const int at = up->indexOfChild(const_cast<TTreeNode*>(this));
-    return static_cast<TTreeNode*>(up->child(at + 1));
+int TTreeNode::Row() const {
+  const QTreeWidgetItem* up = parent();
+  const QTreeWidget* tree = up ? nullptr : treeWidget();
+  if (!up && !tree) return -1;
+  const int count = up ? up->childCount() : tree->topLevelItemCount();
+  const auto isAt = [&](int row) { return (up ? up->child(row) : tree->topLevelItem(row)) == this; };
+  // A node moves by as many places as nodes were inserted or deleted before it, mostly few; a
+  // node not looked at before mostly stands at the end, where it was appended.
+  const int guess = row_ >= 0 && row_ < count ? row_ : count - 1;
+  for (int distance = 0; guess - distance >= 0 || guess + distance < count; ++distance) {
+    if (guess + distance < count && isAt(guess + distance)) return row_ = guess + distance;
+    if (distance > 0 && guess - distance >= 0 && isAt(guess - distance)) return row_ = guess - distance;
   }
-  QTreeWidget* tree = treeWidget();
-  if (!tree) return nullptr;
-  const int at = tree->indexOfTopLevelItem(const_cast<TTreeNode*>(this));
-  return static_cast<TTreeNode*>(tree->topLevelItem(at + 1));
+  return -1;
+}
+
+TTreeNode* TTreeNode::NextSibling() const {
+  const int row = Row();
+  if (row < 0) return nullptr;
+  QTreeWidgetItem* next = parent() ? parent()->child(row + 1) : treeWidget()->topLevelItem(row + 1);
+  if (!next) return nullptr;
+  auto* node = static_cast<TTreeNode*>(next);
+  node->row_ = row + 1;
+  return node;
+}
+
+TTreeNode* NodeRef::Standing() const {
+  for (const TTreeNode::Life* life = life_.get(); life; life = life->successor.get())
+    if (life->node) return life->node;
+  return nullptr;
 }
 
 void TTreeNode::SetImageIndex(int index) {

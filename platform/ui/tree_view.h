@@ -23,6 +23,8 @@ class TTreeNode : public QTreeWidgetItem {
   TTreeNode* Parent() const { return static_cast<TTreeNode*>(parent()); }
   TTreeNode* Child(int index) const { return static_cast<TTreeNode*>(child(index)); }
   int Level() const { return parent() ? Parent()->Level() + 1 : 0; }
+  // The node after this one among its siblings (the top-level nodes for a top-level node). Found
+  // from the place the node had when last looked at, so a walk over the siblings is linear.
   TTreeNode* NextSibling() const;
 
   // The picture index, normal and selected alike; setting the index it has changes nothing.
@@ -39,7 +41,17 @@ class TTreeNode : public QTreeWidgetItem {
 
  private:
   friend class NodeRef;
-  std::shared_ptr<TTreeNode*> alive_;
+  // What references know of a node: the node while it lives; once it is deleted, the life of the
+  // sibling that followed it then.
+  struct Life {
+    TTreeNode* node;
+    std::shared_ptr<Life> successor;
+  };
+  // The node's place among its siblings, or -1 when it stands in no tree.
+  int Row() const;
+
+  std::shared_ptr<Life> life_;
+  mutable int row_ = -1;  // the place where the node was last found; -1 before the first look
   int image_index_ = -1;
 };
 
@@ -48,11 +60,15 @@ class TTreeNode : public QTreeWidgetItem {
 class NodeRef {
  public:
   NodeRef() = default;
-  explicit NodeRef(TTreeNode* node) : cell_(node ? node->alive_ : nullptr) {}
-  TTreeNode* get() const { return cell_ ? *cell_ : nullptr; }
+  explicit NodeRef(TTreeNode* node) : life_(node ? node->life_ : nullptr) {}
+  TTreeNode* get() const { return life_ ? life_->node : nullptr; }
+  // The node while it stands; once deleted, the first node still standing of those that followed
+  // it among its siblings, each taken as it was when the one before it was deleted; none when
+  // none of them stands.
+  TTreeNode* Standing() const;
 
  private:
-  std::shared_ptr<TTreeNode*> cell_;
+  std::shared_ptr<TTreeNode::Life> life_;
 };
 
 enum class Hit { Nowhere = 0, OnButton = 1, OnIndent = 2, OnIcon = 4, OnLabel = 8, OnRight = 16 };

@@ -1,0 +1,120 @@
+// Tree nodes: the next sibling after the tree has changed under a node, and references that go on
+// to a following node once theirs is deleted.
+
+#include "platform/ui/tree_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ui::NodeRef;
+using ui::TTreeNode;
+
+// A tree of top-level nodes, or of the children of one top-level node.
+class Siblings : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      parent_ = new TTreeNode;
+      tree_.addTopLevelItem(parent_);
+    }
+    for (int i = 0; i < 5; ++i) Append();
+  }
+
+  bool Children() const { return GetParam(); }
+  int Count() const { return Children() ? parent_->childCount() : tree_.topLevelItemCount(); }
+  TTreeNode* At(int row) const {
+    return static_cast<TTreeNode*>(Children() ? parent_->child(row) : tree_.topLevelItem(row));
+  }
+  TTreeNode* Insert(int row) {
+    auto* node = new TTreeNode;
+    if (Children()) {
+      parent_->insertChild(row, node);
+    } else {
+      tree_.insertTopLevelItem(row, node);
+    }
+    return node;
+  }
+  TTreeNode* Append() { return Insert(Count()); }
+
+  // Walks the siblings by NextSibling from the first and checks that it meets each in order.
+  void ExpectWalkMatchesTree() const {
+    TTreeNode* node = At(0);
+    for (int row = 0; row < Count(); ++row) {
+      ASSERT_EQ(node, At(row)) << "row " << row;
+      node = node->NextSibling();
+    }
+    EXPECT_EQ(node, nullptr);
+  }
+
+  ui::TTreeView tree_;
+  TTreeNode* parent_ = nullptr;
+};
+
+TEST_P(Siblings, NextSiblingFollowsTheTreeWhereverNodesWereInsertedOrDeleted) {
+  ExpectWalkMatchesTree();  // every node now remembers its place
+  Insert(0);
+  Insert(0);
+  ExpectWalkMatchesTree();
+  delete At(3);
+  delete At(0);
+  ExpectWalkMatchesTree();
+  Insert(2);
+  Append();
+  delete At(Count() - 2);
+  ExpectWalkMatchesTree();
+  // A node whose place was never asked for, behind one that was.
+  TTreeNode* late = Insert(1);
+  EXPECT_EQ(At(0)->NextSibling(), late);
+  EXPECT_EQ(late->NextSibling(), At(2));
+  EXPECT_EQ(At(Count() - 1)->NextSibling(), nullptr);
+}
+
+TEST_P(Siblings, AReferenceGoesOnToTheFirstStandingNodeOfThoseThatFollowedIt) {
+  TTreeNode* second = At(1);
+  TTreeNode* fourth = At(3);
+  TTreeNode* fifth = At(4);
+  const NodeRef ref(second);
+  EXPECT_EQ(ref.Standing(), second);
+  delete At(2);  // a node after it goes first
+  delete second;
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(ref.Standing(), fourth);
+  delete fourth;
+  EXPECT_EQ(ref.Standing(), fifth);
+  delete At(0);  // one before it changes nothing
+  EXPECT_EQ(ref.Standing(), fifth);
+  delete fifth;
+  EXPECT_EQ(ref.Standing(), nullptr) << "it was the last";
+}
+
+INSTANTIATE_TEST_SUITE_P(TopLevelAndChildren, Siblings, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& which) {
+                           return which.param ? "Children" : "TopLevel";
+                         });
+
+TEST(TreeNodes, NodesDeletedWithTheirTreeLeaveReferencesWithNone) {
+  auto tree = std::make_unique<ui::TTreeView>();
+  auto* queue = new TTreeNode;
+  tree->addTopLevelItem(queue);
+  auto* job = new TTreeNode;
+  queue->addChild(job);
+  queue->addChild(new TTreeNode);
+  tree->addTopLevelItem(new TTreeNode);
+  const NodeRef queueRef(queue);
+  const NodeRef jobRef(job);
+  tree.reset();
+  EXPECT_EQ(queueRef.Standing(), nullptr);
+  EXPECT_EQ(jobRef.Standing(), nullptr);
+}
+
+TEST(TreeNodes, ANodeInNoTreeHasNoNextSibling) {
+  TTreeNode alone;
+  EXPECT_EQ(alone.NextSibling(), nullptr);
+  EXPECT_EQ(NodeRef().Standing(), nullptr);
+}
+
+}  // namespace

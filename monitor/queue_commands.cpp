@@ -66,8 +66,8 @@ void TMain::MoveThisQueueToTheTopMenuClick(QObject*) {
   moved->SetText(old->text(0));
   moved->SetImageIndex(resources::kQueueImage);
   // The record passes to the new node as it is: names, Expanded and UseDefaults come along.
-  moved->Data = old->Data;
-  old->Data = nullptr;
+  moved->SetData(QueueData(old));
+  old->SetData<TQueueNodeData>(nullptr);
   TreeView1->insertTopLevelItem(0, moved);
   ClearJobs(old, 0);
   delete old;

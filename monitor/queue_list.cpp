@@ -45,11 +45,11 @@ QString QueueNodeText(const TQueueNodeData& queue, int jobNodes) {
 }  // namespace
 
 TQueueNodeData* TMain::QueueData(const TTreeNode* node) {
-  return node ? static_cast<TQueueNodeData*>(node->Data) : nullptr;
+  return node ? node->Data<TQueueNodeData>() : nullptr;
 }
 
 TJobNodeData* TMain::JobData(const TTreeNode* node) {
-  return node ? static_cast<TJobNodeData*>(node->Data) : nullptr;
+  return node ? node->Data<TJobNodeData>() : nullptr;
 }
 
 TTreeNode* TMain::AddQueue(const QString& name) {
@@ -78,7 +78,7 @@ TTreeNode* TMain::AddQueue(const QString& name) {
                      ui::Buttons::Ok);
     return nullptr;
   }
-  node->Data = record;
+  node->SetData(record);
   node->SetImageIndex(resources::kQueueImage);
   const ui::NodeRef added(node);
   RefreshQueue(node);
@@ -136,7 +136,7 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
     } else {
       jobNode = new TTreeNode;
       jobNode->SetText(line.text);
-      jobNode->Data = new TJobNodeData;
+      jobNode->SetData(new TJobNodeData);
       queueNode->addChild(jobNode);
       TreeView1->SetDropTarget(jobNode);
     }

@@ -3,14 +3,15 @@
 #include <QFlags>
 #include <QTreeWidget>
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace ui {
 
-// A node of a TTreeView. It carries one record pointer, like the nodes the windows were designed
-// around; the node never owns or frees the record: the code that deletes a node frees its record.
+// A node of a TTreeView. It carries one record, like the nodes the windows were designed around;
+// the node never owns or frees the record: the code that deletes a node frees its record.
 class TTreeNode : public QTreeWidgetItem {
  public:
   TTreeNode();
@@ -18,7 +19,16 @@ class TTreeNode : public QTreeWidgetItem {
   TTreeNode(const TTreeNode&) = delete;
   TTreeNode& operator=(const TTreeNode&) = delete;
 
-  void* Data = nullptr;
+  // The record attached to the node, as the type it was attached as; none for any other type.
+  template <typename Record>
+  Record* Data() const {
+    Record* const* held = std::any_cast<Record*>(&data_);
+    return held ? *held : nullptr;
+  }
+  template <typename Record>
+  void SetData(Record* record) {
+    data_ = record;
+  }
 
   TTreeNode* Parent() const { return static_cast<TTreeNode*>(parent()); }
   TTreeNode* Child(int index) const { return static_cast<TTreeNode*>(child(index)); }
@@ -51,6 +61,7 @@ class TTreeNode : public QTreeWidgetItem {
   int Row() const;
 
   std::shared_ptr<Life> life_;
+  std::any data_;
   mutable int row_ = -1;  // the place where the node was last found; -1 before the first look
   int image_index_ = -1;
 };

@@ -1,5 +1,5 @@
-// Tree nodes: the next sibling after the tree has changed under a node, and references that go on
-// to a following node once theirs is deleted.
+// Tree nodes: the next sibling after the tree has changed under a node, references that go on to
+// a following node once theirs is deleted, and the record a node carries.
 
 #include "platform/ui/tree_view.h"
 
@@ -109,6 +109,29 @@ TEST(TreeNodes, NodesDeletedWithTheirTreeLeaveReferencesWithNone) {
   tree.reset();
   EXPECT_EQ(queueRef.Standing(), nullptr);
   EXPECT_EQ(jobRef.Standing(), nullptr);
+}
+
+// Records of two kinds, as the main window's queue and job nodes carry.
+struct QueueRecord {
+  int jobs = 0;
+};
+struct JobRecord {
+  int id = 0;
+};
+
+TEST(TreeNodes, ARecordReadsOnlyAsTheTypeItWasAttachedAs) {
+  TTreeNode node;
+  EXPECT_EQ(node.Data<QueueRecord>(), nullptr) << "none attached";
+  QueueRecord queue;
+  node.SetData(&queue);
+  EXPECT_EQ(node.Data<QueueRecord>(), &queue);
+  EXPECT_EQ(node.Data<JobRecord>(), nullptr);
+  JobRecord job;
+  node.SetData(&job);
+  EXPECT_EQ(node.Data<JobRecord>(), &job);
+  EXPECT_EQ(node.Data<QueueRecord>(), nullptr);
+  node.SetData<JobRecord>(nullptr);
+  EXPECT_EQ(node.Data<JobRecord>(), nullptr);
 }
 
 TEST(TreeNodes, ANodeInNoTreeHasNoNextSibling) {

@@ -41,20 +41,21 @@ struct TJobNodeData {
   QString JobID;
 };
 
-// The main window: the tree of watched queues and the buttons under it. Its operations are
-// defined by subsystem: shell/ (start-up, closing, settings files) and monitor/ (the queue list,
-// update scheduling, context menus, job and queue commands).
+// The main window: the tree of watched queues and the buttons under it. One class, its members
+// defined in the files of the subsystem they belong to; each group below names its file.
 class TMain : public QWidget {
   Q_OBJECT
  public:
   // Builds the window and runs FormCreate with the program's arguments (argv, program first).
-  // Throws when the print queue control cannot be created.
+  // Throws when the print queue control cannot be created. Making and ending the window:
+  // shell/main_form.cpp.
   explicit TMain(const QStringList& arguments);
   ~TMain() override;
   TMain(const TMain&) = delete;
   TMain& operator=(const TMain&) = delete;
 
-  // Components, named as in the window's layout.
+  // Components, named as in the window's layout; made in shell/main_layout.cpp, the menus in
+  // monitor/context_menus.cpp.
   ui::TTreeView* TreeView1;
   QLabel* InfoLabel;
   QCheckBox* AutoUpdate;
@@ -104,7 +105,7 @@ class TMain : public QWidget {
   TAddQueueForm* AddQueueForm = nullptr;
   TTimeOutBox* TimeOutBox = nullptr;
 
-  // Start-up and closing (shell/).
+  // Start-up and closing: shell/main_form.cpp.
   void FormCreate();
   void FormClose();
   void FormDestroy();
@@ -112,12 +113,12 @@ class TMain : public QWidget {
   void CloseButtonClick();
   void AddQueueButtonClick();
 
-  // Settings files (shell/).
+  // Settings files: shell/settings_files.cpp.
   void SaveButtonClick();
   void LoadButtonClick();
   void LoadSettings(const QString& fileName);
 
-  // The queue list (monitor/).
+  // The queue list: monitor/queue_list.cpp.
   TTreeNode* AddQueue(const QString& name);
   // Reads the queue's jobs into its node. Gives the queue node that followed it when the call
   // began (or, should that one have been deleted meanwhile, the first still standing of those
@@ -129,16 +130,16 @@ class TMain : public QWidget {
   static TQueueNodeData* QueueData(const TTreeNode* node);
   static TJobNodeData* JobData(const TTreeNode* node);
 
-  // Update scheduling (monitor/).
+  // Update scheduling: monitor/update_scheduling.cpp.
   void UpdateButtonClick(QObject* sender);
   void AutoUpdateClick(QObject* sender);
   void AutoUpdateTimeEditChange(QObject* sender);
 
-  // Context menus (monitor/).
+  // Context menus: monitor/context_menus.cpp.
   void TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
   void OnEmptyMenuClick(QObject* sender);
 
-  // Job commands (monitor/).
+  // Job commands: monitor/job_commands.cpp; the flags' text in monitor/job_info_text.cpp.
   QString FindJob(TTreeNode* jobNode);
   static QString JobFlagsText(int flags);
   void DeleteJob(QObject* sender);
@@ -148,7 +149,8 @@ class TMain : public QWidget {
   bool TreeView1DragOver(QPoint at);
   void TreeView1DragDrop(QPoint at);
 
-  // Queue commands (monitor/).
+  // Queue commands: monitor/queue_commands.cpp; the expand and collapse events in
+  // monitor/tree_events.cpp.
   void DeleteAllJobsMenuClick(QObject* sender);
   void DeleteThisQueueMenuClick(QObject* sender);
   void MoveThisQueueToTheTopMenuClick(QObject* sender);
@@ -159,6 +161,8 @@ class TMain : public QWidget {
   void TreeView1Collapsed(TTreeNode* node);
 
  private:
+  // The layout and the handlers' connections: shell/main_layout.cpp; the menus:
+  // monitor/context_menus.cpp.
   void CreateComponents();
   void CreateMenus();
   void ConnectHandlers();

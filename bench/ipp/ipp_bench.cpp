@@ -69,7 +69,7 @@ void BM_SelectQueue(benchmark::State& state) {
 BENCHMARK(BM_SelectQueue)->Unit(benchmark::kMillisecond);
 
 ipp::IppMessage GetJobsRequest(const ipp::IppConnection& server) {
-  ipp::IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOBS, kPrinter);
+  ipp::IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOBS, ipp::CupsQueue(kPrinter));
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", ipp::kJobAttributeCount,
                 nullptr, ipp::kJobAttributes);
   return request;

@@ -56,18 +56,16 @@ IppConnection::~IppConnection() {
   Wipe(password_);
 }
 
-std::string IppConnection::Uri(const QByteArray& resource) const {
+std::string IppConnection::UriOf(const QByteArray& path) const {
   std::array<char, HTTP_MAX_URI> uri{};
   const QByteArray host = address_.port == 0 ? QByteArray("localhost") : address_.host.toUtf8();
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()),
                    address_.tls ? "ipps" : "ipp", nullptr, host.constData(),
-                   address_.port == 0 ? ippPort() : address_.port, "%s", resource.constData());
+                   address_.port == 0 ? ippPort() : address_.port, "%s", path.constData());
   return uri.data();
 }
 
-std::string IppConnection::PrinterUri(const QString& printer) const { return Uri("/printers/" + printer.toUtf8()); }
-
-std::string IppConnection::ServerUri() const { return Uri("/"); }
+std::string IppConnection::ServerUri() const { return UriOf("/"); }
 
 IppMessage IppConnection::NewRequest(ipp_op_t operation) const {
   IppMessage request(ippNewRequest(operation));
@@ -85,8 +83,8 @@ IppMessage IppConnection::NewRequestAt(ipp_op_t operation, const std::string& ur
   return request;
 }
 
-IppMessage IppConnection::NewPrinterRequest(ipp_op_t operation, const QString& printer) const {
-  return NewRequestAt(operation, PrinterUri(printer));
+IppMessage IppConnection::NewPrinterRequest(ipp_op_t operation, const QueuePlace& queue) const {
+  return NewRequestAt(operation, UriOf(queue.path));
 }
 
 IppMessage IppConnection::NewServerRequest(ipp_op_t operation) const {

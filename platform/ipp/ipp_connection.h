@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ipp/queue_place.h"
 #include "platform/ipp/server_list.h"
 #include "platform/network/print_network.h"
 
@@ -56,14 +57,15 @@ class IppConnection {
   IppConnection& operator=(const IppConnection&) = delete;
 
   const ServerAddress& Address() const { return address_; }
-  // The printer-uri of a queue of this server, and the server's own (a request to it concerns
-  // every queue).
-  std::string PrinterUri(const QString& printer) const;
+  // The URI of a path on this server, and the server's own (a request to it concerns every queue).
+  std::string UriOf(const QByteArray& path) const;
   std::string ServerUri() const;
 
-  // A request with the attributes every request carries.
+  // A request with the attributes every request carries; with the printer-uri of `uri`, of a
+  // queue or of the server.
   IppMessage NewRequest(ipp_op_t operation) const;
-  IppMessage NewPrinterRequest(ipp_op_t operation, const QString& printer) const;
+  IppMessage NewRequestAt(ipp_op_t operation, const std::string& uri) const;
+  IppMessage NewPrinterRequest(ipp_op_t operation, const QueuePlace& queue) const;
   IppMessage NewServerRequest(ipp_op_t operation) const;
 
   // Sends the request to `resource` and gives the server's answer. Throws TransportFailure when
@@ -80,8 +82,6 @@ class IppConnection {
   void Interrupt();
 
  private:
-  std::string Uri(const QByteArray& resource) const;
-  IppMessage NewRequestAt(ipp_op_t operation, const std::string& uri) const;
   void Connect();
   void Disconnect();
   bool Stale() const;

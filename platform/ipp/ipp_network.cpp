@@ -1,7 +1,6 @@
 #include "platform/ipp/ipp_network.h"
 
 #include "platform/ipp/ipp_groups.h"
-#include "platform/ipp/move_plan.h"
 #include "platform/ipp/queue_reading.h"
 #include "platform/network/fresh_reads.h"
 #include "platform/network/nds_path.h"
@@ -40,10 +39,37 @@ void AddJobId(ipp_t* request, int id) {
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
 }
 
+// What a command asks of a printer, as the user knows it.
+QString Doing(ipp_op_t operation) {
+  switch (operation) {
+    case IPP_OP_CANCEL_JOB: return QStringLiteral("deleting jobs");
+    case IPP_OP_HOLD_JOB: return QStringLiteral("holding jobs");
+    case IPP_OP_RELEASE_JOB: return QStringLiteral("releasing jobs");
+    case IPP_OP_SET_JOB_ATTRIBUTES: return QStringLiteral("moving jobs");
+    case IPP_OP_PAUSE_PRINTER: return QStringLiteral("pausing its queue");
+    case IPP_OP_RESUME_PRINTER: return QStringLiteral("resuming its queue");
+    case IPP_OP_CUPS_ACCEPT_JOBS: return QStringLiteral("opening its queue to new jobs");
+    case IPP_OP_CUPS_REJECT_JOBS: return QStringLiteral("closing its queue to new jobs");
+    default: return QString::fromUtf8(ippOpString(operation));
+  }
+}
+
+// A printer's own service is told no command that it does not list among its operations: it would
+// refuse it, and each printer words that differently.
+void Require(const QueuePlace& queue, ipp_op_t operation) {
+  if (!queue.Offers(operation))
+    throw Failure(QStringLiteral("The printer %1 does not offer %2.").arg(queue.name, Doing(operation)));
+}
+
+// Whether a cancel failed only because the job ended meanwhile.
+bool AlreadyEnded(ipp_status_t status) {
+  return status == IPP_STATUS_ERROR_NOT_POSSIBLE || status == IPP_STATUS_ERROR_NOT_FOUND;
+}
+
 }  // namespace
 
 IppNetwork::Server::Server(const ServerAddress& address, Deadlines deadlines)
-    : connection(address, deadlines), watcher(address, deadlines) {}
+    : connection(address, deadlines), watcher(address, deadlines, places) {}
 
 IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines) {
   for (const ServerAddress& server : servers) servers_.push_back(std::make_unique<Server>(server, deadlines));
@@ -78,12 +104,8 @@ std::vector<network::DirEntry> IppNetwork::List(const QString& tree, const QStri
   // A server's queues stand at the root; there are no containers.
   if (!server || !container.isEmpty()) return entries;
   try {
-    IppMessage request = server->connection.NewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-    IppMessage answer = server->connection.Send(std::move(request), "/");
-    for (ipp_attribute_t* a = ippFindAttribute(answer.get(), "printer-name", IPP_TAG_NAME); a;
-         a = ippFindNextAttribute(answer.get(), "printer-name", IPP_TAG_NAME))
-      entries.push_back({QString::fromUtf8(ippGetString(a, 0, nullptr)), network::ObjectClass::Queue});
+    for (const QString& name : server->places.Names(server->connection))
+      entries.push_back({name, network::ObjectClass::Queue});
   } catch (const Failure&) {
     entries.clear();  // directory calls answer empty when the server does
   }
@@ -104,6 +126,14 @@ IppNetwork::Located IppNetwork::Locate(const QString& path) {
   return {*server, server->connection, parsed->parts.front()};
 }
 
+QueuePlace IppNetwork::Place(const Located& at) { return at.server.places.Find(at.connection, at.printer); }
+
+QueuePlace IppNetwork::Offering(const Located& at, ipp_op_t operation) {
+  QueuePlace queue = Place(at);
+  Require(queue, operation);
+  return queue;
+}
+
 template <typename Read>
 auto IppNetwork::FirstRead(const Located& at, Read read) {
   // A command waits for the server as long as it must; a first read of a server that has just
@@ -119,15 +149,15 @@ auto IppNetwork::FirstRead(const Located& at, Read read) {
   }
 }
 
-void IppNetwork::BringUpToDate(const Located& at, bool printerToo) {
+void IppNetwork::BringUpToDate(const Located& at, const QueuePlace& queue, bool printerToo) {
   ServerWatcher& watcher = at.server.watcher;
   try {
     if (printerToo) {
       const quint64 ticket = watcher.Ticket();
-      watcher.KeepState(at.printer, ReadPrinter(at.connection, at.printer), ticket);
+      watcher.KeepState(at.printer, ReadPrinter(at.connection, queue), ticket);
     }
     const quint64 ticket = watcher.Ticket();
-    watcher.KeepJobs(at.printer, ReadQueueJobs(at.connection, at.printer), ticket);
+    watcher.KeepJobs(at.printer, ReadQueueJobs(at.connection, queue), ticket);
   } catch (const Failure&) {
     // The command was carried out; the watcher's next look at the server tells the rest.
   }
@@ -137,7 +167,7 @@ network::QueueState IppNetwork::Queue(const QString& path) {
   const Located at = Locate(path);
   if (!network::ReadsMustBeFresh())
     if (auto kept = at.server.watcher.State(at.printer)) return std::move(*kept);
-  auto [state, ticket] = FirstRead(at, [&] { return ReadPrinter(at.connection, at.printer); });
+  auto [state, ticket] = FirstRead(at, [&] { return ReadPrinter(at.connection, Place(at)); });
   at.server.watcher.Watch(at.printer, state, ticket);
   return state;
 }
@@ -146,32 +176,60 @@ std::vector<network::Job> IppNetwork::Jobs(const QString& queue) {
   const Located at = Locate(queue);
   if (!network::ReadsMustBeFresh())
     if (auto kept = at.server.watcher.Jobs(at.printer)) return std::move(*kept);
-  auto [jobs, ticket] = FirstRead(at, [&] { return ReadQueueJobs(at.connection, at.printer); });
+  auto [jobs, ticket] = FirstRead(at, [&] { return ReadQueueJobs(at.connection, Place(at)); });
   at.server.watcher.KeepJobs(at.printer, jobs, ticket);
   return jobs;
 }
 
+Answer IppNetwork::CancelJob(const Located& at, const QueuePlace& queue, int id) {
+  IppMessage request = at.connection.NewPrinterRequest(IPP_OP_CANCEL_JOB, queue);
+  AddJobId(request.get(), id);
+  return at.connection.Exchange(std::move(request), queue.Resource("/jobs/"));
+}
+
 void IppNetwork::RemoveJob(const QString& queue, const QString& id) {
   const Located at = Locate(queue);
-  IppMessage request = at.connection.NewPrinterRequest(IPP_OP_CANCEL_JOB, at.printer);
-  AddJobId(request.get(), JobId(id));
-  at.connection.Send(std::move(request), "/jobs/");
-  BringUpToDate(at, false);
+  const QueuePlace place = Offering(at, IPP_OP_CANCEL_JOB);
+  const Answer answer = CancelJob(at, place, JobId(id));
+  if (!answer.Succeeded()) throw Failure(answer.text);
+  BringUpToDate(at, place, false);
 }
 
 void IppNetwork::RemoveAllJobs(const QString& queue) {
-  PrinterCommand(queue, IPP_OP_CANCEL_JOBS, false);
+  const Located at = Locate(queue);
+  const QueuePlace place = Place(at);
+  if (place.Offers(IPP_OP_CANCEL_JOBS) || place.Offers(IPP_OP_PURGE_JOBS)) {
+    const ipp_op_t operation = place.Offers(IPP_OP_CANCEL_JOBS) ? IPP_OP_CANCEL_JOBS : IPP_OP_PURGE_JOBS;
+    at.connection.Send(at.connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
+  } else {
+    // A printer that cancels no whole queue has its jobs cancelled one by one.
+    Require(place, IPP_OP_CANCEL_JOB);
+    for (const QueuedJob& job : Order(at, place)) {
+      const Answer answer = CancelJob(at, place, job.id);
+      if (!answer.Succeeded() && !AlreadyEnded(answer.status)) throw Failure(answer.text);
+    }
+  }
+  BringUpToDate(at, place, false);
+}
+
+std::vector<QueuedJob> IppNetwork::Order(const Located& at, const QueuePlace& queue) {
+  IppMessage request = at.connection.NewPrinterRequest(IPP_OP_GET_JOBS, queue);
+  const char* const wanted[] = {"job-id", "job-priority"};
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+  IppMessage answer = at.connection.Send(std::move(request), queue.Resource("/"));
+  return ReadOrder(answer.get());
 }
 
 bool IppNetwork::JobCommand(const QString& queue, const QString& id, ipp_op_t operation) {
   const Located at = Locate(queue);
-  IppMessage request = at.connection.NewPrinterRequest(operation, at.printer);
+  const QueuePlace place = Offering(at, operation);
+  IppMessage request = at.connection.NewPrinterRequest(operation, place);
   AddJobId(request.get(), JobId(id));
-  const Answer answer = at.connection.Exchange(std::move(request), "/jobs/");
+  const Answer answer = at.connection.Exchange(std::move(request), place.Resource("/jobs/"));
   // The server says "not possible" for a job that is not held, finished or otherwise unfit.
   if (answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE) return false;
   if (!answer.Succeeded()) throw Failure(answer.text);
-  BringUpToDate(at, false);
+  BringUpToDate(at, place, false);
   return true;
 }
 
@@ -181,32 +239,30 @@ bool IppNetwork::ResumeJob(const QString& queue, const QString& id) { return Job
 
 void IppNetwork::MoveJob(const QString& queue, const QString& id, const QString& target) {
   const Located at = Locate(queue);
-  const int moving = JobId(id), place = JobId(target);
-  IppMessage request = at.connection.NewPrinterRequest(IPP_OP_GET_JOBS, at.printer);
-  const char* const wanted[] = {"job-id", "job-priority"};
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-  IppMessage answer = at.connection.Send(std::move(request), "/");
-  const std::vector<QueuedJob> order = ReadOrder(answer.get());
-  for (int job : {moving, place})
+  const QueuePlace place = Offering(at, IPP_OP_SET_JOB_ATTRIBUTES);
+  const int moving = JobId(id), into = JobId(target);
+  const std::vector<QueuedJob> order = Order(at, place);
+  for (int job : {moving, into})
     if (std::none_of(order.begin(), order.end(), [&](const QueuedJob& q) { return q.id == job; }))
       throw Failure(QStringLiteral("Job %1 is not in the print queue %2.").arg(job).arg(at.printer));
-  const auto plan = PlanMove(order, moving, place);
+  const auto plan = PlanMove(order, moving, into);
   if (!plan)
     throw Failure(QStringLiteral("Job %1 cannot take the place of job %2: the queue's order does not fit "
-                                 "in job priorities 1 to 100.").arg(moving).arg(place));
+                                 "in job priorities 1 to 100.").arg(moving).arg(into));
   for (const PriorityChange& change : *plan) {
-    IppMessage set = at.connection.NewPrinterRequest(IPP_OP_SET_JOB_ATTRIBUTES, at.printer);
+    IppMessage set = at.connection.NewPrinterRequest(IPP_OP_SET_JOB_ATTRIBUTES, place);
     AddJobId(set.get(), change.id);
     ippAddInteger(set.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", change.priority);
-    at.connection.Send(std::move(set), "/jobs/");
+    at.connection.Send(std::move(set), place.Resource("/jobs/"));
   }
-  BringUpToDate(at, false);
+  BringUpToDate(at, place, false);
 }
 
 void IppNetwork::PrinterCommand(const QString& queue, ipp_op_t operation, bool printerChanges) {
   const Located at = Locate(queue);
-  at.connection.Send(at.connection.NewPrinterRequest(operation, at.printer), "/admin/");
-  BringUpToDate(at, printerChanges);
+  const QueuePlace place = Offering(at, operation);
+  at.connection.Send(at.connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
+  BringUpToDate(at, place, printerChanges);
 }
 
 void IppNetwork::PauseQueue(const QString& queue) { PrinterCommand(queue, IPP_OP_PAUSE_PRINTER, true); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/ipp/ipp_connection.h"
+#include "platform/ipp/move_plan.h"
+#include "platform/ipp/server_queues.h"
 #include "platform/ipp/server_watcher.h"
 #include "platform/network/print_network.h"
 
@@ -44,6 +46,7 @@ class IppNetwork : public network::PrintNetwork {
  private:
   struct Server {
     Server(const ServerAddress& address, Deadlines deadlines);
+    ServerQueues places;
     IppConnection connection;  // the caller's own
     ServerWatcher watcher;
   };
@@ -54,11 +57,17 @@ class IppNetwork : public network::PrintNetwork {
   };
   Server* Find(const QString& tree);
   Located Locate(const QString& path);
+  // Where the queue is on its server; with a command, only when the queue offers it.
+  static QueuePlace Place(const Located& at);
+  static QueuePlace Offering(const Located& at, ipp_op_t operation);
   // A read made from the caller's thread: a first read, or any read of a command.
   template <typename Read>
   auto FirstRead(const Located& at, Read read);
   // Reads the queue again after a command, and its own state too when the command changed it.
-  void BringUpToDate(const Located& at, bool printerToo);
+  void BringUpToDate(const Located& at, const QueuePlace& queue, bool printerToo);
+  // The queue's jobs as it orders them.
+  static std::vector<QueuedJob> Order(const Located& at, const QueuePlace& queue);
+  static Answer CancelJob(const Located& at, const QueuePlace& queue, int id);
   void PrinterCommand(const QString& queue, ipp_op_t operation, bool printerChanges);
   // A job command; false when the job's state does not allow it.
   bool JobCommand(const QString& queue, const QString& id, ipp_op_t operation);

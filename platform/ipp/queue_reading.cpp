@@ -16,14 +16,15 @@ QString Text(ipp_t* message, const char* name) {
 
 }  // namespace
 
-network::QueueState ReadPrinter(IppConnection& server, const QString& printer) {
-  IppMessage request = server.NewPrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printer);
+network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue) {
+  IppMessage request = server.NewPrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kPrinterAttributes)), nullptr, kPrinterAttributes);
-  IppMessage answer = server.Send(std::move(request), "/");
+  IppMessage answer = server.Send(std::move(request), queue.Resource("/"));
   const ServerAddress& address = server.Address();
   network::QueueState state;
   state.name = Text(answer.get(), "printer-name");
+  if (state.name.isEmpty()) state.name = queue.name;
   state.fullName = network::FormatNdsPath({address.tree, {state.name}});
   state.description = Text(answer.get(), "printer-info");
   // The server is named as its tree is: with its port when that is not the usual one.
@@ -35,12 +36,12 @@ network::QueueState ReadPrinter(IppConnection& server, const QString& printer) {
   return state;
 }
 
-std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QString& printer) {
-  IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOBS, printer);
+std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QueuePlace& queue) {
+  IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOBS, queue);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 kJobAttributeCount, nullptr, kJobAttributes);
-  IppMessage answer = server.Send(std::move(request), "/");
+  IppMessage answer = server.Send(std::move(request), queue.Resource("/"));
   return ReadJobs(answer.get(), server.Address().tree);
 }
 

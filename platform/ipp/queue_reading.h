@@ -10,7 +10,9 @@ namespace ipp {
 // The reads of one queue of a server, as the window's first read of a queue and the watcher of
 // the server both make them. Each is one request; each throws network::Failure (TransportFailure
 // when no answer came).
-network::QueueState ReadPrinter(IppConnection& server, const QString& printer);
-std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QString& printer);
+// What a server does not send reads as empty, or as the usual state; a printer that sends no
+// printer-name keeps the name it was found by.
+network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue);
+std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QueuePlace& queue);
 
 }  // namespace ipp

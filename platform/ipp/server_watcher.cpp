@@ -27,8 +27,8 @@ QString Key(const QString& printer) { return printer.toLower(); }
 
 }  // namespace
 
-ServerWatcher::ServerWatcher(ServerAddress address, Deadlines deadlines)
-    : connection_(std::move(address), deadlines, Waiter::Watcher), thread_([this] { Run(); }) {}
+ServerWatcher::ServerWatcher(ServerAddress address, Deadlines deadlines, ServerQueues& places)
+    : places_(places), connection_(std::move(address), deadlines, Waiter::Watcher), thread_([this] { Run(); }) {}
 
 ServerWatcher::~ServerWatcher() {
   {
@@ -215,7 +215,9 @@ ServerWatcher::Work ServerWatcher::TakeWork() {
 // What the server's events name, among the watched queues.
 void ServerWatcher::Follow(Work& work) {
   std::optional<Changes> changes;
-  if (!events_.Subscribed()) {
+  if (places_.Kind() == ServerKind::Printers) {
+    // A printer's own service has no subscriptions to its queues' events.
+  } else if (!events_.Subscribed()) {
     if (events_.Subscribe(connection_)) {
       changes.emplace();
       changes->everything = true;  // whatever happened before the subscription
@@ -252,9 +254,13 @@ void ServerWatcher::Read(const Work& work) {
     }
   };
   for (const QString& key : work.printers)
-    reading(key, [&](const QString& name, quint64 ticket) { KeepState(name, ReadPrinter(connection_, name), ticket); });
+    reading(key, [&](const QString& name, quint64 ticket) {
+      KeepState(name, ReadPrinter(connection_, places_.Find(connection_, name)), ticket);
+    });
   for (const QString& key : work.jobs)
-    reading(key, [&](const QString& name, quint64 ticket) { KeepJobs(name, ReadQueueJobs(connection_, name), ticket); });
+    reading(key, [&](const QString& name, quint64 ticket) {
+      KeepJobs(name, ReadQueueJobs(connection_, places_.Find(connection_, name)), ticket);
+    });
 }
 
 // Any answer at all, even a refusal, shows that the server is there again.

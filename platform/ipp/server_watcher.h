@@ -2,6 +2,7 @@
 
 #include "platform/ipp/ipp_connection.h"
 #include "platform/ipp/server_events.h"
+#include "platform/ipp/server_queues.h"
 #include "platform/network/print_network.h"
 
 #include <chrono>
@@ -22,10 +23,12 @@ namespace ipp {
 //
 // The server is followed through a subscription to its events: a queue is read again only when
 // an event names it. A server without subscriptions has each watched queue read once for each
-// time the program reads it (the answer shows at its next read).
+// time the program reads it (the answer shows at its next read); so has a printer's own service,
+// which is not asked for subscriptions.
 class ServerWatcher {
  public:
-  ServerWatcher(ServerAddress address, Deadlines deadlines);
+  // `places` tells where the server's queues are; it must outlive the watcher.
+  ServerWatcher(ServerAddress address, Deadlines deadlines, ServerQueues& places);
   ~ServerWatcher();
   ServerWatcher(const ServerWatcher&) = delete;
   ServerWatcher& operator=(const ServerWatcher&) = delete;
@@ -90,6 +93,7 @@ class ServerWatcher {
   std::optional<QString> unreachable_;
   std::chrono::steady_clock::time_point lastRead_;
 
+  ServerQueues& places_;
   // The watcher's thread alone uses these.
   IppConnection connection_;
   ServerEvents events_;

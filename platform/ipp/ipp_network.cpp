@@ -258,18 +258,29 @@ void IppNetwork::MoveJob(const QString& queue, const QString& id, const QString&
   BringUpToDate(at, place, false);
 }
 
-void IppNetwork::PrinterCommand(const QString& queue, ipp_op_t operation, bool printerChanges) {
+void IppNetwork::SwitchPrinter(const QString& queue, ipp_op_t operation, bool (*done)(const network::QueueState&)) {
   const Located at = Locate(queue);
-  const QueuePlace place = Offering(at, operation);
+  const QueuePlace place = Place(at);
+  // Asking for what already is needs no operation: Delete all Jobs puts the pause back so.
+  if (!place.Offers(operation) && done(ReadPrinter(at.connection, place))) return;
+  Require(place, operation);
   at.connection.Send(at.connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
-  BringUpToDate(at, place, printerChanges);
+  BringUpToDate(at, place, true);
 }
 
-void IppNetwork::PauseQueue(const QString& queue) { PrinterCommand(queue, IPP_OP_PAUSE_PRINTER, true); }
-void IppNetwork::ResumeQueue(const QString& queue) { PrinterCommand(queue, IPP_OP_RESUME_PRINTER, true); }
+void IppNetwork::PauseQueue(const QString& queue) {
+  SwitchPrinter(queue, IPP_OP_PAUSE_PRINTER, [](const network::QueueState& q) { return q.paused; });
+}
+
+void IppNetwork::ResumeQueue(const QString& queue) {
+  SwitchPrinter(queue, IPP_OP_RESUME_PRINTER, [](const network::QueueState& q) { return !q.paused; });
+}
 
 void IppNetwork::SetAccepting(const QString& queue, bool accepting) {
-  PrinterCommand(queue, accepting ? IPP_OP_CUPS_ACCEPT_JOBS : IPP_OP_CUPS_REJECT_JOBS, true);
+  if (accepting)
+    SwitchPrinter(queue, IPP_OP_CUPS_ACCEPT_JOBS, [](const network::QueueState& q) { return q.accepting; });
+  else
+    SwitchPrinter(queue, IPP_OP_CUPS_REJECT_JOBS, [](const network::QueueState& q) { return !q.accepting; });
 }
 
 }  // namespace ipp

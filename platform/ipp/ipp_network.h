@@ -68,7 +68,8 @@ class IppNetwork : public network::PrintNetwork {
   // The queue's jobs as it orders them.
   static std::vector<QueuedJob> Order(const Located& at, const QueuePlace& queue);
   static Answer CancelJob(const Located& at, const QueuePlace& queue, int id);
-  void PrinterCommand(const QString& queue, ipp_op_t operation, bool printerChanges);
+  // Turns a switch of the printer with `operation`, unless `done` says it stands so already.
+  void SwitchPrinter(const QString& queue, ipp_op_t operation, bool (*done)(const network::QueueState&));
   // A job command; false when the job's state does not allow it.
   bool JobCommand(const QString& queue, const QString& id, ipp_op_t operation);
 

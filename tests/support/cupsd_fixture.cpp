@@ -1,26 +1,18 @@
 #include "tests/support/cupsd_fixture.h"
 
+#include "tests/support/local_process.h"
+
 #include <cups/cups.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 namespace testing_support {
 namespace {
 
 constexpr int kStartMs = 15000;
-
-int FreeLoopbackPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
 
 void WriteFile(const QString& path, const QString& text) {
   QFile file(path);
@@ -76,18 +68,6 @@ void TakeTheOneSubscription(int port) {
   httpClose(http);
 }
 
-QString RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                   const QByteArray& input, int* exitCode) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  process.write(input);
-  process.closeWriteChannel();
-  process.waitForFinished(60000);
-  if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
-
 }  // namespace
 
 CupsdServer::CupsdServer() : port_(FreeLoopbackPort()) {}
@@ -127,7 +107,7 @@ bool CupsdServer::Start(Policy policy, QString* why) {
   cupsd_->setProcessChannelMode(QProcess::MergedChannels);
   cupsd_->start(QStringLiteral("/usr/sbin/cupsd"),
                 {"-f", "-c", dir_.filePath("cupsd.conf"), "-s", dir_.filePath("cups-files.conf")});
-  if (!cupsd_->waitForStarted(kStartMs) || !WaitUntilAnswering()) {
+  if (!cupsd_->waitForStarted(kStartMs) || !WaitUntilListening(*cupsd_, port_, kStartMs)) {
     QFile log(dir_.filePath("log/error_log"));
     log.open(QIODevice::ReadOnly);
     *why = QStringLiteral("cupsd did not come up: %1 %2")
@@ -137,17 +117,6 @@ bool CupsdServer::Start(Policy policy, QString* why) {
   }
   if (policy == Policy::NoSubscriptions) TakeTheOneSubscription(port_);
   return true;
-}
-
-bool CupsdServer::WaitUntilAnswering() const {
-  const QDeadlineTimer deadline(kStartMs);
-  while (!deadline.hasExpired() && cupsd_->state() == QProcess::Running) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
-    if (socket.waitForConnected(200)) return true;
-    QThread::msleep(50);
-  }
-  return false;
 }
 
 void CupsdServer::Stop() {

@@ -48,7 +48,6 @@ class CupsdServer {
 
  private:
   void WriteConfiguration(Policy policy) const;
-  bool WaitUntilAnswering() const;
 
   QTemporaryDir dir_;
   int port_ = 0;

@@ -1,0 +1,112 @@
+#include "tests/support/ippeveprinter_fixture.h"
+
+#include "tests/support/local_process.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace testing_support {
+namespace {
+
+constexpr int kStartMs = 15000;
+const QString kSupport = QStringLiteral(SW_TEST_SUPPORT_DIR "/ippeve");
+
+}  // namespace
+
+EvePrinter::EvePrinter(QString name) : name_(std::move(name)), port_(FreeLoopbackPort()) {}
+
+EvePrinter::~EvePrinter() { Stop(); }
+
+QString EvePrinter::Tree() const { return QStringLiteral("localhost:%1").arg(port_); }
+QString EvePrinter::Uri() const { return QStringLiteral("ipp://") + Tree(); }
+QString EvePrinter::QueuePath() const { return "NDS:\\\\" + Tree() + "\\" + name_; }
+
+bool EvePrinter::Start(QString* why) {
+  Stop();
+  if (!dir_.isValid()) {
+    *why = QStringLiteral("no temporary folder");
+    return false;
+  }
+  QDir(dir_.path()).mkpath(QStringLiteral("spool"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // It announces its printer over DNS-SD and gives up without a daemon to announce it to.
+  environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SW_NO_DNSSD_LIBRARY));
+  printer_ = std::make_unique<QProcess>();
+  printer_->setProcessEnvironment(environment);
+  // Its log goes to a file, whole at each request's end.
+  printer_->setProcessChannelMode(QProcess::MergedChannels);
+  printer_->setStandardOutputFile(dir_.filePath("log"), QIODevice::Append);
+  // "-n localhost": under a numeric address it fails to open its IPv6 listener.
+  printer_->start(QStringLiteral("ippeveprinter"),
+                  {"-p", QString::number(port_), "-d", dir_.filePath("spool"), "-f", "text/plain", "-c",
+                   kSupport + "/print_command.sh", "-n", "localhost", name_});
+  if (!printer_->waitForStarted(kStartMs) || !WaitUntilListening(*printer_, port_, kStartMs)) {
+    printer_->waitForFinished(1000);
+    *why = "ippeveprinter did not come up: " + printer_->errorString() + " " + QString::fromUtf8(Log());
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void EvePrinter::Stop() {
+  if (!printer_) return;
+  // A print command under way ends by itself once the printer has gone.
+  printer_->terminate();
+  if (!printer_->waitForFinished(10000)) {
+    printer_->kill();
+    printer_->waitForFinished(5000);
+  }
+  printer_.reset();
+}
+
+QString EvePrinter::Ipptool(const QStringList& arguments, int* exitCode) const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  return RunProgram(QStringLiteral("ipptool"), arguments, environment, {}, exitCode);
+}
+
+QString EvePrinter::Submit(const QString& title) {
+  const QString document = dir_.filePath("document.txt");
+  QFile file(document);
+  if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write("A page of text.\n");
+  file.close();
+  int exitCode = 0;
+  const QStringList lines = Ipptool({"-c", "-d", "title=" + title, "-f", document, Uri() + "/ipp/print",
+                                     kSupport + "/submit.test"}, &exitCode).split('\n');
+  // A header line, then the job-id.
+  return exitCode == 0 && lines.size() >= 2 && lines[0] == QLatin1String("job-id") ? lines[1].trimmed() : QString();
+}
+
+std::vector<EvePrinter::Job> EvePrinter::Jobs() const {
+  std::vector<Job> jobs;
+  int exitCode = 0;
+  const QStringList lines = Ipptool({"-c", Uri() + "/ipp/print", "get-jobs.test"}, &exitCode).split('\n');
+  if (exitCode != 0) return jobs;
+  // A header line naming the columns, then a line for each job.
+  for (const QString& line : lines.mid(1)) {
+    const QStringList columns = line.split(',');
+    if (columns.size() >= 4) jobs.push_back({columns[0], columns[1], columns[2], columns[3]});
+  }
+  return jobs;
+}
+
+QByteArray EvePrinter::Log() const {
+  QFile log(dir_.filePath("log"));
+  return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+QStringList EvePrinter::LoggedOperations() const {
+  QStringList operations;
+  // A line per request answered: "localhost Cancel-Job successful-ok".
+  for (const QByteArray& line : Log().split('\n')) {
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.size() != 3 || !words[2].contains("-")) continue;
+    const QString operation = QString::fromUtf8(words[1]);
+    // The print command asks after its job several times a second.
+    if (operation != QLatin1String("Get-Job-Attributes")) operations << operation;
+  }
+  return operations;
+}
+
+}  // namespace testing_support

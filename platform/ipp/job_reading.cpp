@@ -11,6 +11,7 @@ namespace ipp {
 const char* const kJobAttributes[] = {
     "job-id",          "job-originating-user-name", "job-name", "job-sheets",
     "job-k-octets",    "time-at-creation",          "job-state", "job-state-reasons",
+    "date-time-at-creation",
 };
 const int kJobAttributeCount = static_cast<int>(std::size(kJobAttributes));
 
@@ -54,6 +55,9 @@ struct JobReader {
   // The state is the server's number as sent, which need not be one of the enumeration.
   int state = IPP_JSTATE_PENDING;
   bool incoming = false;
+  // A printer's own time-at-creation counts from its start, CUPS' from 1970; the date is the same
+  // on both.
+  std::optional<QDateTime> dated, counted;
 
   void Read(ipp_attribute_t* attribute, const QString& tree) {
     const QLatin1String is(ippGetName(attribute));
@@ -68,7 +72,10 @@ struct JobReader {
     } else if (is == QLatin1String("job-k-octets")) {
       job.size = qint64{Integer(attribute).value_or(0)} * 1024;
     } else if (is == QLatin1String("time-at-creation")) {
-      if (const auto seconds = Integer(attribute)) job.entryTime = QDateTime::fromSecsSinceEpoch(*seconds);
+      if (const auto seconds = Integer(attribute)) counted = QDateTime::fromSecsSinceEpoch(*seconds);
+    } else if (is == QLatin1String("date-time-at-creation")) {
+      if (ippGetValueTag(attribute) == IPP_TAG_DATE)
+        dated = QDateTime::fromSecsSinceEpoch(ippDateToTime(ippGetDate(attribute, 0)));
     } else if (is == QLatin1String("job-state")) {
       state = Integer(attribute).value_or(state);
     } else if (is == QLatin1String("job-state-reasons")) {
@@ -77,6 +84,7 @@ struct JobReader {
   }
 
   network::Job Finish() {
+    job.entryTime = dated ? *dated : counted.value_or(QDateTime());
     job.status = StatusWord(state);
     job.flags = (state == IPP_JSTATE_HELD ? network::kUserHold : 0) | (incoming ? network::kEntryOpen : 0);
     return std::move(job);

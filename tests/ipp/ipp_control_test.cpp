@@ -2,6 +2,7 @@
 // member of the control, and the server's state checked after each.
 
 #include "control/NWPrtQAdmLib_TLB.h"
+#include "platform/network/network_factory.h"
 #include "tests/ipp/server_view.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/qt_print.h"
@@ -250,6 +251,27 @@ TEST_F(IppControl, AMoveOntoAJobOfAnotherQueueFails) {
   const QString message = FailureOf([&] { control->PrintJobs()->Item(mine).Move(other); });
   EXPECT_TRUE(message.contains("is not in the print queue P1")) << message.toStdString();
   EXPECT_EQ(ActiveJobs(server, "P2").front().priority, 50);
+}
+
+// CUPS answers "not found" to CUPS-Get-Printers while it has no queue: it stays a CUPS server, whose
+// queues come when they are added.
+TEST(IppServerKind, ACupsServerWithoutQueuesIsStillACupsServer) {
+  CupsdServer server;
+  QString why;
+  ASSERT_TRUE(server.Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
+  qputenv("SPOOLWARDEN_NETWORK", server.Uri().toUtf8());
+  ASSERT_TRUE(network::OpenConfiguredNetwork(&why)) << why.toStdString();
+  EXPECT_TRUE(network::Network().List(server.Tree(), {}).empty());
+  ASSERT_TRUE(server.AddPrinter(QStringLiteral("P1")));
+  const auto listed = network::Network().List(server.Tree(), {});
+  ASSERT_EQ(listed.size(), 1U);
+  EXPECT_EQ(listed[0].name, "P1");
+  EXPECT_EQ(network::Network().Queue("NDS:\\\\" + server.Tree() + "\\P1").name, "P1");
+  network::InstallNetwork(nullptr);
+  qunsetenv("SPOOLWARDEN_NETWORK");
+  server.Stop();  // writes out the access log
+  const QStringList logged = server.LoggedOperations();
+  EXPECT_FALSE(logged.contains("Get-Printers")) << "no print service was looked for: " << logged.join(' ').toStdString();
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
-// The Add Print Queue dialog on two private cupsd servers: each server is a tree of its own, the
+// The Add Print Queue dialog on two private print servers: each server is a tree of its own, the
 // tree list switches the preferred one, and a queue picked in the browse tree is watched with the
-// jobs the server holds.
+// jobs the server holds. Two cupsd servers, or a cupsd beside a printer's own IPP service.
 
 #include "dialogs/add_queue_unit.h"
 #include "tests/ipp/window_fixture.h"
+#include "resources/resources.h"
 #include "tests/nwlib/browse_tree_probe.h"
+#include "tests/menus/tree_clicks.h"
+#include "tests/support/ippeveprinter_fixture.h"
+
+#include <cups/cups.h>
+
+#include <QStatusBar>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,18 +26,11 @@ namespace {
 
 using namespace testing_support;
 
-class IppAddQueue : public ::testing::Test {
+// The program on the print servers that the setting names, watching no queue yet.
+class AddQueueOnServers : public ::testing::Test {
  protected:
-  void SetUp() override {
-    QString why;
-    ASSERT_TRUE(StartWithStoppedPrinters(servers[0], CupsdServer::Policy::Open, {"BETA", "ALPHA"}, &why))
-        << why.toStdString();
-    ASSERT_TRUE(StartWithStoppedPrinters(servers[1], CupsdServer::Policy::Open, {"GAMMA"}, &why)) << why.toStdString();
-    QStringList ids{servers[0].SubmitHeld("BETA", QStringLiteral("Beta sheet"))};
-    for (const char* title : {"Gamma one", "Gamma two"})
-      ids << servers[1].SubmitHeld("GAMMA", QString::fromLatin1(title));
-    ASSERT_FALSE(ids.contains(QString())) << "lp refused a job";
-    qputenv("SPOOLWARDEN_NETWORK", (servers[0].Uri() + "," + servers[1].Uri()).toUtf8());
+  void StartOn(const QString& setting) {
+    qputenv("SPOOLWARDEN_NETWORK", setting.toUtf8());
     network::InstallNetwork(nullptr);
     main = StartProgram();
     form = main->AddQueueForm;
@@ -73,15 +73,31 @@ class IppAddQueue : public ::testing::Test {
       paths << TMain::QueueData(main->TreeView1->TopNode(i))->FullName;
     return paths;
   }
+
+  ModalAnswerer answers;
+  std::unique_ptr<TMain> main;
+  TAddQueueForm* form = nullptr;
+};
+
+class IppAddQueue : public AddQueueOnServers {
+ protected:
+  void SetUp() override {
+    QString why;
+    ASSERT_TRUE(StartWithStoppedPrinters(servers[0], CupsdServer::Policy::Open, {"BETA", "ALPHA"}, &why))
+        << why.toStdString();
+    ASSERT_TRUE(StartWithStoppedPrinters(servers[1], CupsdServer::Policy::Open, {"GAMMA"}, &why)) << why.toStdString();
+    QStringList ids{servers[0].SubmitHeld("BETA", QStringLiteral("Beta sheet"))};
+    for (const char* title : {"Gamma one", "Gamma two"})
+      ids << servers[1].SubmitHeld("GAMMA", QString::fromLatin1(title));
+    ASSERT_FALSE(ids.contains(QString())) << "lp refused a job";
+    StartOn(servers[0].Uri() + "," + servers[1].Uri());
+  }
   void ExpectPreferred(int tree) const {
     EXPECT_EQ(network::Network().PreferredTree(), servers[tree].Tree());
     EXPECT_EQ(main->NWBase_Main->NDSPreferredTree(), servers[tree].Tree());
   }
 
   CupsdServer servers[2];
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
-  TAddQueueForm* form = nullptr;
 };
 
 TEST_F(IppAddQueue, EachServerIsATreeAndTheFirstIsPreferred) {
@@ -167,6 +183,59 @@ TEST_F(IppAddQueue, AQueueNotOnThePreferredServerIsReportedAndNotWatched) {
   EXPECT_EQ(answers.Seen()[1].caption, QueuePath(servers[1], "ALPHA"));
   EXPECT_EQ(answers.Seen()[1].text, "Could not read Queue because:\rThe printer or class does not exist.");
   EXPECT_FALSE(main->NoAutoAdd);
+}
+
+// A cupsd and an IPP Everywhere printer in one window: the printer is a tree like the server, its
+// one print service its queue.
+class PrinterBesideCupsd : public AddQueueOnServers {
+ protected:
+  void SetUp() override {
+    QString why;
+    ASSERT_TRUE(StartWithStoppedPrinters(cupsd, CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();
+    ASSERT_FALSE(cupsd.SubmitHeld("P1", QStringLiteral("Letter")).isEmpty()) << "lp refused the job";
+    ASSERT_TRUE(printer.Start(&why)) << why.toStdString();
+    ASSERT_FALSE(printer.Submit(QStringLiteral("Report")).isEmpty()) << "the printer refused the job";
+    ASSERT_TRUE(PumpUntil([&] {
+      const auto jobs = printer.Jobs();
+      return !jobs.empty() && jobs[0].state == QLatin1String("processing");
+    })) << "the job is printing";
+    StartOn(cupsd.Uri() + "," + printer.Uri());
+  }
+  // Picks the queue in the browse tree of the chosen tree; gives what the browse tree listed.
+  QStringList Add(int tree, const QString& queue) {
+    QStringList browsed;
+    WhileShown([&] {
+      ChooseTree(tree);
+      browsed = BrowseLines(*form->NWQTreeView);
+      Pick(queue, true);
+    });
+    return browsed;
+  }
+
+  CupsdServer cupsd;
+  EvePrinter printer;
+};
+
+TEST_F(PrinterBesideCupsd, TheDialogListsThePrintersQueueAndTheWindowWatchesItBesideTheCupsQueue) {
+  EXPECT_EQ(Add(1, QStringLiteral("Eve")), QStringList{"Eve"}) << "the printer's one print service";
+  EXPECT_EQ(Add(0, QStringLiteral("P1")), QStringList{"P1"});
+  EXPECT_EQ(Watched(), (QStringList{printer.QueuePath(), QueuePath(cupsd, "P1")}));
+  const QString user = QString::fromUtf8(cupsUser());
+  EXPECT_EQ(TreeTexts(*main), QStringList({"Eve", "  " + user + "  (Report)"}) + ShownLines(cupsd, "P1"));
+  TTreeNode* printing = main->TreeView1->TopNode(0)->Child(0);
+  TTreeNode* held = main->TreeView1->TopNode(1)->Child(0);
+  EXPECT_EQ(printing->ImageIndex(), resources::kPrintingImage);
+  EXPECT_EQ(held->ImageIndex(), resources::kHeldImage);
+  EXPECT_EQ(answers.Seen().size(), 2U) << "the two dialogs, no box";
+
+  // Each server keeps its own kind: the CUPS queue holds and releases, the printer refuses.
+  ShowMainWindow(*main);
+  ChooseFromMenu(*main, answers, held, main->JobMenuRelease);
+  EXPECT_EQ(ActiveJobs(cupsd, "P1").at(0).state, IPP_JSTATE_PENDING);
+  EXPECT_EQ(main->StatusBar->currentMessage(), "");
+  ChooseFromMenu(*main, answers, main->TreeView1->TopNode(0)->Child(0), main->JobMenuHold);
+  EXPECT_EQ(main->StatusBar->currentMessage(), "Could not pause job: The printer Eve does not offer holding jobs.");
+  EXPECT_EQ(printer.Jobs().at(0).state, "processing");
 }
 
 }  // namespace

@@ -90,7 +90,28 @@ TEST_F(IppPrinterWindow, TheTreeShowsThePrintersJobWithItsOwnerNameAndThePrintin
   EXPECT_EQ(TMain::JobData(Job())->JobID, job);
   EXPECT_EQ(Job()->ImageIndex(), resources::kPrintingImage);
   EXPECT_EQ(TMain::QueueData(Queue())->FullName, printer.QueuePath());
-  EXPECT_FALSE(NewOperations().contains("Create-Printer-Subscriptions")) << "a printer is not asked for events";
+  ShowLatest();
+  const QStringList sent = NewOperations();
+  EXPECT_FALSE(sent.contains("Create-Printer-Subscriptions")) << "a printer is not asked for events";
+  EXPECT_EQ(sent.count("CUPS-Get-Printers"), 1) << "what the server is was asked once: " << sent.join(' ').toStdString();
+}
+
+TEST_F(IppPrinterWindow, InfoShowsWhatThePrinterSendsOfTheJobAndNothingForWhatItDoesNot) {
+  ChooseFromMenu(*main, answers, Job(), main->JobMenuInfo);
+  const auto after = AfterMenu();
+  ASSERT_EQ(after.size(), 1U);
+  EXPECT_EQ(after[0].caption, "Information");
+  const QStringList lines = after[0].text.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 6) << after[0].text.toStdString();
+  EXPECT_EQ(lines[0], "Owner:\t\t" + QString::fromUtf8(cupsUser()));
+  EXPECT_EQ(lines[1], "Description:\tReport");
+  EXPECT_EQ(lines[2], "Banner:\t\t") << "the printer has no start sheets";
+  EXPECT_EQ(lines[5], "Flags:\t\t");
+  // Its time-at-creation counts from the printer's start: the entry is the job's creation date.
+  const auto jobs = network::Network().Jobs(printer.QueuePath());
+  ASSERT_EQ(jobs.size(), 1U);
+  EXPECT_LE(std::abs(jobs[0].entryTime.secsTo(QDateTime::currentDateTime())), 60);
+  EXPECT_FALSE(main->MenuOpen);
 }
 
 TEST_F(IppPrinterWindow, DeleteCancelsThePrintingJobOnThePrinter) {

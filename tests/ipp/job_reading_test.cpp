@@ -120,4 +120,36 @@ TEST(JobReading, ValuesOfTheWrongTypeCountAsNotSent) {
   EXPECT_EQ(jobs[0].description, QString());
 }
 
+struct EntryCase {
+  const char* name;
+  bool counted;  // time-at-creation sent: seconds since 1970 from CUPS, since its start from a printer
+  bool dated;    // date-time-at-creation sent
+  qint64 entry;  // seconds since 1970; -1 for no time
+};
+
+class EntryTimes : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryTimes, ComeFromTheCreationDateBeforeTheCountOfSeconds) {
+  constexpr time_t kCreated = 1766400000;  // what the date says
+  AnswerBuilder answer;
+  ipp_t* job = answer.Job(1);
+  // The date before the count, as a server may send them in any order.
+  if (GetParam().dated) ippAddDate(job, IPP_TAG_JOB, "date-time-at-creation", ippTimeToDate(kCreated));
+  if (GetParam().counted) ippAddInteger(job, IPP_TAG_JOB, IPP_TAG_INTEGER, "time-at-creation", 42);
+  const auto jobs = ipp::ReadJobs(answer.Get(), QStringLiteral("host"));
+  ASSERT_EQ(jobs.size(), 1u);
+  if (GetParam().entry < 0) {
+    EXPECT_FALSE(jobs[0].entryTime.isValid());
+  } else {
+    EXPECT_EQ(jobs[0].entryTime.toSecsSinceEpoch(), GetParam().entry);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Creation, EntryTimes,
+                         ::testing::Values(EntryCase{"Both", true, true, 1766400000},
+                                           EntryCase{"DateOnly", false, true, 1766400000},
+                                           EntryCase{"CountOnly", true, false, 42},
+                                           EntryCase{"Neither", false, false, -1}),
+                         [](const ::testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.name); });
+
 }  // namespace

@@ -98,10 +98,10 @@ QByteArray EvePrinter::Log() const {
 
 QStringList EvePrinter::LoggedOperations() const {
   QStringList operations;
-  // A line per request answered: "localhost Cancel-Job successful-ok".
+  // A line per request answered: "localhost Cancel-Job successful-ok", and the message of a refusal.
   for (const QByteArray& line : Log().split('\n')) {
     const QList<QByteArray> words = line.trimmed().split(' ');
-    if (words.size() != 3 || !words[2].contains("-")) continue;
+    if (words.size() < 3 || !(words[2].startsWith("successful-") || words[2].contains("-error-"))) continue;
     const QString operation = QString::fromUtf8(words[1]);
     // The print command asks after its job several times a second.
     if (operation != QLatin1String("Get-Job-Attributes")) operations << operation;

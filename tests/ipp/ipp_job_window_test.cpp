@@ -107,12 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.name); });
 
 TEST_F(IppJobCommands, InfoShowsWhatTheServerKnowsOfTheJob) {
-  Run(kInfo, 2);
-  const auto after = AfterMenu();
-  ASSERT_EQ(after.size(), 1U);
-  EXPECT_EQ(after[0].caption, "Information");
-  const QStringList lines = after[0].text.split(QStringLiteral("\r\n"));
-  ASSERT_EQ(lines.size(), 6) << after[0].text.toStdString();
+  const QStringList lines = InfoLines(*main, answers, Job(0, 2));
+  ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
   EXPECT_EQ(lines[0], "Owner:\t\t" + QString::fromUtf8(cupsUser()));
   EXPECT_EQ(lines[1], "Description:\t" + ActiveJobs(server, "P1")[2].title);
   EXPECT_EQ(lines[2], "Banner:\t\tnone");

@@ -3,7 +3,7 @@
 // the other commands: each of those is refused with its message before anything is sent.
 
 #include "resources/resources.h"
-#include "tests/ipp/server_view.h"
+#include "tests/ipp/window_fixture.h"
 #include "tests/menus/tree_clicks.h"
 #include "tests/support/ippeveprinter_fixture.h"
 #include "tests/support/main_window_fixture.h"
@@ -97,12 +97,8 @@ TEST_F(IppPrinterWindow, TheTreeShowsThePrintersJobWithItsOwnerNameAndThePrintin
 }
 
 TEST_F(IppPrinterWindow, InfoShowsWhatThePrinterSendsOfTheJobAndNothingForWhatItDoesNot) {
-  ChooseFromMenu(*main, answers, Job(), main->JobMenuInfo);
-  const auto after = AfterMenu();
-  ASSERT_EQ(after.size(), 1U);
-  EXPECT_EQ(after[0].caption, "Information");
-  const QStringList lines = after[0].text.split(QStringLiteral("\r\n"));
-  ASSERT_EQ(lines.size(), 6) << after[0].text.toStdString();
+  const QStringList lines = InfoLines(*main, answers, Job());
+  ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
   EXPECT_EQ(lines[0], "Owner:\t\t" + QString::fromUtf8(cupsUser()));
   EXPECT_EQ(lines[1], "Description:\tReport");
   EXPECT_EQ(lines[2], "Banner:\t\t") << "the printer has no start sheets";

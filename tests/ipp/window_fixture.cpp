@@ -24,6 +24,19 @@ QStringList ShownIds(const TTreeNode* queue) {
   return ids;
 }
 
+QStringList InfoLines(TMain& main, ModalAnswerer& answers, TTreeNode* job) {
+  const std::size_t before = answers.Seen().size();
+  ChooseFromMenu(main, answers, job, main.JobMenuInfo);
+  // The menu, then the box.
+  const std::vector<ui::ModalWindow> seen(answers.Seen().begin() + static_cast<std::ptrdiff_t>(before), answers.Seen().end());
+  EXPECT_EQ(seen.size(), 2U);
+  if (seen.size() != 2 || seen[1].caption != QLatin1String("Information")) {
+    ADD_FAILURE() << "no Information box";
+    return {};
+  }
+  return seen[1].text.split(QStringLiteral("\r\n"));
+}
+
 void IppWindowFixture::SetUp() {
   QString why;
   ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1", "P2"}, &why)) << why.toStdString();

@@ -23,6 +23,10 @@ QStringList ShownLines(const CupsdServer& server, const QString& printer);
 // The job identifiers a queue node shows, top to bottom.
 QStringList ShownIds(const TTreeNode* queue);
 
+// Chooses Info from the job's menu; gives the lines of the Information box it shows, none (and a
+// failure of the test) when it shows no such box.
+QStringList InfoLines(TMain& main, ModalAnswerer& answers, TTreeNode* job);
+
 // The program on one private server: P1 with the held jobs Report, Letter and Invoice, P2 with
 // the held job Plan, both printers stopped so that released jobs stay queued, both queues in the
 // tree and the window on the screen.

@@ -5,6 +5,7 @@
 #include "platform/network/network_factory.h"
 #include "tests/ipp/server_view.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/ippeveprinter_fixture.h"
 #include "tests/support/qt_print.h"
 
 #include <cups/cups.h>
@@ -272,6 +273,42 @@ TEST(IppServerKind, ACupsServerWithoutQueuesIsStillACupsServer) {
   server.Stop();  // writes out the access log
   const QStringList logged = server.LoggedOperations();
   EXPECT_FALSE(logged.contains("Get-Printers")) << "no print service was looked for: " << logged.join(' ').toStdString();
+}
+
+// The control on the queue of a printer's own IPP service, read at the printer's own URI.
+class IppPrinterControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString why;
+    ASSERT_TRUE(printer.Start(&why)) << why.toStdString();
+    qputenv("SPOOLWARDEN_NETWORK", printer.Uri().toUtf8());
+    network::InstallNetwork(nullptr);
+    control = std::make_unique<TNWPrtQAdm>();
+  }
+  void TearDown() override {
+    control.reset();
+    network::InstallNetwork(nullptr);
+    qunsetenv("SPOOLWARDEN_NETWORK");
+  }
+
+  EvePrinter printer;
+  std::unique_ptr<TNWPrtQAdm> control;
+};
+
+TEST_F(IppPrinterControl, SelectingThePrintersQueueGivesItsAttributesInThePrintersSpelling) {
+  control->SetFullName("NDS:\\\\" + printer.Tree() + "\\eve");
+  EXPECT_EQ(control->FullName(), printer.QueuePath());
+  EXPECT_EQ(control->QueueName(), "Eve");
+  EXPECT_EQ(control->Description(), "Eve") << "its printer-info";
+  EXPECT_EQ(control->HostServer(), "NDS:\\\\" + printer.Tree() + "\\" + printer.Tree());
+  EXPECT_EQ(control->IsHeld(), kOleFalse);
+  EXPECT_NE(control->CanSubmitJobs(), kOleFalse);
+  EXPECT_EQ(control->PrintJobs()->Count(), 0);
+}
+
+TEST_F(IppPrinterControl, AQueueThePrinterDoesNotHaveFailsWithItsName) {
+  const QString message = FailureOf([&] { control->SetFullName("NDS:\\\\" + printer.Tree() + "\\Laser"); });
+  EXPECT_EQ(message, "The print server " + printer.Tree() + " has no printer Laser.");
 }
 
 }  // namespace

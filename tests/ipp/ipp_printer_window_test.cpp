@@ -145,6 +145,7 @@ struct RefusalCase {
   const char* caption;  // of the box
   const char* message;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class IppPrinterRefusals : public IppPrinterWindow, public ::testing::WithParamInterface<RefusalCase> {
  protected:

@@ -126,6 +126,7 @@ struct EntryCase {
   bool dated;    // date-time-at-creation sent
   qint64 entry;  // seconds since 1970; -1 for no time
 };
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
 
 class EntryTimes : public ::testing::TestWithParam<EntryCase> {};
 

@@ -128,9 +128,9 @@ struct EntryCase {
 };
 void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
 
-class EntryTimes : public ::testing::TestWithParam<EntryCase> {};
+class CreationTimes : public ::testing::TestWithParam<EntryCase> {};
 
-TEST_P(EntryTimes, ComeFromTheCreationDateBeforeTheCountOfSeconds) {
+TEST_P(CreationTimes, GiveTheEntryFromTheDateBeforeTheCountOfSeconds) {
   constexpr time_t kCreated = 1766400000;  // what the date says
   AnswerBuilder answer;
   ipp_t* job = answer.Job(1);
@@ -146,7 +146,7 @@ TEST_P(EntryTimes, ComeFromTheCreationDateBeforeTheCountOfSeconds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Creation, EntryTimes,
+INSTANTIATE_TEST_SUITE_P(Jobs, CreationTimes,
                          ::testing::Values(EntryCase{"Both", true, true, 1766400000},
                                            EntryCase{"DateOnly", false, true, 1766400000},
                                            EntryCase{"CountOnly", true, false, 42},

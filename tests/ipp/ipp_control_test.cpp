@@ -19,13 +19,11 @@ namespace {
 using namespace NWPrtQAdmLib_TLB;
 using namespace testing_support;
 
-class IppControl : public ::testing::Test {
+// The control on the print server at `uri`, reached the program's own way: the setting names it.
+class ControlOnServer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    QString why;
-    ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1", "P2"}, &why)) << why.toStdString();
-    // The program's own way in: the setting names the server.
-    qputenv("SPOOLWARDEN_NETWORK", server.Uri().toUtf8());
+  void Open(const QString& uri) {
+    qputenv("SPOOLWARDEN_NETWORK", uri.toUtf8());
     network::InstallNetwork(nullptr);
     control = std::make_unique<TNWPrtQAdm>();
   }
@@ -33,6 +31,17 @@ class IppControl : public ::testing::Test {
     control.reset();
     network::InstallNetwork(nullptr);
     qunsetenv("SPOOLWARDEN_NETWORK");
+  }
+
+  std::unique_ptr<TNWPrtQAdm> control;
+};
+
+class IppControl : public ControlOnServer {
+ protected:
+  void SetUp() override {
+    QString why;
+    ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1", "P2"}, &why)) << why.toStdString();
+    Open(server.Uri());
   }
   QString Path(const QString& printer) const { return "NDS:\\\\" + server.Tree() + "\\" + printer; }
   void Select(const QString& printer) { control->SetFullName(Path(printer)); }
@@ -48,7 +57,6 @@ class IppControl : public ::testing::Test {
   }
 
   CupsdServer server;
-  std::unique_ptr<TNWPrtQAdm> control;
 };
 
 TEST_F(IppControl, SelectingAQueueGivesItsAttributesInTheServersSpelling) {
@@ -276,23 +284,15 @@ TEST(IppServerKind, ACupsServerWithoutQueuesIsStillACupsServer) {
 }
 
 // The control on the queue of a printer's own IPP service, read at the printer's own URI.
-class IppPrinterControl : public ::testing::Test {
+class IppPrinterControl : public ControlOnServer {
  protected:
   void SetUp() override {
     QString why;
     ASSERT_TRUE(printer.Start(&why)) << why.toStdString();
-    qputenv("SPOOLWARDEN_NETWORK", printer.Uri().toUtf8());
-    network::InstallNetwork(nullptr);
-    control = std::make_unique<TNWPrtQAdm>();
-  }
-  void TearDown() override {
-    control.reset();
-    network::InstallNetwork(nullptr);
-    qunsetenv("SPOOLWARDEN_NETWORK");
+    Open(printer.Uri());
   }
 
   EvePrinter printer;
-  std::unique_ptr<TNWPrtQAdm> control;
 };
 
 TEST_F(IppPrinterControl, SelectingThePrintersQueueGivesItsAttributesInThePrintersSpelling) {

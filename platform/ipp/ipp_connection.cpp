@@ -1,6 +1,5 @@
 #include "platform/ipp/ipp_connection.h"
 
-#include "platform/network/password_prompt.h"
 #include "platform/network/server_wait.h"
 
 #include <QLoggingCategory>
@@ -16,7 +15,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(IppLog, "spoolwarden.ipp", QtFatalMsg)
 
-constexpr int kPasswordAttempts = 3;
 // Far beyond any real answer (a queue of 10,000 jobs answers in about 2 MiB); a server that sends
 // more is not believed.
 constexpr qsizetype kLongestAnswer = 64 * 1024 * 1024;
@@ -40,21 +38,12 @@ ssize_t ReadFromMemory(void* source, ipp_uchar_t* buffer, size_t length) {
   return count;
 }
 
-// Overwrites a password before its memory is given back.
-void Wipe(std::string& secret) {
-  std::fill(secret.begin(), secret.end(), '\0');
-  secret.clear();
-}
-
 }  // namespace
 
 IppConnection::IppConnection(ServerAddress address, Deadlines deadlines, Waiter waiter)
     : address_(std::move(address)), deadlines_(deadlines), waiter_(waiter), user_(cupsUser()) {}
 
-IppConnection::~IppConnection() {
-  Disconnect();
-  Wipe(password_);
-}
+IppConnection::~IppConnection() { Disconnect(); }
 
 std::string IppConnection::UriOf(const QByteArray& path) const {
   std::array<char, HTTP_MAX_URI> uri{};
@@ -118,6 +107,19 @@ void IppConnection::Connect() {
   }
 }
 
+bool IppConnection::Reconnect(bool encrypted) {
+  if (httpReconnect2(http_, deadlines_.connectMs, &cancelConnect_) != 0) {
+    failure_ = Local(std::strerror(httpError(http_)));
+    return false;
+  }
+  if (encrypted && !httpIsEncrypted(http_) && httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
+    ending_ = Ending::NotEncrypted;
+    failure_ = Local(cupsLastErrorString());
+    return false;
+  }
+  return true;
+}
+
 void IppConnection::Disconnect() {
   if (http_) httpClose(http_);
   http_ = nullptr;
@@ -144,31 +146,6 @@ int IppConnection::OnTimeout(http_t*, void* self) {
   if (static_cast<double>(connection.waiting_.elapsed()) < connection.allowedSeconds_ * 1000) return 1;
   connection.timedOut_ = true;
   return 0;
-}
-
-const char* IppConnection::OnPassword(const char*, http_t*, const char*, const char*, void* self) {
-  auto& connection = *static_cast<IppConnection*>(self);
-  Wipe(connection.password_);
-  // A watcher has nobody to ask: it reads what the server shows without a password.
-  if (connection.waiter_ == Waiter::Watcher) {
-    connection.passwordCancelled_ = true;
-    return nullptr;
-  }
-  // libcups asks again after every refusal, for ever; three refused answers end the request.
-  if (++connection.passwordAttempts_ > kPasswordAttempts) return nullptr;
-  const network::WaitPause asking;
-  const std::optional<network::PasswordAnswer> answer = network::AskPassword(
-      {Local(cupsUser()), connection.address_.tree, connection.passwordAttempts_});
-  if (!answer) {
-    connection.passwordCancelled_ = true;
-    return nullptr;
-  }
-  // libcups builds the credentials from cupsUser() after this returns.
-  cupsSetUser(answer->user.toUtf8().constData());
-  connection.password_ = answer->password.toStdString();
-  connection.waiting_.start();  // the time the user took is not the server's
-  connection.allowedSeconds_ = connection.deadlines_.passwordCheckSeconds;
-  return connection.password_.c_str();
 }
 
 // libcups would read the answer attribute by attribute, each a few bytes taken from the socket by
@@ -202,23 +179,27 @@ ipp_t* IppConnection::ReadAnswer() {
 }
 
 ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
-  http_status_t status = cupsSendRequest(http_, request.get(), resource, ippLength(request.get()));
-  if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
-    do status = httpUpdate(http_);
-    while (status == HTTP_STATUS_CONTINUE && !timedOut_);
-  }
-  if (status == HTTP_STATUS_OK) return ReadAnswer();
-  httpFlush(http_);
-  if (status == HTTP_STATUS_UNAUTHORIZED) {
-    // libcups' own exchange knows the server's ways of asking for a password; it asks through
-    // the password callback. Such requests are commands, with short answers.
+  for (;;) {
+    challenged_ = false;
     ippSetState(request.get(), IPP_STATE_IDLE);
-    ipp_t* answer = cupsDoRequest(http_, request.release(), resource);
-    if (!answer) failure_ = Local(cupsLastErrorString());
-    return answer;
+    http_status_t status = cupsSendRequest(http_, request.get(), resource, ippLength(request.get()));
+    if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
+      do status = httpUpdate(http_);
+      while (status == HTTP_STATUS_CONTINUE && !timedOut_);
+    }
+    if (status == HTTP_STATUS_OK) return ReadAnswer();
+    httpFlush(http_);
+    if (status == HTTP_STATUS_UPGRADE_REQUIRED && !httpIsEncrypted(http_)) {
+      if (!Reconnect(true)) return nullptr;
+      continue;
+    }
+    // The server asked for a password, after the request or while it was being sent.
+    if (status != HTTP_STATUS_UNAUTHORIZED && !challenged_) {
+      failure_ = status == HTTP_STATUS_ERROR ? Local(std::strerror(httpError(http_))) : Local(httpStatus(status));
+      return nullptr;
+    }
+    if (!AnswerChallenge()) return nullptr;
   }
-  failure_ = status == HTTP_STATUS_ERROR ? Local(std::strerror(httpError(http_))) : Local(httpStatus(status));
-  return nullptr;
 }
 
 void IppConnection::FailTransport() {
@@ -226,14 +207,27 @@ void IppConnection::FailTransport() {
   const http_status_t status = httpGetStatus(http_);
   Disconnect();
   if (interrupted_) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
-  if (passwordCancelled_ && waiter_ == Waiter::Watcher)
-    throw TransportFailure(QStringLiteral("The print server %1 shows its queues only after a password.").arg(address_.tree));
-  if (passwordCancelled_)
-    throw TransportFailure(QStringLiteral("No password was given for the print server %1.").arg(address_.tree));
-  if (passwordAttempts_ > kPasswordAttempts)
-    throw TransportFailure(QStringLiteral("The print server %1 refused the password %2 times.")
-                               .arg(address_.tree)
-                               .arg(kPasswordAttempts));
+  switch (ending_) {
+    case Ending::NotAsked:
+      throw TransportFailure(QStringLiteral("The print server %1 shows its queues only after a password.").arg(address_.tree));
+    case Ending::Cancelled:
+      throw TransportFailure(QStringLiteral("No password was given for the print server %1.").arg(address_.tree));
+    case Ending::Refused:
+      throw TransportFailure(QStringLiteral("The print server %1 refused the password %2 times.")
+                                 .arg(address_.tree)
+                                 .arg(passwordAttempts_));
+    case Ending::PasswordNotEncrypted:
+      throw TransportFailure(QStringLiteral("The print server %1 asks for a password but cannot encrypt the "
+                                            "connection (%2); a password is never sent unencrypted to another "
+                                            "machine.").arg(address_.tree, cause));
+    case Ending::NotEncrypted:
+      throw TransportFailure(QStringLiteral("The print server %1 asks for an encrypted connection but cannot "
+                                            "make one (%2).").arg(address_.tree, cause));
+    case Ending::UnknownScheme:
+      throw TransportFailure(QStringLiteral("The print server %1 asks for a password in a way this program "
+                                            "does not know: %2").arg(address_.tree, cause));
+    case Ending::None: break;
+  }
   if (timedOut_)
     throw TransportFailure(QStringLiteral("The print server %1 stopped answering: no answer within %2 seconds.")
                                .arg(address_.tree)
@@ -254,14 +248,15 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   cupsSetUser(user_.c_str());
   cupsSetPasswordCB2(&IppConnection::OnPassword, this);
   passwordAttempts_ = 0;
-  passwordCancelled_ = false;
+  offeredUser_ = user_;
+  ending_ = Ending::None;
   timedOut_ = false;
   waiting_.start();
   allowedSeconds_ = answerSeconds > 0 ? answerSeconds : deadlines_.answerSeconds;
   Answer answer;
   answer.message.reset(RoundTrip(request, resource));
   if (!answer.message && timedOut_) failure_ = QStringLiteral("nothing within %1 seconds").arg(allowedSeconds_);
-  Wipe(password_);
+  ForgetCredentials();
   // The operation, its server and how it ended; never what the request carried.
   qCDebug(IppLog).noquote() << ippOpString(operation) << "to" << address_.tree << resource << "took"
                             << taken.elapsed() << "ms:"
@@ -269,7 +264,7 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
                                                : "no answer, " + failure_);
   if (!answer.message) FailTransport();
   // A name the user gave for a password stays this server's user.
-  user_ = cupsUser();
+  user_ = offeredUser_;
   answer.status = ippGetStatusCode(answer.message.get());
   ipp_attribute_t* said = ippFindAttribute(answer.message.get(), "status-message", IPP_TAG_TEXT);
   answer.text = said ? Local(ippGetString(said, 0, nullptr)) : Local(ippErrorString(answer.status));

@@ -49,6 +49,9 @@ struct Answer {
 
 // One print server over IPP: a kept connection, made again whenever it broke, with every wait
 // bounded. Requests carry the local user's name, or the name the user gave for a password.
+// A password is asked for each request that needs one, sent once per answer of the user, only
+// over an encrypted connection unless the server is on this machine, and forgotten when the
+// request ends.
 class IppConnection {
  public:
   explicit IppConnection(ServerAddress address, Deadlines deadlines = {}, Waiter waiter = Waiter::Window);
@@ -87,10 +90,20 @@ class IppConnection {
   bool Stale() const;
   ipp_t* RoundTrip(IppMessage& request, const char* resource);
   ipp_t* ReadAnswer();
+  // After the server asked for a password: whether the request may go again, with credentials.
+  bool AnswerChallenge();
+  // Makes the connection again, encrypted when asked; false, with the cause, when it cannot.
+  bool Reconnect(bool encrypted);
+  bool OnThisMachine();
+  void ForgetCredentials();
   [[noreturn]] void FailTransport();
   static int OnTimeout(http_t* http, void* self);
   static const char* OnPassword(const char* prompt, http_t* http, const char* method,
                                 const char* resource, void* self);
+
+  // Why the current request got no answer, when the server asked for what the request cannot give:
+  // a password (not asked, cancelled, refused, unencrypted, asked in an unknown way) or encryption.
+  enum class Ending { None, NotAsked, Cancelled, Refused, PasswordNotEncrypted, UnknownScheme, NotEncrypted };
 
   ServerAddress address_;
   Deadlines deadlines_;
@@ -99,14 +112,15 @@ class IppConnection {
   int cancelConnect_ = 0;  // libcups' own cancel mark for a connection being made
   http_t* http_ = nullptr;
   std::string user_;
-  // The current request's password questions; the password is kept only until the request ends.
+  // The current request's password questions.
   int passwordAttempts_ = 0;
-  bool passwordCancelled_ = false;
+  std::string offeredUser_;  // the name a password question offers
+  Ending ending_ = Ending::None;
+  bool challenged_ = false;  // libcups met a password challenge while sending
   bool timedOut_ = false;
   QString failure_;  // why the last round trip gave no answer
   QElapsedTimer waiting_;
   double allowedSeconds_ = 0;  // for the answer now awaited
-  std::string password_;
 };
 
 }  // namespace ipp

@@ -7,15 +7,16 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace testing_support {
 namespace {
 
-sockaddr_in Loopback(int port) {
+sockaddr_in Address(const char* host, int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  inet_pton(AF_INET, host, &address.sin_addr);
   address.sin_port = htons(static_cast<uint16_t>(port));
   return address;
 }
@@ -24,21 +25,23 @@ sockaddr_in Loopback(int port) {
 struct Pair {
   int client;
   int server;
+  std::size_t log;  // where what the client sends is kept
 };
 
-// Passes what `from` has on to `to`; false when `from` closed.
-bool PassOn(int from, int to) {
+// Passes what `from` has on to `to`, and keeps a copy when asked; false when `from` closed.
+bool PassOn(int from, int to, const std::function<void(const char*, std::size_t)>& keep = {}) {
   std::array<char, 65536> buffer{};
   const ssize_t got = read(from, buffer.data(), buffer.size());
   if (got <= 0) return false;
+  if (keep) keep(buffer.data(), static_cast<std::size_t>(got));
   return write(to, buffer.data(), static_cast<size_t>(got)) == got;
 }
 
 }  // namespace
 
-HangingProxy::HangingProxy(int serverPort) : serverPort_(serverPort) {
+HangingProxy::HangingProxy(int serverPort, const char* host) : serverPort_(serverPort), host_(host) {
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
+  sockaddr_in address = Address(host, 0);
   bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
   getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
@@ -51,6 +54,11 @@ HangingProxy::~HangingProxy() {
   stopping_ = true;
   proxy_.join();
   close(listener_);
+}
+
+std::vector<std::string> HangingProxy::Sent() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
 }
 
 void HangingProxy::Serve() {
@@ -68,8 +76,12 @@ void HangingProxy::Serve() {
       for (std::size_t i = 0; i < pairs.size(); ++i) {
         const pollfd& client = waiting[1 + 2 * i];
         const pollfd& server = waiting[2 + 2 * i];
+        const auto keep = [&](const char* bytes, std::size_t count) {
+          std::lock_guard lock(mutex_);
+          sent_[pairs[i].log].append(bytes, count);
+        };
         const bool closed =
-            ((client.revents & (POLLIN | POLLHUP)) && !PassOn(pairs[i].client, pairs[i].server)) ||
+            ((client.revents & (POLLIN | POLLHUP)) && !PassOn(pairs[i].client, pairs[i].server, keep)) ||
             ((server.revents & (POLLIN | POLLHUP)) && !PassOn(pairs[i].server, pairs[i].client));
         if (closed) {
           close(pairs[i].client);
@@ -83,9 +95,11 @@ void HangingProxy::Serve() {
     if (waiting[0].revents & POLLIN) {
       const int client = accept(listener_, nullptr, nullptr);
       const int server = socket(AF_INET, SOCK_STREAM, 0);
-      const sockaddr_in address = Loopback(serverPort_);
+      const sockaddr_in address = Address(host_.c_str(), serverPort_);
       if (connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        pairs.push_back({client, server});
+        std::lock_guard lock(mutex_);
+        pairs.push_back({client, server, sent_.size()});
+        sent_.emplace_back();
       } else {
         close(client);
         close(server);

@@ -1,31 +1,41 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace testing_support {
 
-// A loopback proxy in front of a print server that passes everything on until it is told to
+// A proxy in front of a print server on loopback that passes everything on until it is told to
 // hang: from then on it keeps every connection open, takes new ones, and passes nothing on in
-// either direction, as a server that has hung does. It stops when the object goes.
+// either direction, as a server that has hung does. It keeps what the clients sent. It stops when
+// the object goes. It listens on loopback, or on another address of this machine, and reaches the
+// server by the same address.
 class HangingProxy {
  public:
-  explicit HangingProxy(int serverPort);
+  explicit HangingProxy(int serverPort, const char* host = "127.0.0.1");
   ~HangingProxy();
   HangingProxy(const HangingProxy&) = delete;
   HangingProxy& operator=(const HangingProxy&) = delete;
 
   int Port() const { return port_; }
   void Hang() { hanging_ = true; }
+  // What the clients sent, one text per connection, in the order they connected.
+  std::vector<std::string> Sent() const;
 
  private:
   void Serve();
 
   int serverPort_;
+  std::string host_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> hanging_{false};
   std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> sent_;
   std::thread proxy_;
 };
 

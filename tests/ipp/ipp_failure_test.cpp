@@ -5,11 +5,13 @@
 #include "platform/ipp/ipp_network.h"
 #include "platform/network/password_prompt.h"
 #include "platform/network/server_wait.h"
+#include "tests/ipp/hanging_proxy.h"
 #include "tests/ipp/server_view.h"
 #include "tests/ipp/silent_server.h"
 #include "tests/support/qt_print.h"
 
 #include <QElapsedTimer>
+#include <QNetworkInterface>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +124,8 @@ TEST_F(IppFailures, AServerThatStopsFailsItsQueueAndComesBackWhenRestarted) {
 }
 
 // The password tests: a server with cupsd's stock policy, which wants the password of a member of
-// its system group for the queue commands, and such a user made for the test.
+// its system group for the queue commands, and such a user made for the test. The program reaches
+// the server through a proxy that counts the passwords sent.
 class Passwords : public IppFailures {
  protected:
   void SetUp() override {
@@ -131,7 +134,7 @@ class Passwords : public IppFailures {
     ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();
     server.Run("cupsenable", {"P1"});
     ASSERT_TRUE(server.Start(CupsdServer::Policy::Stock, &why)) << why.toStdString();
-    InstallServers({server.Tree()});
+    InstallServers({tree});
     network::SetPasswordPrompt([this](const network::PasswordRequest& request) -> std::optional<network::PasswordAnswer> {
       asked.push_back(request);
       if (answers.empty()) return std::nullopt;
@@ -142,10 +145,21 @@ class Passwords : public IppFailures {
   }
   network::PasswordAnswer Right() const { return {user.Name(), user.Password()}; }
   network::PasswordAnswer Wrong() const { return {user.Name(), "not-" + user.Password()}; }
+  // The requests that carried a password.
+  int PasswordsSent() const {
+    int count = 0;
+    for (const std::string& sent : proxy.Sent())
+      for (std::size_t at = sent.find("\r\nAuthorization: Basic "); at != std::string::npos;
+           at = sent.find("\r\nAuthorization: Basic ", at + 1))
+        ++count;
+    return count;
+  }
 
   const QString localUser = QString::fromUtf8(cupsUser());
   TemporaryUser user{QStringLiteral("lpadmin")};
   CupsdServer server;
+  HangingProxy proxy{server.Port()};
+  const QString tree = QStringLiteral("127.0.0.1:%1").arg(proxy.Port());
   std::vector<std::optional<network::PasswordAnswer>> answers;
   std::vector<network::PasswordRequest> asked;
 };
@@ -153,16 +167,22 @@ class Passwords : public IppFailures {
 TEST_F(Passwords, TheRightPasswordOfAnotherUserPausesTheQueue) {
   answers = {Wrong(), Right()};
   TNWPrtQAdm control;
-  control.SetFullName("NDS:\\\\" + server.Tree() + "\\P1");  // reading needs no password
+  control.SetFullName("NDS:\\\\" + tree + "\\P1");  // reading needs no password
   EXPECT_TRUE(asked.empty());
   EXPECT_NE(control.HoldQueue(), kOleFalse);
   EXPECT_FALSE(PrinterEnabled(server, "P1"));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].user, localUser);
-  EXPECT_EQ(asked[0].server, server.Tree());
+  EXPECT_EQ(asked[0].server, tree);
   EXPECT_EQ(asked[0].attempt, 1);
   EXPECT_EQ(asked[1].user, user.Name());  // the name given before is offered again
   EXPECT_EQ(asked[1].attempt, 2);
+  EXPECT_EQ(PasswordsSent(), 2);  // each answer once
+  // The password is not kept: the next command asks again.
+  answers = {Right()};
+  EXPECT_NE(control.ReleaseQueue(), kOleFalse);
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(PasswordsSent(), 3);
 }
 
 struct RefusalCase {
@@ -179,13 +199,49 @@ TEST_P(Refusals, GiveTheOperationsFailureAndLeaveTheQueue) {
   const RefusalCase& c = GetParam();
   for (int i = 0; i < c.wrongAnswers; ++i) answers.push_back(Wrong());
   TNWPrtQAdm control;
-  control.SetFullName("NDS:\\\\" + server.Tree() + "\\P1");
+  control.SetFullName("NDS:\\\\" + tree + "\\P1");
   const Outcome outcome = Timed([&] { control.HoldQueue(); });
-  EXPECT_EQ(outcome.message, QString::fromUtf8(c.message).arg(server.Tree()));
+  EXPECT_EQ(outcome.message, QString::fromUtf8(c.message).arg(tree));
   EXPECT_FALSE(outcome.message.contains(user.Password()));
   EXPECT_EQ(asked.size(), static_cast<std::size_t>(c.questions));
+  EXPECT_EQ(PasswordsSent(), c.wrongAnswers);
   EXPECT_TRUE(PrinterEnabled(server, "P1"));
   EXPECT_LT(outcome.ms, 3 * kBoundMs);
+}
+
+// An address by which this machine is reached from its network: to the program, a server there
+// is on another machine.
+std::optional<QString> NetworkAddress() {
+  for (const QHostAddress& address : QNetworkInterface::allAddresses())
+    if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) return address.toString();
+  return std::nullopt;
+}
+
+TEST_F(Passwords, GoToAnotherMachineOnlyEncrypted) {
+  const std::optional<QString> address = NetworkAddress();
+  if (!address) GTEST_SKIP() << "this machine has no network address besides loopback";
+  server.AlsoListenOn(*address);
+  QString why;
+  ASSERT_TRUE(server.Start(CupsdServer::Policy::Stock, &why)) << why.toStdString();
+  HangingProxy remote(server.Port(), address->toLatin1().constData());
+  const QString remoteTree = *address + ":" + QString::number(remote.Port());
+  InstallServers({remoteTree});
+  answers = {Right()};
+  TNWPrtQAdm control;
+  control.SetFullName("NDS:\\\\" + remoteTree + "\\P1");
+  EXPECT_NE(control.HoldQueue(), kOleFalse);
+  EXPECT_FALSE(PrinterEnabled(server, "P1"));
+  EXPECT_EQ(asked.size(), 1u);
+  // The connection was upgraded, and nothing that passed shows the password.
+  const std::string credentials = (user.Name() + ":" + user.Password()).toUtf8().toBase64().toStdString();
+  bool upgraded = false;
+  for (const std::string& sent : remote.Sent()) {
+    upgraded = upgraded || sent.find("\r\nUpgrade: TLS/1.2") != std::string::npos;
+    EXPECT_EQ(sent.find("Authorization:"), std::string::npos);
+    EXPECT_EQ(sent.find(credentials), std::string::npos);
+    EXPECT_EQ(sent.find(user.Password().toStdString()), std::string::npos);
+  }
+  EXPECT_TRUE(upgraded);
 }
 
 INSTANTIATE_TEST_SUITE_P(

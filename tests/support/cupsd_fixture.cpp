@@ -79,17 +79,20 @@ QString CupsdServer::Uri() const { return QStringLiteral("ipp://") + Tree(); }
 
 void CupsdServer::WriteConfiguration(Policy policy) const {
   const QString root = dir_.path();
-  for (const char* folder : {"spool", "cache", "state", "log"}) QDir(root).mkpath(QString::fromLatin1(folder));
+  for (const char* folder : {"spool", "cache", "state", "log", "ssl"}) QDir(root).mkpath(QString::fromLatin1(folder));
   // cupsd drops to lp for its helpers; as root it keeps the folders readable for them.
   WriteFile(root + "/cups-files.conf", QStringLiteral(
       "User lp\nGroup lp\nSystemGroup lpadmin\nFileDevice Yes\n"
       "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
       "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n").arg(root));
+  // A client on another address names the server by it; ssl/ keeps the certificate made for it.
+  const QString elsewhere = alsoOn_.isEmpty() ? QString() : QStringLiteral("Listen %1:%2\nServerAlias *\n").arg(alsoOn_).arg(port_);
+  const QString allowed = alsoOn_.isEmpty() ? QString() : QStringLiteral("  Allow from %1\n").arg(alsoOn_);
   WriteFile(root + "/cupsd.conf", QStringLiteral(
-      "Listen 127.0.0.1:%1\nLogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
+      "Listen 127.0.0.1:%1\n%2LogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
       "MaxJobsPerUser 0\nBrowsing No\nWebInterface No\nDefaultAuthType Basic\n"
-      "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n%2").arg(port_)
-      .arg(Configured(policy)));
+      "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n%3</Location>\n%4").arg(port_)
+      .arg(elsewhere, allowed, Configured(policy)));
 }
 
 bool CupsdServer::Start(Policy policy, QString* why) {

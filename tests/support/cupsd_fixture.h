@@ -27,6 +27,9 @@ class CupsdServer {
   // Starts the server (again, on the same port, after Stop) and waits until it answers; gives
   // false with the reason when it does not come up.
   bool Start(Policy policy, QString* why);
+  // From the next start on, the server also listens, and takes requests, on this address of this
+  // machine (an address of its network, by which it is another machine to a client).
+  void AlsoListenOn(const QString& address) { alsoOn_ = address; }
   void Stop();
   bool Running() const;
 
@@ -51,6 +54,7 @@ class CupsdServer {
 
   QTemporaryDir dir_;
   int port_ = 0;
+  QString alsoOn_;
   std::unique_ptr<QProcess> cupsd_;
 };
 

@@ -1,0 +1,94 @@
+// How an IppConnection answers a server that asks for a password.
+
+#include "platform/ipp/ipp_connection.h"
+
+#include "platform/network/password_prompt.h"
+#include "platform/network/server_wait.h"
+
+#include <QByteArray>
+
+namespace ipp {
+namespace {
+
+constexpr int kPasswordAttempts = 3;
+
+// Whether a WWW-Authenticate value offers the Basic scheme (schemes and their parameters are
+// separated by commas; a scheme name stands first or after a comma).
+bool OffersBasic(const QByteArray& challenge) {
+  for (const QByteArray& part : challenge.split(','))
+    if (part.trimmed().toLower() == "basic" || part.trimmed().toLower().startsWith("basic ")) return true;
+  return false;
+}
+
+// Overwrites a secret before its memory is given back.
+void Wipe(QByteArray& secret) {
+  secret.fill('\0');
+  secret.clear();
+}
+
+void Wipe(QString& secret) {
+  secret.fill(QChar(u'\0'));
+  secret.clear();
+}
+
+}  // namespace
+
+// libcups would answer a challenge itself: it sends each password twice (once more after the
+// server refused it) and keeps it for the connection's later requests. It is told that there is
+// none, and the challenge is answered by AnswerChallenge instead.
+const char* IppConnection::OnPassword(const char*, http_t*, const char*, const char*, void* self) {
+  static_cast<IppConnection*>(self)->challenged_ = true;
+  return nullptr;
+}
+
+bool IppConnection::OnThisMachine() { return httpAddrLocalhost(httpGetAddress(http_)) != 0; }
+
+bool IppConnection::AnswerChallenge() {
+  const QByteArray challenge(httpGetField(http_, HTTP_FIELD_WWW_AUTHENTICATE));
+  // A watcher has nobody to ask: it reads what the server shows without a password.
+  if (waiter_ == Waiter::Watcher) {
+    ending_ = Ending::NotAsked;
+    return false;
+  }
+  if (!OffersBasic(challenge)) {
+    ending_ = Ending::UnknownScheme;
+    failure_ = challenge.isEmpty() ? QStringLiteral("it names no way") : QString::fromUtf8(challenge.left(200));
+    return false;
+  }
+  if (passwordAttempts_ == kPasswordAttempts) {
+    ending_ = Ending::Refused;
+    return false;
+  }
+  // The request goes again on a new connection: the server may have stopped reading the refused
+  // one halfway. Basic credentials are the password itself: to another machine they go encrypted.
+  if (!Reconnect(!OnThisMachine())) {
+    if (ending_ == Ending::NotEncrypted) ending_ = Ending::PasswordNotEncrypted;
+    return false;
+  }
+  ++passwordAttempts_;
+  std::optional<network::PasswordAnswer> answer;
+  {
+    const network::WaitPause asking;
+    answer = network::AskPassword({QString::fromStdString(offeredUser_), address_.tree, passwordAttempts_});
+  }
+  if (!answer) {
+    ending_ = Ending::Cancelled;
+    return false;
+  }
+  offeredUser_ = answer->user.toStdString();
+  QByteArray pair = answer->user.toUtf8() + ':' + answer->password.toUtf8();
+  QByteArray credentials = pair.toBase64();
+  httpSetAuthString(http_, "Basic", credentials.constData());
+  Wipe(pair);
+  Wipe(credentials);
+  Wipe(answer->password);
+  waiting_.start();  // the time the user took is not the server's
+  allowedSeconds_ = deadlines_.passwordCheckSeconds;
+  return true;
+}
+
+void IppConnection::ForgetCredentials() {
+  if (http_) httpSetAuthString(http_, nullptr, nullptr);
+}
+
+}  // namespace ipp

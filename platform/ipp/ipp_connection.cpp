@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace ipp {
@@ -152,18 +153,32 @@ int IppConnection::OnTimeout(http_t*, void* self) {
 // a wait and a receive of its own: tens of thousands for a queue of 500 jobs. The answer is read
 // whole instead, then taken apart in memory.
 ipp_t* IppConnection::ReadAnswer() {
+  const QString tooLong = QStringLiteral("the answer is longer than %1 MiB").arg(kLongestAnswer / (1024 * 1024));
+  // An answer that says its length is refused before any of it is read when that is too long.
+  const char* length = httpGetField(http_, HTTP_FIELD_CONTENT_LENGTH);
+  const bool announced = length && *length;
+  const long long announcedLength = announced ? std::strtoll(length, nullptr, 10) : 0;
+  if (announcedLength > kLongestAnswer) {
+    failure_ = tooLong;
+    return nullptr;
+  }
   QByteArray body;
+  body.reserve(static_cast<qsizetype>(std::max(announcedLength, 0LL)));
   std::array<char, 65536> chunk{};
   ssize_t got = 0;
   while ((got = httpRead2(http_, chunk.data(), chunk.size())) > 0) {
-    body.append(chunk.data(), got);
-    if (body.size() > kLongestAnswer) {
-      failure_ = QStringLiteral("the answer is longer than %1 MiB").arg(kLongestAnswer / (1024 * 1024));
+    if (body.size() + got > kLongestAnswer) {
+      failure_ = tooLong;
       return nullptr;
     }
+    body.append(chunk.data(), got);
   }
   if (got < 0 || timedOut_) {
     failure_ = Local(std::strerror(httpError(http_)));
+    return nullptr;
+  }
+  if (announced && body.size() < announcedLength) {
+    failure_ = QStringLiteral("the answer broke off after %1 of its %2 bytes").arg(body.size()).arg(announcedLength);
     return nullptr;
   }
   MemoryReader reader{body.constData(), body.size()};
@@ -237,7 +252,7 @@ void IppConnection::FailTransport() {
   throw TransportFailure(QStringLiteral("The print server %1 did not answer: %2").arg(address_.tree, cause));
 }
 
-Answer IppConnection::Exchange(IppMessage request, const char* resource, double answerSeconds) {
+Answer IppConnection::Exchange(IppMessage request, const char* resource, double answerSeconds, Passwords passwords) {
   std::optional<network::ServerWait> shown;
   if (waiter_ == Waiter::Window) shown.emplace();
   const ipp_op_t operation = ippGetOperation(request.get());
@@ -247,6 +262,7 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   if (!http_) Connect();
   cupsSetUser(user_.c_str());
   cupsSetPasswordCB2(&IppConnection::OnPassword, this);
+  mayAsk_ = waiter_ == Waiter::Window && passwords == Passwords::Asked;
   passwordAttempts_ = 0;
   offeredUser_ = user_;
   ending_ = Ending::None;
@@ -271,8 +287,8 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   return answer;
 }
 
-IppMessage IppConnection::Send(IppMessage request, const char* resource) {
-  Answer answer = Exchange(std::move(request), resource);
+IppMessage IppConnection::Send(IppMessage request, const char* resource, Passwords passwords) {
+  Answer answer = Exchange(std::move(request), resource, 0, passwords);
   if (!answer.Succeeded()) throw network::Failure(answer.text);
   return std::move(answer.message);
 }

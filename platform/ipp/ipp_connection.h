@@ -39,6 +39,10 @@ class TransportFailure : public network::Failure {
   using Failure::Failure;
 };
 
+// Whether a request may ask the user for a password. Browsing does not: like a watcher, it shows
+// what the server shows without one.
+enum class Passwords { Asked, NotAsked };
+
 // The answer of a request that reached the server, successful or not.
 struct Answer {
   IppMessage message;
@@ -74,9 +78,10 @@ class IppConnection {
   // Sends the request to `resource` and gives the server's answer. Throws TransportFailure when
   // no answer came: unreachable, silent or stalled server, refused or cancelled password. An
   // answer may take `answerSeconds` instead of the usual bound (a server holding a long poll).
-  Answer Exchange(IppMessage request, const char* resource, double answerSeconds = 0);
+  Answer Exchange(IppMessage request, const char* resource, double answerSeconds = 0,
+                  Passwords passwords = Passwords::Asked);
   // Like Exchange, and also throws the server's message when the request failed.
-  IppMessage Send(IppMessage request, const char* resource);
+  IppMessage Send(IppMessage request, const char* resource, Passwords passwords = Passwords::Asked);
   // A short request that any server answers at once, even with a refusal: throws
   // TransportFailure unless the server is there.
   void Ping();
@@ -113,6 +118,7 @@ class IppConnection {
   http_t* http_ = nullptr;
   std::string user_;
   // The current request's password questions.
+  bool mayAsk_ = true;
   int passwordAttempts_ = 0;
   std::string offeredUser_;  // the name a password question offers
   Ending ending_ = Ending::None;

@@ -17,19 +17,20 @@ int JobId(const QString& id) {
   return number;
 }
 
-// The queue's order from a Get-Jobs answer.
+// The queue's order from a Get-Jobs answer; a priority of another type counts as not sent.
 std::vector<QueuedJob> ReadOrder(ipp_t* answer) {
   std::vector<QueuedJob> order;
+  JobIds ids;
   QueuedJob job;
   ForEachGroup(
       answer, IPP_TAG_JOB,
       [&](ipp_attribute_t* a) {
         const QLatin1String name(ippGetName(a));
-        if (name == QLatin1String("job-id")) job.id = ippGetInteger(a, 0);
-        else if (name == QLatin1String("job-priority")) job.priority = ippGetInteger(a, 0);
+        if (name == QLatin1String("job-id")) job.id = IntegerOf(a).value_or(0);
+        else if (name == QLatin1String("job-priority")) job.priority = IntegerOf(a).value_or(job.priority);
       },
       [&] {
-        if (job.id > 0) order.push_back(job);
+        if (ids.Take(job.id)) order.push_back(job);
         job = {};
       });
   return order;
@@ -104,7 +105,7 @@ std::vector<network::DirEntry> IppNetwork::List(const QString& tree, const QStri
   // A server's queues stand at the root; there are no containers.
   if (!server || !container.isEmpty()) return entries;
   try {
-    for (const QString& name : server->places.Names(server->connection))
+    for (const QString& name : server->places.Names(server->connection, Passwords::NotAsked))
       entries.push_back({name, network::ObjectClass::Queue});
   } catch (const Failure&) {
     entries.clear();  // directory calls answer empty when the server does

@@ -45,8 +45,7 @@ bool IppConnection::OnThisMachine() { return httpAddrLocalhost(httpGetAddress(ht
 
 bool IppConnection::AnswerChallenge() {
   const QByteArray challenge(httpGetField(http_, HTTP_FIELD_WWW_AUTHENTICATE));
-  // A watcher has nobody to ask: it reads what the server shows without a password.
-  if (waiter_ == Waiter::Watcher) {
+  if (!mayAsk_) {
     ending_ = Ending::NotAsked;
     return false;
   }

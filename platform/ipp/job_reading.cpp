@@ -28,13 +28,6 @@ QString Text(ipp_attribute_t* attribute) {
   return text::ShownLine(QString::fromUtf8(bytes.first(std::min(bytes.size(), kEnough))));
 }
 
-// An integer or enumeration value; none for a value of another type.
-std::optional<int> Integer(ipp_attribute_t* attribute) {
-  const ipp_tag_t tag = ippGetValueTag(attribute);
-  if (tag != IPP_TAG_INTEGER && tag != IPP_TAG_ENUM) return std::nullopt;
-  return ippGetInteger(attribute, 0);
-}
-
 // The word that stands for a job's state; a state this program does not know shows the server's
 // number, and its picture is the other states' one.
 QString StatusWord(int state) {
@@ -52,6 +45,7 @@ QString StatusWord(int state) {
 
 struct JobReader {
   network::Job job;
+  int id = 0;
   // The state is the server's number as sent, which need not be one of the enumeration.
   int state = IPP_JSTATE_PENDING;
   bool incoming = false;
@@ -62,7 +56,7 @@ struct JobReader {
   void Read(ipp_attribute_t* attribute, const QString& tree) {
     const QLatin1String is(ippGetName(attribute));
     if (is == QLatin1String("job-id")) {
-      if (const auto id = Integer(attribute)) job.id = QString::number(*id);
+      id = IntegerOf(attribute).value_or(0);
     } else if (is == QLatin1String("job-originating-user-name")) {
       job.owner = "NDS:\\\\" + tree + "\\" + Text(attribute);
     } else if (is == QLatin1String("job-name")) {
@@ -70,14 +64,14 @@ struct JobReader {
     } else if (is == QLatin1String("job-sheets")) {
       job.banner = Text(attribute);  // the start sheet
     } else if (is == QLatin1String("job-k-octets")) {
-      job.size = qint64{Integer(attribute).value_or(0)} * 1024;
+      job.size = qint64{IntegerOf(attribute).value_or(0)} * 1024;
     } else if (is == QLatin1String("time-at-creation")) {
-      if (const auto seconds = Integer(attribute)) counted = QDateTime::fromSecsSinceEpoch(*seconds);
+      if (const auto seconds = IntegerOf(attribute)) counted = QDateTime::fromSecsSinceEpoch(*seconds);
     } else if (is == QLatin1String("date-time-at-creation")) {
       if (ippGetValueTag(attribute) == IPP_TAG_DATE)
         dated = QDateTime::fromSecsSinceEpoch(ippDateToTime(ippGetDate(attribute, 0)));
     } else if (is == QLatin1String("job-state")) {
-      state = Integer(attribute).value_or(state);
+      state = IntegerOf(attribute).value_or(state);
     } else if (is == QLatin1String("job-state-reasons")) {
       incoming = ippContainsString(attribute, "job-incoming");
     }
@@ -85,6 +79,7 @@ struct JobReader {
 
   network::Job Finish() {
     job.entryTime = dated ? *dated : counted.value_or(QDateTime());
+    job.id = QString::number(id);
     job.status = StatusWord(state);
     job.flags = (state == IPP_JSTATE_HELD ? network::kUserHold : 0) | (incoming ? network::kEntryOpen : 0);
     return std::move(job);
@@ -95,11 +90,12 @@ struct JobReader {
 
 std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree) {
   std::vector<network::Job> jobs;
+  JobIds ids;
   JobReader reading;
   ForEachGroup(
       answer, IPP_TAG_JOB, [&](ipp_attribute_t* attribute) { reading.Read(attribute, tree); },
       [&] {
-        if (!reading.job.id.isEmpty()) jobs.push_back(reading.Finish());
+        if (ids.Take(reading.id)) jobs.push_back(reading.Finish());
         reading = {};
       });
   return jobs;

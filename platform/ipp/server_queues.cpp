@@ -70,10 +70,10 @@ std::optional<ServerKind> ServerQueues::Kind() {
   return kind_;
 }
 
-std::optional<std::vector<QString>> ServerQueues::CupsNames(IppConnection& server) {
+std::optional<std::vector<QString>> ServerQueues::CupsNames(IppConnection& server, Passwords passwords) {
   IppMessage request = server.NewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-  const Answer answer = server.Exchange(std::move(request), "/");
+  const Answer answer = server.Exchange(std::move(request), "/", 0, passwords);
   if (Unknown(answer.status)) return std::nullopt;
   std::vector<QString> names;
   // CUPS answers "not found" while it has no queue.
@@ -85,15 +85,15 @@ std::optional<std::vector<QString>> ServerQueues::CupsNames(IppConnection& serve
   return names;
 }
 
-std::vector<QueuePlace> ServerQueues::Discover(IppConnection& server) {
+std::vector<QueuePlace> ServerQueues::Discover(IppConnection& server, Passwords passwords) {
   IppMessage printer = server.NewRequestAt(IPP_OP_GET_PRINTER_ATTRIBUTES, server.UriOf(kPrintService));
   AskForServices(printer.get());
-  std::vector<QueuePlace> found = ServicesIn(server.Exchange(std::move(printer), kPrintService.constData()), kPrintService);
+  std::vector<QueuePlace> found = ServicesIn(server.Exchange(std::move(printer), kPrintService.constData(), 0, passwords), kPrintService);
   IppMessage system = server.NewRequest(IPP_OP_GET_PRINTERS);
   ippAddString(system.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr, server.UriOf(kSystemService).c_str());
   AskForServices(system.get());
   // A printer application's default printer stands at /ipp/print as well as under its own path.
-  for (QueuePlace& listed : ServicesIn(server.Exchange(std::move(system), kSystemService.constData()), {}))
+  for (QueuePlace& listed : ServicesIn(server.Exchange(std::move(system), kSystemService.constData(), 0, passwords), {}))
     if (std::none_of(found.begin(), found.end(),
                      [&](const QueuePlace& p) { return p.name.compare(listed.name, Qt::CaseInsensitive) == 0; }))
       found.push_back(std::move(listed));
@@ -109,16 +109,16 @@ std::optional<QueuePlace> ServerQueues::Known(const QString& printer) {
   return std::nullopt;
 }
 
-std::vector<QString> ServerQueues::Names(IppConnection& server) {
+std::vector<QString> ServerQueues::Names(IppConnection& server, Passwords passwords) {
   if (Kind() != ServerKind::Printers) {
-    std::optional<std::vector<QString>> names = CupsNames(server);
+    std::optional<std::vector<QString>> names = CupsNames(server, passwords);
     std::unique_lock lock(mutex_);
     if (names) kind_ = ServerKind::Cups;
     if (kind_ == ServerKind::Cups) return names.value_or(std::vector<QString>{});
     kind_ = ServerKind::Printers;
   }
   std::vector<QString> names;
-  for (const QueuePlace& service : Discover(server)) names.push_back(service.name);
+  for (const QueuePlace& service : Discover(server, passwords)) names.push_back(service.name);
   return names;
 }
 

@@ -23,8 +23,8 @@ enum class ServerKind { Cups, Printers };
 // Nothing waits for a server with the lock held. Every call may throw network::Failure.
 class ServerQueues {
  public:
-  // The queues' names, in the server's spelling.
-  std::vector<QString> Names(IppConnection& server);
+  // The queues' names, in the server's spelling; browsing asks them without a password.
+  std::vector<QString> Names(IppConnection& server, Passwords passwords = Passwords::Asked);
   // Where the queue named `printer` (in any case) is.
   QueuePlace Find(IppConnection& server, const QString& printer);
   // None until a probe found it.
@@ -32,9 +32,9 @@ class ServerQueues {
 
  private:
   // The names CUPS-Get-Printers gives; none when the server does not know that operation.
-  static std::optional<std::vector<QString>> CupsNames(IppConnection& server);
+  static std::optional<std::vector<QString>> CupsNames(IppConnection& server, Passwords passwords);
   // A printer's print services, as it lists them now.
-  std::vector<QueuePlace> Discover(IppConnection& server);
+  std::vector<QueuePlace> Discover(IppConnection& server, Passwords passwords = Passwords::Asked);
   std::optional<QueuePlace> Known(const QString& printer);
 
   std::mutex mutex_;

@@ -289,7 +289,10 @@ void ServerWatcher::Round() {
            return Watched();
          }())
       KeepFailure(key, failure.Message(), began, true);
-    NoteUnreachable(failure.Message());
+    // The next try comes after the pause, not at once: a server that refuses every request is
+    // not asked again and again.
+    std::unique_lock lock(mutex_);
+    unreachable_ = failure.Message();
   } catch (const network::Failure&) {
     // The server refused what a subscription needs: it is read on demand instead.
     std::unique_lock lock(mutex_);

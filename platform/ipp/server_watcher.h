@@ -48,6 +48,8 @@ class ServerWatcher {
 
   // Why the server could not be reached, as long as nothing has reached it since.
   std::optional<QString> Unreachable();
+  // From the caller's thread: the server gave it no answer. The watcher tries the server at once,
+  // then once a pause after each failure.
   void NoteUnreachable(const QString& why);
 
   // Waits until the watcher has looked at the server once more, from now (tests, benchmarks).

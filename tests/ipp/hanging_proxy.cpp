@@ -1,7 +1,7 @@
 #include "tests/ipp/hanging_proxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tests/ipp/test_sockets.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,14 +12,6 @@
 
 namespace testing_support {
 namespace {
-
-sockaddr_in Address(const char* host, int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  inet_pton(AF_INET, host, &address.sin_addr);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  return address;
-}
 
 // A client's connection and the one made to the server for it.
 struct Pair {
@@ -40,13 +32,7 @@ bool PassOn(int from, int to, const std::function<void(const char*, std::size_t)
 }  // namespace
 
 HangingProxy::HangingProxy(int serverPort, const char* host) : serverPort_(serverPort), host_(host) {
-  listener_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Address(host, 0);
-  bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
-  listen(listener_, 16);
+  listener_ = ListenOn(host, &port_);
   proxy_ = std::thread([this] { Serve(); });
 }
 
@@ -94,15 +80,13 @@ void HangingProxy::Serve() {
     }
     if (waiting[0].revents & POLLIN) {
       const int client = accept(listener_, nullptr, nullptr);
-      const int server = socket(AF_INET, SOCK_STREAM, 0);
-      const sockaddr_in address = Address(host_.c_str(), serverPort_);
-      if (connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      const int server = ConnectTo(host_.c_str(), serverPort_);
+      if (server >= 0) {
         std::lock_guard lock(mutex_);
         pairs.push_back({client, server, sent_.size()});
         sent_.emplace_back();
       } else {
         close(client);
-        close(server);
       }
     }
   }

@@ -11,7 +11,6 @@
 #include "tests/support/qt_print.h"
 
 #include <QElapsedTimer>
-#include <QNetworkInterface>
 
 #include <gtest/gtest.h>
 
@@ -207,14 +206,6 @@ TEST_P(Refusals, GiveTheOperationsFailureAndLeaveTheQueue) {
   EXPECT_EQ(PasswordsSent(), c.wrongAnswers);
   EXPECT_TRUE(PrinterEnabled(server, "P1"));
   EXPECT_LT(outcome.ms, 3 * kBoundMs);
-}
-
-// An address by which this machine is reached from its network: to the program, a server there
-// is on another machine.
-std::optional<QString> NetworkAddress() {
-  for (const QHostAddress& address : QNetworkInterface::allAddresses())
-    if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) return address.toString();
-  return std::nullopt;
 }
 
 TEST_F(Passwords, GoToAnotherMachineOnlyEncrypted) {

@@ -153,4 +153,14 @@ INSTANTIATE_TEST_SUITE_P(Jobs, CreationTimes,
                                            EntryCase{"Neither", false, false, -1}),
                          [](const ::testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.name); });
 
+// Job ids are positive and name one job: the others name no job the program could act on.
+TEST(JobReading, JobsWithoutAUsableIdAreLeftOut) {
+  AnswerBuilder answer;
+  for (int id : {-5, 0, 2147483647, 7, 7, -2147483647 - 1, 8}) answer.Job(id);
+  const auto jobs = ipp::ReadJobs(answer.Get(), QStringLiteral("host"));
+  QStringList ids;
+  for (const network::Job& job : jobs) ids << job.id;
+  EXPECT_EQ(ids, (QStringList{"2147483647", "7", "8"}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -166,6 +167,12 @@ QStringList CupsdServer::LoggedOperations() const {
     if (words.size() >= 2 && line.contains("\"POST ")) operations << QString::fromUtf8(words[words.size() - 2]);
   }
   return operations;
+}
+
+std::optional<QString> NetworkAddress() {
+  for (const QHostAddress& address : QNetworkInterface::allAddresses())
+    if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) return address.toString();
+  return std::nullopt;
 }
 
 TemporaryUser::TemporaryUser(const QString& group)

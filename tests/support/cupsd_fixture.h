@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace testing_support {
 
@@ -57,6 +58,10 @@ class CupsdServer {
   QString alsoOn_;
   std::unique_ptr<QProcess> cupsd_;
 };
+
+// An address by which this machine is reached from its network: to a client, a server there is on
+// another machine. None when the machine has only loopback.
+std::optional<QString> NetworkAddress();
 
 // A user of this machine with a known password, made for the password tests and deleted again.
 // Only root can make one; `Made()` tells whether it exists.

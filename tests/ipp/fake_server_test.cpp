@@ -1,0 +1,240 @@
+// The main window watching the one queue of a print server that misbehaves on purpose: whatever
+// the server sends, the program neither ends nor waits past its bounds nor grows without bound,
+// and the user sees the jobs the server's answer names or a box that says what went wrong.
+
+#include "control/NWPrtQAdmLib_TLB.h"
+#include "dialogs/password_dialog.h"
+#include "platform/ipp/ipp_network.h"
+#include "tests/ipp/fake_ipp_server.h"
+#include "tests/ipp/server_view.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/modal_answerer.h"
+#include "text/shown_text.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+using namespace testing_support;
+using Wire = FakeIppServer::Wire;
+
+// The most this process's memory grows by between its creation and now, in MiB.
+class MemoryGrowth {
+ public:
+  MemoryGrowth() : start_(Field("VmRSS:")) {
+    // Makes the peak the present, so that what came before does not count.
+    std::ofstream("/proc/self/clear_refs") << "5";
+  }
+  qint64 MiB() const { return (Field("VmHWM:") - start_) / 1024; }
+
+ private:
+  static qint64 Field(const char* name) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith(name)) return line.mid(static_cast<qsizetype>(std::strlen(name))).trimmed().split(' ').front().toLongLong();
+    return 0;
+  }
+  qint64 start_;
+};
+
+// How long the program may take, start and passes together, with room for a slow machine: its
+// waits for an answer are bounded by 4 seconds, a password's check by 10.
+constexpr qint64 kBoundMs = 12000;
+// How much the program may grow by for a queue of a few jobs, and for each job of a large queue.
+// The sanitizer build keeps more for each allocation.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kScale = 3;
+#else
+constexpr qint64 kScale = 1;
+#endif
+constexpr qint64 kSmallMiB = 40 * kScale;
+constexpr qint64 kBytesPerJob = 3072 * kScale;
+// A tree line: a user's name and a job's, each cut to a line a screen shows.
+constexpr qsizetype kLongestLine = 2 * (text::kShownLineLength + 1) + 4;
+
+struct Case {
+  const char* name;
+  FakeIppServer::Behaviour behaviour;
+  int jobs;                // job lines the tree shows
+  const char* firstJob;    // the first of them
+  const char* box;         // what the box says of the server, when one shows
+  int passwords = 0;       // password questions the user answers
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class MisbehavingServers : public ::testing::TestWithParam<Case> {
+ protected:
+  void TearDown() override {
+    main.reset();
+    network::InstallNetwork(nullptr);
+  }
+  std::unique_ptr<TMain> main;
+};
+
+// The user gives a password in the password dialog.
+void GivePassword(const ui::ModalWindow& window) {
+  auto* dialog = qobject_cast<TPasswordDialog*>(window.widget);
+  ASSERT_NE(dialog, nullptr) << window.caption.toStdString();
+  QTest::keyClicks(dialog->PasswordEdit, QStringLiteral("secret"));
+  QTest::keyClick(dialog->PasswordEdit, Qt::Key_Return);
+}
+
+TEST_P(MisbehavingServers, NeitherEndNorHangNorGrowTheProgramAndShowWhatWentWrong) {
+  const Case& c = GetParam();
+  FakeIppServer server(c.behaviour);
+  const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
+      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, tree}}));
+  ModalAnswerer answers;
+  for (int i = 0; i < c.passwords; ++i) answers.Then(GivePassword);
+  const MemoryGrowth memory;
+  QElapsedTimer clock;
+  clock.start();
+  main = StartProgram({"NDS:\\\\" + tree + "\\P1"});
+  // Two passes, each after the server's watcher has read the queue again.
+  for (int pass = 0; pass < 2; ++pass) {
+    CatchUpWithServers();
+    main->UpdateQ();
+  }
+  EXPECT_LT(clock.elapsed(), kBoundMs);
+  EXPECT_LT(memory.MiB(), std::max(kSmallMiB, qint64{c.jobs} * kBytesPerJob / (1024 * 1024)));
+  RecordProperty("ms", static_cast<int>(clock.elapsed()));
+  RecordProperty("MiB", static_cast<int>(memory.MiB()));
+
+  const QStringList lines = TreeTexts(*main);
+  if (c.box) {
+    EXPECT_TRUE(lines.isEmpty()) << "the queue that failed has left the tree";
+    std::vector<ui::ModalWindow> boxes;
+    for (const ui::ModalWindow& window : answers.Seen())
+      if (window.kind == ui::ModalKind::OwnerlessBox) boxes.push_back(window);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, ui::Icon::Error);
+    EXPECT_TRUE(boxes[0].text.startsWith("Could not read Queue because:\rThe print server " + tree + " " + c.box))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(answers.Count(ui::ModalKind::Dialog), c.passwords) << "each password question once";
+  } else {
+    EXPECT_TRUE(answers.Seen().empty()) << answers.Seen().front().text.toStdString();
+    ASSERT_EQ(lines.size(), c.jobs + 1);
+    EXPECT_EQ(lines[0], "P1");
+    if (c.firstJob) {
+      EXPECT_EQ(lines[1], QString::fromUtf8(c.firstJob));
+    }
+  }
+  for (const QString& line : lines) EXPECT_LE(line.size(), kLongestLine);
+  EXPECT_LT(server.Heads().size(), 20u) << "the server is not asked again and again";
+  RecordProperty("requests", static_cast<int>(server.Heads().size()));
+}
+
+void Jobs(ipp_t* answer, int count) {
+  for (int id = 1; id <= count; ++id) AddJob(answer, id);
+}
+
+// Names as long as IPP lets a value be.
+const std::string kLongest(32767, 'n');
+
+// A job whose id is text, then one whose state is a keyword and its priority text.
+void WrongTags(ipp_t* a) {
+  ippAddSeparator(a);
+  ippAddString(a, IPP_TAG_JOB, IPP_TAG_TEXT, "job-id", nullptr, "1");
+  ippAddString(a, IPP_TAG_JOB, IPP_TAG_NAME, "job-name", nullptr, "Text id");
+  ippAddSeparator(a);
+  ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", 2);
+  ippAddString(a, IPP_TAG_JOB, IPP_TAG_NAME, "job-originating-user-name", nullptr, "bob");
+  ippAddString(a, IPP_TAG_JOB, IPP_TAG_NAME, "job-name", nullptr, "Keyword state");
+  ippAddString(a, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-state", nullptr, "held");
+  ippAddString(a, IPP_TAG_JOB, IPP_TAG_TEXT, "job-priority", nullptr, "high");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeServer, MisbehavingServers,
+    ::testing::Values(
+        Case{"Sound", {Wire::Whole, [](ipp_t* a) { Jobs(a, 3); }}, 3, "  alice  (Report)", nullptr},
+        Case{"TruncatedAnswer", {Wire::Truncated, [](ipp_t* a) { Jobs(a, 3); }}, 0, nullptr,
+             "did not answer: the answer broke off after "},
+        Case{"WrongValueTags", {Wire::Whole, WrongTags}, 1, "  bob  (Keyword state)", nullptr},
+        Case{"StatesOutOfTheEnumeration", {Wire::Whole, [](ipp_t* a) {
+               for (int state : {100, -1, 0}) AddJob(a, state + 1000, "Odd", "carol", state);
+             }}, 3, "  carol  (Odd)", nullptr},
+        Case{"NegativeZeroHugeAndDuplicateIds", {Wire::Whole, [](ipp_t* a) {
+               AddJob(a, -5, "Negative");
+               AddJob(a, 0, "Zero");
+               AddJob(a, 2147483647, "Huge");
+               AddJob(a, 7, "First seven");
+               AddJob(a, 7, "Second seven");
+             }}, 2, "  alice  (Huge)", nullptr},
+        Case{"VeryLongNames", {Wire::Whole, [](ipp_t* a) {
+               for (int id = 1; id <= 39; ++id) AddJob(a, id, kLongest.c_str(), kLongest.c_str());
+             }}, 39, nullptr, nullptr},
+        Case{"HundredThousandJobs", {Wire::Whole, [](ipp_t* a) { Jobs(a, 100000); }}, 100000, "  alice  (Report)", nullptr},
+        Case{"EndlessPasswordRequests", {Wire::AlwaysUnauthorized, {}}, 0, nullptr, "refused the password 3 times.", 3},
+        Case{"OneBytePerSecond", {Wire::OneBytePerSecond, [](ipp_t* a) { Jobs(a, 3); }}, 0, nullptr,
+             "stopped answering: no answer within 4 seconds."},
+        Case{"AnswerOverTheBound", {Wire::Oversized, {}}, 0, nullptr, "did not answer: the answer is longer than 64 MiB"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The control on the fake server, as the program's commands use it.
+class FakeServerControl : public ::testing::Test {
+ protected:
+  void Install(const FakeIppServer& server, const QString& host = QStringLiteral("127.0.0.1")) {
+    tree = host + ":" + QString::number(server.Port());
+    network::InstallNetwork(std::make_unique<ipp::IppNetwork>(std::vector<ipp::ServerAddress>{{host, server.Port(), false, tree}}));
+  }
+  void TearDown() override {
+    network::InstallNetwork(nullptr);
+    network::SetPasswordPrompt({});
+  }
+  QString tree;
+};
+
+// A move asks for the queue's order: priorities of the wrong type count as not sent, and a job
+// named twice counts once, so that the move is planned on the order the server can have.
+TEST_F(FakeServerControl, AMoveReadsPrioritiesOfTheWrongTypeAsNotSent) {
+  FakeIppServer server({Wire::Whole, [](ipp_t* a) {
+                          for (int id : {1, 2, 2, 3}) {
+                            ippAddSeparator(a);
+                            ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", id);
+                            ippAddString(a, IPP_TAG_JOB, IPP_TAG_TEXT, "job-priority", nullptr, "high");
+                          }
+                        }});
+  Install(server);
+  NWPrtQAdmLib_TLB::TNWPrtQAdm control;
+  control.SetFullName("NDS:\\\\" + tree + "\\P1");
+  EXPECT_NE(control.PrintJobs()->Item(QStringLiteral("3")).Move(QStringLiteral("1")), NWPrtQAdmLib_TLB::kOleFalse);
+  std::vector<std::string> moves;
+  for (const std::string& request : server.Requests())
+    if (request.rfind("Set-Job-Attributes", 0) == 0) moves.push_back(request);
+  EXPECT_EQ(moves, std::vector<std::string>{"Set-Job-Attributes job-id=3 job-priority=51"});
+}
+
+// A server that cannot encrypt the connection, on another machine as far as the program can tell:
+// the password is neither asked for nor sent.
+TEST_F(FakeServerControl, APasswordIsNotSentToAnotherMachineThatCannotEncrypt) {
+  const std::optional<QString> address = NetworkAddress();
+  if (!address) GTEST_SKIP() << "this machine has no network address besides loopback";
+  FakeIppServer server({Wire::AlwaysUnauthorized, {}}, address->toLatin1().constData());
+  Install(server, *address);
+  int asked = 0;
+  network::SetPasswordPrompt([&](const network::PasswordRequest&) -> std::optional<network::PasswordAnswer> {
+    ++asked;
+    return network::PasswordAnswer{QStringLiteral("alice"), QStringLiteral("secret")};
+  });
+  NWPrtQAdmLib_TLB::TNWPrtQAdm control;
+  const QString message = FailureOf([&] { control.SetFullName("NDS:\\\\" + tree + "\\P1"); });
+  EXPECT_EQ(message, "The print server " + tree + " asks for a password but cannot encrypt the connection "
+                     "(Encryption is not supported.); a password is never sent unencrypted to another machine.");
+  EXPECT_EQ(asked, 0);
+  for (const std::string& head : server.Heads()) EXPECT_EQ(head.find("Authorization"), std::string::npos) << head;
+}
+
+}  // namespace

@@ -29,14 +29,6 @@ int StatusImage(const QString& status) {
   return resources::kOtherImage;
 }
 
-// What one read of a queue found of one job.
-struct JobLine {
-  QString text;
-  QString id;
-  int image;
-  QString description;
-};
-
 QString QueueNodeText(const TQueueNodeData& queue, int jobNodes) {
   if (queue.Expanded || jobNodes == 0) return queue.DisplayName;
   return QStringLiteral("%1 (%2)").arg(queue.DisplayName).arg(jobNodes);
@@ -95,24 +87,16 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
   queue->Busy = true;
   const ui::NodeRef self(queueNode);
 
-  std::vector<JobLine> lines;
+  // The collection is the whole read: taking its jobs asks the network nothing more.
+  std::shared_ptr<NWPrtQAdmLib_TLB::INWPrintJobs> jobs;
   bool paused = false;
   bool acceptsJobs = true;
   try {
     NWQ->SetFullName(QString());
     NWQ->SetFullName(queue->FullName);
-    const auto jobs = NWQ->PrintJobs();
+    jobs = NWQ->PrintJobs();
     paused = NWQ->IsHeld() != 0;
     acceptsJobs = NWQ->CanSubmitJobs() != 0;
-    const int count = jobs->Count();
-    lines.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
-    for (int position = 0; position < count; ++position) {
-      const auto job = jobs->Item(position);
-      lines.push_back({NDSPathToDotted(job.Owner().Name()) + QStringLiteral("  (") +
-                           job.Description() + QLatin1Char(')'),
-                       CutText(job.ID(), kJobIdLength), StatusImage(job.Status()),
-                       JobNodeDescription(job.Status())});
-    }
   } catch (const std::exception& failure) {
     if (!self.get()) return next.Standing();
     const QString caption = queue->DottedName;
@@ -127,25 +111,29 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
   if (!self.get()) return next.Standing();
 
   const int oldCount = queueNode->childCount();
-  int reused = 0;
-  for (const JobLine& line : lines) {
+  const int count = jobs->Count();
+  for (int position = 0; position < count; ++position) {
+    const auto job = jobs->Item(position);
+    const QString text =
+        NDSPathToDotted(job.Owner().Name()) + QStringLiteral("  (") + job.Description() + QLatin1Char(')');
     TTreeNode* jobNode;
-    if (reused < oldCount) {
-      jobNode = queueNode->Child(reused++);
-      jobNode->SetText(line.text);
+    if (position < oldCount) {
+      jobNode = queueNode->Child(position);
+      jobNode->SetText(text);
     } else {
       jobNode = new TTreeNode;
-      jobNode->SetText(line.text);
+      jobNode->SetText(text);
       jobNode->SetData(new TJobNodeData);
       queueNode->addChild(jobNode);
       TreeView1->SetDropTarget(jobNode);
     }
     // Set only when it differs, as the text and picture are: most passes change no job.
-    if (QString& id = JobData(jobNode)->JobID; id != line.id) id = line.id;
-    jobNode->SetImageIndex(line.image);
-    jobNode->SetDescription(line.description);
+    const QString id = CutText(job.ID(), kJobIdLength);
+    if (QString& kept = JobData(jobNode)->JobID; kept != id) kept = id;
+    jobNode->SetImageIndex(StatusImage(job.Status()));
+    jobNode->SetDescription(JobNodeDescription(job.Status()));
   }
-  if (reused < oldCount) ClearJobs(queueNode, reused);
+  if (count < oldCount) ClearJobs(queueNode, count);
   queueNode->SetDescription(QueueNodeDescription(paused, acceptsJobs, queueNode->childCount()));
 
   if (queue->Expanded) {

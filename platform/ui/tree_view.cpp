@@ -96,8 +96,9 @@ void TTreeNode::SetText(const QString& value) {
 }
 
 void TTreeNode::SetDescription(const QString& description) {
-  if (data(0, Qt::AccessibleDescriptionRole).toString() != description)
-    setData(0, Qt::AccessibleDescriptionRole, description);
+  if (description == description_) return;
+  description_ = description;
+  setData(0, Qt::AccessibleDescriptionRole, description);
 }
 
 TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {

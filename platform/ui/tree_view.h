@@ -64,6 +64,7 @@ class TTreeNode : public QTreeWidgetItem {
   std::any data_;
   mutable int row_ = -1;  // the place where the node was last found; -1 before the first look
   int image_index_ = -1;
+  QString description_;  // as set, so that a pass compares it without reading the item's data
 };
 
 // A reference to a node that reads as none once the node has been deleted, so that code which

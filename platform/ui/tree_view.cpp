@@ -135,12 +135,11 @@ void TTreeView::SetSelected(TTreeNode* node) {
 TTreeNode* TTreeView::NodeAt(QPoint pos) const { return static_cast<TTreeNode*>(itemAt(pos)); }
 
 void TTreeView::SetDropTarget(TTreeNode* node) {
-  TTreeNode* old = drop_target_.get();
-  if (old == node) return;
+  if (drop_target_.get() == node) return;
   drop_target_ = NodeRef(node);
-  if (!updatesEnabled()) return;
-  if (old) viewport()->update(visualItemRect(old));
-  if (node) viewport()->update(visualItemRect(node));
+  // The whole view waits for the next paint: the rows of the old and the new target would each
+  // cost a layout of every row, once for each job node a read adds.
+  if (updatesEnabled()) viewport()->update();
 }
 
 QRect TTreeView::LabelRect(const QModelIndex& index, QRect* icon) const {

@@ -1,7 +1,11 @@
 // Tree nodes: the next sibling after the tree has changed under a node, references that go on to
-// a following node once theirs is deleted, and the record a node carries.
+// a following node once theirs is deleted, the record a node carries; the drop highlight's repaint.
 
 #include "platform/ui/tree_view.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +142,35 @@ TEST(TreeNodes, ANodeInNoTreeHasNoNextSibling) {
   TTreeNode alone;
   EXPECT_EQ(alone.NextSibling(), nullptr);
   EXPECT_EQ(NodeRef().Standing(), nullptr);
+}
+
+// Collects what the view is asked to repaint.
+class PaintedRegion : public QObject {
+ public:
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+TEST(TreeView, MovingTheDropHighlightRepaintsTheRowItLeavesAndTheRowItReaches) {
+  ui::TTreeView tree;
+  for (int i = 0; i < 4; ++i) tree.addTopLevelItem(new TTreeNode);
+  tree.resize(200, 200);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  tree.SetDropTarget(tree.TopNode(1));
+  QApplication::processEvents();
+  PaintedRegion painted;
+  tree.viewport()->installEventFilter(&painted);
+  tree.SetDropTarget(tree.TopNode(3));
+  QApplication::processEvents();
+  EXPECT_TRUE(painted.region.contains(tree.visualItemRect(tree.TopNode(1))));
+  EXPECT_TRUE(painted.region.contains(tree.visualItemRect(tree.TopNode(3))));
+  EXPECT_EQ(tree.DropTarget(), tree.TopNode(3));
 }
 
 }  // namespace

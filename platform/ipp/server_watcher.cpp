@@ -199,8 +199,9 @@ ServerWatcher::Work ServerWatcher::TakeWork() {
   Work work;
   wanted_ = false;
   for (auto& [key, kept] : queues_) {
-    // A queue that failed with its server is read again as soon as the server answers.
-    const bool again = kept.failure && kept.unreachable;
+    // A queue that failed with its server is read again as soon as the server answers; not one
+    // whose jobs were never read, which the program does not show.
+    const bool again = kept.failure && kept.unreachable && kept.jobs;
     if (again || (polling_ && kept.readSinceLooked)) work.jobs.insert(key);
     if (again || (polling_ && kept.readsSincePrinter >= kReadsPerPrinterRead)) {
       work.printers.insert(key);
@@ -247,7 +248,10 @@ void ServerWatcher::Read(const Work& work) {
     const quint64 ticket = Ticket();
     try {
       read(NameOf(key), ticket);
-    } catch (const TransportFailure&) {
+    } catch (const TransportFailure& failure) {
+      // Kept as of this read, so that what an earlier read of this round found (the printer read
+      // well, its jobs not) does not hide it.
+      KeepFailure(key, failure.Message(), ticket, true);
       throw;
     } catch (const network::Failure& failure) {
       KeepFailure(key, failure.Message(), ticket, false);

@@ -74,6 +74,19 @@ std::string Field(const std::string& head, const std::string& name) {
   return head.substr(begin, head.find("\r\n", begin) - begin);
 }
 
+// An answer to Get-Jobs with the jobs that `jobs` adds, as bytes but for its request's number.
+std::shared_ptr<const std::string> JobsAnswer(const std::function<void(ipp_t*)>& jobs) {
+  ipp_t* answer = ippNew();
+  ippSetVersion(answer, 2, 0);
+  ippSetStatusCode(answer, IPP_STATUS_OK);
+  ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+  ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+  if (jobs) jobs(answer);
+  auto bytes = std::make_shared<const std::string>(Bytes(answer));
+  ippDelete(answer);
+  return bytes;
+}
+
 }  // namespace
 
 void AddJob(ipp_t* answer, int id, const char* name, const char* owner, int state) {
@@ -108,17 +121,14 @@ struct FakeIppServer::Client {
   bool Sending() const { return !out.empty() || filler > 0; }
 };
 
-FakeIppServer::FakeIppServer(Behaviour behaviour, const char* host) : behaviour_(std::move(behaviour)) {
-  // The answer to Get-Jobs is made once: a large one costs the server its memory only once.
-  ipp_t* answer = ippNew();
-  ippSetVersion(answer, 2, 0);
-  ippSetStatusCode(answer, IPP_STATUS_OK);
-  ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
-  ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
-  if (behaviour_.jobs) behaviour_.jobs(answer);
-  jobs_ = std::make_shared<const std::string>(Bytes(answer));
-  ippDelete(answer);
-
+FakeIppServer::FakeIppServer(Behaviour behaviour, From from, const char* host)
+    : behaviour_(std::move(behaviour)),
+      misbehaving_(from == From::Start),
+      // Made once: a large answer costs the server its memory only once.
+      jobs_(JobsAnswer(behaviour_.jobs)),
+      soundJobs_(JobsAnswer([](ipp_t* answer) {
+        for (int id = 1; id <= 3; ++id) AddJob(answer, id);
+      })) {
   listener_ = ListenOn(host, &port_);
   server_ = std::thread([this] { Serve(); });
 }
@@ -205,7 +215,10 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
     client.Queue("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     return;
   }
-  if (behaviour_.wire == Wire::AlwaysUnauthorized) {
+  const bool misbehaving = misbehaving_;
+  const Wire wire = misbehaving ? behaviour_.wire : Wire::Whole;
+  const std::shared_ptr<const std::string>& jobs = misbehaving ? jobs_ : soundJobs_;
+  if (wire == Wire::AlwaysUnauthorized) {
     client.Queue("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"fake\"\r\nContent-Length: 0\r\n\r\n");
     return;
   }
@@ -229,20 +242,20 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
   switch (operation) {
     case IPP_OP_GET_JOBS: {
       ippDelete(answer);
-      const std::size_t size = behaviour_.wire == Wire::Oversized ? kOversized : jobs_->size();
+      const std::size_t size = wire == Wire::Oversized ? kOversized : jobs->size();
       client.Queue(Head("200 OK", size));
-      if (behaviour_.wire == Wire::Oversized) {
+      if (wire == Wire::Oversized) {
         client.filler = kOversized;
         return;
       }
       // The answer made once, with this request's number.
-      std::string start = jobs_->substr(0, 8);
+      std::string start = jobs->substr(0, 8);
       for (int byte = 0; byte < 4; ++byte) start[4 + byte] = static_cast<char>((id >> (24 - 8 * byte)) & 0xff);
       client.Queue(std::move(start));
-      const bool truncated = behaviour_.wire == Wire::Truncated;
-      client.out.push_back({truncated ? std::make_shared<const std::string>(jobs_->substr(0, jobs_->size() / 2)) : jobs_, 8});
+      const bool truncated = wire == Wire::Truncated;
+      client.out.push_back({truncated ? std::make_shared<const std::string>(jobs->substr(0, jobs->size() / 2)) : jobs, 8});
       client.closeWhenSent = truncated;
-      if (behaviour_.wire == Wire::OneBytePerSecond) {
+      if (wire == Wire::OneBytePerSecond) {
         client.paced = true;
         client.next = Clock::now();
       }

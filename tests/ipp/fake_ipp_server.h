@@ -33,12 +33,17 @@ class FakeIppServer {
     std::function<void(ipp_t* answer)> jobs;
   };
 
-  explicit FakeIppServer(Behaviour behaviour, const char* host = "127.0.0.1");
+  // When it begins to misbehave: at once, or when told to. Until then it answers as a sound server
+  // whose P1 holds three jobs.
+  enum class From { Start, Told };
+
+  explicit FakeIppServer(Behaviour behaviour, From from = From::Start, const char* host = "127.0.0.1");
   ~FakeIppServer();
   FakeIppServer(const FakeIppServer&) = delete;
   FakeIppServer& operator=(const FakeIppServer&) = delete;
 
   int Port() const { return port_; }
+  void Misbehave() { misbehaving_ = true; }
   // The head (request line and header fields) of every request received, in order.
   std::vector<std::string> Heads() const;
   // Every IPP request received, in order: its operation, and the job-id and job-priority it
@@ -53,7 +58,9 @@ class FakeIppServer {
   void Send(Client& client);
 
   Behaviour behaviour_;
-  std::shared_ptr<const std::string> jobs_;  // the answer to Get-Jobs but its header, made once
+  std::atomic<bool> misbehaving_;
+  // The answers to Get-Jobs, made once: the misbehaviour's and the sound server's.
+  std::shared_ptr<const std::string> jobs_, soundJobs_;
   int listener_ = -1;
   int port_ = 0;
   mutable std::mutex mutex_;

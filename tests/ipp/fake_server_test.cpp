@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -69,11 +70,17 @@ struct Case {
   const char* firstJob;    // the first of them
   const char* box;         // what the box says of the server, when one shows
   int passwords = 0;       // password questions the user answers
+  // What the box says when the server's watcher, which asks the user nothing, finds the server
+  // misbehaving, when that is not `box`.
+  const char* watchersBox = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-class MisbehavingServers : public ::testing::TestWithParam<Case> {
+using From = FakeIppServer::From;
+
+// A way of misbehaving, from the program's start or from when the queue is in the tree.
+class MisbehavingServers : public ::testing::TestWithParam<std::tuple<Case, From>> {
  protected:
   void TearDown() override {
     main.reset();
@@ -91,17 +98,24 @@ void GivePassword(const ui::ModalWindow& window) {
 }
 
 TEST_P(MisbehavingServers, NeitherEndNorHangNorGrowTheProgramAndShowWhatWentWrong) {
-  const Case& c = GetParam();
-  FakeIppServer server(c.behaviour);
+  const auto& [c, from] = GetParam();
+  FakeIppServer server(c.behaviour, from);
   const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
   network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
       std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, tree}}));
   ModalAnswerer answers;
-  for (int i = 0; i < c.passwords; ++i) answers.Then(GivePassword);
+  const bool atStart = from == From::Start;
+  const int passwords = atStart ? c.passwords : 0;
+  for (int i = 0; i < passwords; ++i) answers.Then(GivePassword);
+  const char* box = !atStart && c.watchersBox ? c.watchersBox : c.box;
   const MemoryGrowth memory;
   QElapsedTimer clock;
   clock.start();
   main = StartProgram({"NDS:\\\\" + tree + "\\P1"});
+  if (!atStart) {
+    ASSERT_EQ(TreeTexts(*main).size(), 4);  // the sound server's three jobs
+    server.Misbehave();
+  }
   // Two passes, each after the server's watcher has read the queue again.
   for (int pass = 0; pass < 2; ++pass) {
     CatchUpWithServers();
@@ -113,16 +127,20 @@ TEST_P(MisbehavingServers, NeitherEndNorHangNorGrowTheProgramAndShowWhatWentWron
   RecordProperty("MiB", static_cast<int>(memory.MiB()));
 
   const QStringList lines = TreeTexts(*main);
-  if (c.box) {
+  if (box) {
     EXPECT_TRUE(lines.isEmpty()) << "the queue that failed has left the tree";
     std::vector<ui::ModalWindow> boxes;
     for (const ui::ModalWindow& window : answers.Seen())
       if (window.kind == ui::ModalKind::OwnerlessBox) boxes.push_back(window);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, ui::Icon::Error);
-    EXPECT_TRUE(boxes[0].text.startsWith("Could not read Queue because:\rThe print server " + tree + " " + c.box))
+    EXPECT_TRUE(boxes[0].text.startsWith("Could not read Queue because:\rThe print server " + tree + " " + box))
         << boxes[0].text.toStdString();
-    EXPECT_EQ(answers.Count(ui::ModalKind::Dialog), c.passwords) << "each password question once";
+    // The Add Print Queue dialog may open too, once the tree is empty.
+    EXPECT_EQ(std::count_if(answers.Seen().begin(), answers.Seen().end(),
+                            [](const ui::ModalWindow& window) { return window.caption == QLatin1String("Password"); }),
+              passwords)
+        << "each password question once";
   } else {
     EXPECT_TRUE(answers.Seen().empty()) << answers.Seen().front().text.toStdString();
     ASSERT_EQ(lines.size(), c.jobs + 1);
@@ -158,7 +176,7 @@ void WrongTags(ipp_t* a) {
 
 INSTANTIATE_TEST_SUITE_P(
     FakeServer, MisbehavingServers,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         Case{"Sound", {Wire::Whole, [](ipp_t* a) { Jobs(a, 3); }}, 3, "  alice  (Report)", nullptr},
         Case{"TruncatedAnswer", {Wire::Truncated, [](ipp_t* a) { Jobs(a, 3); }}, 0, nullptr,
              "did not answer: the answer broke off after "},
@@ -177,11 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                for (int id = 1; id <= 39; ++id) AddJob(a, id, kLongest.c_str(), kLongest.c_str());
              }}, 39, nullptr, nullptr},
         Case{"HundredThousandJobs", {Wire::Whole, [](ipp_t* a) { Jobs(a, 100000); }}, 100000, "  alice  (Report)", nullptr},
-        Case{"EndlessPasswordRequests", {Wire::AlwaysUnauthorized, {}}, 0, nullptr, "refused the password 3 times.", 3},
+        Case{"EndlessPasswordRequests", {Wire::AlwaysUnauthorized, {}}, 0, nullptr, "refused the password 3 times.", 3,
+             "shows its queues only after a password."},
         Case{"OneBytePerSecond", {Wire::OneBytePerSecond, [](ipp_t* a) { Jobs(a, 3); }}, 0, nullptr,
              "stopped answering: no answer within 4 seconds."},
         Case{"AnswerOverTheBound", {Wire::Oversized, {}}, 0, nullptr, "did not answer: the answer is longer than 64 MiB"}),
-    [](const auto& param) { return std::string(param.param.name); });
+        ::testing::Values(From::Start, From::Told)),
+    [](const auto& param) {
+      return std::string(std::get<0>(param.param).name) + (std::get<1>(param.param) == From::Start ? "_AtStart" : "_WhileWatched");
+    });
 
 // The control on the fake server, as the program's commands use it.
 class FakeServerControl : public ::testing::Test {
@@ -222,7 +244,7 @@ TEST_F(FakeServerControl, AMoveReadsPrioritiesOfTheWrongTypeAsNotSent) {
 TEST_F(FakeServerControl, APasswordIsNotSentToAnotherMachineThatCannotEncrypt) {
   const std::optional<QString> address = NetworkAddress();
   if (!address) GTEST_SKIP() << "this machine has no network address besides loopback";
-  FakeIppServer server({Wire::AlwaysUnauthorized, {}}, address->toLatin1().constData());
+  FakeIppServer server({Wire::AlwaysUnauthorized, {}}, FakeIppServer::From::Start, address->toLatin1().constData());
   Install(server, *address);
   int asked = 0;
   network::SetPasswordPrompt([&](const network::PasswordRequest&) -> std::optional<network::PasswordAnswer> {

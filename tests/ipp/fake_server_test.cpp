@@ -52,11 +52,13 @@ class MemoryGrowth {
 // waits for an answer are bounded by 4 seconds, a password's check by 10.
 constexpr qint64 kBoundMs = 12000;
 // How much the program may grow by for a queue of a few jobs, and for each job of a large queue.
-// The sanitizer build keeps more for each allocation.
+// The sanitizer build keeps more for each allocation, and holds up to 256 MiB of freed memory.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 kScale = 3;
+constexpr qint64 kFreedMiB = 256;
 #else
 constexpr qint64 kScale = 1;
+constexpr qint64 kFreedMiB = 0;
 #endif
 constexpr qint64 kSmallMiB = 40 * kScale;
 constexpr qint64 kBytesPerJob = 3072 * kScale;
@@ -122,7 +124,7 @@ TEST_P(MisbehavingServers, NeitherEndNorHangNorGrowTheProgramAndShowWhatWentWron
     main->UpdateQ();
   }
   EXPECT_LT(clock.elapsed(), kBoundMs);
-  EXPECT_LT(memory.MiB(), std::max(kSmallMiB, qint64{c.jobs} * kBytesPerJob / (1024 * 1024)));
+  EXPECT_LT(memory.MiB(), std::max(kSmallMiB, qint64{c.jobs} * kBytesPerJob / (1024 * 1024)) + kFreedMiB);
   RecordProperty("ms", static_cast<int>(clock.elapsed()));
   RecordProperty("MiB", static_cast<int>(memory.MiB()));
 

@@ -107,15 +107,15 @@ bool CupsdServer::Start(Policy policy, QString* why) {
     return false;
   }
   WriteConfiguration(policy);
-  cupsd_ = std::make_unique<QProcess>();
-  cupsd_->setProcessChannelMode(QProcess::MergedChannels);
-  cupsd_->start(QStringLiteral("/usr/sbin/cupsd"),
-                {"-f", "-c", dir_.filePath("cupsd.conf"), "-s", dir_.filePath("cups-files.conf")});
-  if (!cupsd_->waitForStarted(kStartMs) || !WaitUntilListening(*cupsd_, port_, kStartMs)) {
+  cupsd_ = std::make_unique<ChildProcess>(
+      QStringLiteral("/usr/sbin/cupsd"),
+      QStringList{"-f", "-c", dir_.filePath("cupsd.conf"), "-s", dir_.filePath("cups-files.conf")},
+      QProcessEnvironment::systemEnvironment());
+  if (!WaitUntilListening(*cupsd_, port_, kStartMs)) {
     QFile log(dir_.filePath("log/error_log"));
     log.open(QIODevice::ReadOnly);
     *why = QStringLiteral("cupsd did not come up: %1 %2")
-               .arg(QString::fromUtf8(cupsd_->readAll()), QString::fromUtf8(log.readAll()));
+               .arg(QString::fromUtf8(cupsd_->Output()) + cupsd_->Why(), QString::fromUtf8(log.readAll()));
     Stop();
     return false;
   }
@@ -125,15 +125,11 @@ bool CupsdServer::Start(Policy policy, QString* why) {
 
 void CupsdServer::Stop() {
   if (!cupsd_) return;
-  cupsd_->terminate();
-  if (!cupsd_->waitForFinished(10000)) {
-    cupsd_->kill();
-    cupsd_->waitForFinished(5000);
-  }
+  cupsd_->Stop();
   cupsd_.reset();
 }
 
-bool CupsdServer::Running() const { return cupsd_ && cupsd_->state() == QProcess::Running; }
+bool CupsdServer::Running() const { return cupsd_ && cupsd_->Running(); }
 
 QString CupsdServer::Run(const QString& tool, const QStringList& arguments, int* exitCode) const {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

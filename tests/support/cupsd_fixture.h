@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "tests/support/child_process.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -56,7 +57,7 @@ class CupsdServer {
   QTemporaryDir dir_;
   int port_ = 0;
   QString alsoOn_;
-  std::unique_ptr<QProcess> cupsd_;
+  std::unique_ptr<ChildProcess> cupsd_;
 };
 
 // An address by which this machine is reached from its network: to a client, a server there is on

@@ -31,18 +31,16 @@ bool EvePrinter::Start(QString* why) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // It announces its printer over DNS-SD and gives up without a daemon to announce it to.
   environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SW_NO_DNSSD_LIBRARY));
-  printer_ = std::make_unique<QProcess>();
-  printer_->setProcessEnvironment(environment);
   // Its log goes to a file, whole at each request's end.
-  printer_->setProcessChannelMode(QProcess::MergedChannels);
-  printer_->setStandardOutputFile(dir_.filePath("log"), QIODevice::Append);
   // "-n localhost": under a numeric address it fails to open its IPv6 listener.
-  printer_->start(QStringLiteral("ippeveprinter"),
-                  {"-p", QString::number(port_), "-d", dir_.filePath("spool"), "-f", "text/plain", "-c",
-                   kSupport + "/print_command.sh", "-n", "localhost", name_});
-  if (!printer_->waitForStarted(kStartMs) || !WaitUntilListening(*printer_, port_, kStartMs)) {
-    printer_->waitForFinished(1000);
-    *why = "ippeveprinter did not come up: " + printer_->errorString() + " " + QString::fromUtf8(Log());
+  printer_ = std::make_unique<ChildProcess>(
+      QStringLiteral("ippeveprinter"),
+      QStringList{"-p", QString::number(port_), "-d", dir_.filePath("spool"), "-f", "text/plain", "-c",
+                  kSupport + "/print_command.sh", "-n", "localhost", name_},
+      environment, QByteArray(), dir_.filePath("log"));
+  if (!WaitUntilListening(*printer_, port_, kStartMs)) {
+    printer_->WaitForExit(1000);
+    *why = "ippeveprinter did not come up: " + printer_->Why() + " " + QString::fromUtf8(Log());
     Stop();
     return false;
   }
@@ -52,11 +50,7 @@ bool EvePrinter::Start(QString* why) {
 void EvePrinter::Stop() {
   if (!printer_) return;
   // A print command under way ends by itself once the printer has gone.
-  printer_->terminate();
-  if (!printer_->waitForFinished(10000)) {
-    printer_->kill();
-    printer_->waitForFinished(5000);
-  }
+  printer_->Stop();
   printer_.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "tests/support/child_process.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -49,7 +50,7 @@ class EvePrinter {
   QString name_;
   QTemporaryDir dir_;
   int port_ = 0;
-  std::unique_ptr<QProcess> printer_;
+  std::unique_ptr<ChildProcess> printer_;
 };
 
 }  // namespace testing_support

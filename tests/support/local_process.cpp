@@ -6,6 +6,11 @@
 #include <QThread>
 
 namespace testing_support {
+namespace {
+
+constexpr int kProgramMs = 60000;
+
+}  // namespace
 
 int FreeLoopbackPort() {
   QTcpServer probe;
@@ -15,19 +20,15 @@ int FreeLoopbackPort() {
 
 QString RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                    const QByteArray& input, int* exitCode) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  process.write(input);
-  process.closeWriteChannel();
-  process.waitForFinished(60000);
-  if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+  ChildProcess process(program, arguments, environment, input);
+  process.WaitForExit(kProgramMs);
+  if (exitCode) *exitCode = process.ExitCode();
+  return QString::fromUtf8(process.Output()) + process.Why();
 }
 
-bool WaitUntilListening(const QProcess& server, int port, int milliseconds) {
+bool WaitUntilListening(ChildProcess& server, int port, int milliseconds) {
   const QDeadlineTimer deadline(milliseconds);
-  while (!deadline.hasExpired() && server.state() == QProcess::Running) {
+  while (!deadline.hasExpired() && server.Running()) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
     if (socket.waitForConnected(200)) return true;

@@ -3,8 +3,9 @@
 // What the fixtures of local servers share: a free loopback port, a program run to its end, and
 // the wait for a started server to listen.
 
+#include "tests/support/child_process.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,6 @@ QString RunProgram(const QString& program, const QStringList& arguments, const Q
 
 // Waits until `server` accepts connections on the loopback port; false when it stopped or did
 // not within `milliseconds`.
-bool WaitUntilListening(const QProcess& server, int port, int milliseconds);
+bool WaitUntilListening(ChildProcess& server, int port, int milliseconds);
 
 }  // namespace testing_support

@@ -48,18 +48,20 @@ class MemoryGrowth {
   qint64 start_;
 };
 
+// AddressSanitizer keeps more for each allocation and holds up to 256 MiB of freed memory;
+// ThreadSanitizer keeps a shadow of all the memory the program touches, and runs the program
+// several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kScale = 3, kFreedMiB = 256, kSlowdown = 1;
+#elif defined(__SANITIZE_THREAD__)
+constexpr qint64 kScale = 8, kFreedMiB = 0, kSlowdown = 8;
+#else
+constexpr qint64 kScale = 1, kFreedMiB = 0, kSlowdown = 1;
+#endif
 // How long the program may take, start and passes together, with room for a slow machine: its
 // waits for an answer are bounded by 4 seconds, a password's check by 10.
-constexpr qint64 kBoundMs = 12000;
+constexpr qint64 kBoundMs = 12000 * kSlowdown;
 // How much the program may grow by for a queue of a few jobs, and for each job of a large queue.
-// The sanitizer build keeps more for each allocation, and holds up to 256 MiB of freed memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kScale = 3;
-constexpr qint64 kFreedMiB = 256;
-#else
-constexpr qint64 kScale = 1;
-constexpr qint64 kFreedMiB = 0;
-#endif
 constexpr qint64 kSmallMiB = 40 * kScale;
 constexpr qint64 kBytesPerJob = 3072 * kScale;
 // A tree line: a user's name and a job's, each cut to a line a screen shows.

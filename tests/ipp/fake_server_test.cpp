@@ -49,10 +49,11 @@ class MemoryGrowth {
 };
 
 // AddressSanitizer keeps more for each allocation and holds up to 256 MiB of freed memory;
-// ThreadSanitizer keeps a shadow of all the memory the program touches, and runs the program
-// several times slower.
+// ThreadSanitizer keeps a shadow of all the memory the program touches. Both run the program
+// several times slower: a hundred thousand jobs take about 3 seconds in the release build, 11
+// with AddressSanitizer and 30 with ThreadSanitizer.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kScale = 3, kFreedMiB = 256, kSlowdown = 1;
+constexpr qint64 kScale = 3, kFreedMiB = 256, kSlowdown = 3;
 #elif defined(__SANITIZE_THREAD__)
 constexpr qint64 kScale = 8, kFreedMiB = 0, kSlowdown = 8;
 #else

@@ -5,6 +5,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <mutex>
+#include <set>
+
 namespace testing_support {
 namespace {
 
@@ -13,9 +16,17 @@ constexpr int kProgramMs = 60000;
 }  // namespace
 
 int FreeLoopbackPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
+  // The system may give a port it has just given again, once the probe has freed it: two servers
+  // of one test would then share it. A port is given out once in a process.
+  static std::mutex mutex;
+  static std::set<quint16> given;
+  const std::lock_guard lock(mutex);
+  for (;;) {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();  // 0 when none could be had
+    if (port == 0 || given.insert(port).second) return port;
+  }
 }
 
 QString RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,

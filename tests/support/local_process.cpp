@@ -5,6 +5,13 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <set>
 
@@ -13,11 +20,25 @@ namespace {
 
 constexpr int kProgramMs = 60000;
 
+// Test programs run side by side (ctest -j), and the system may give one of them a port that
+// another has just probed and freed, before that one's server took it. A port is claimed for a
+// test program by a lock on a file of its own, which the system lets go when the program ends.
+bool ClaimForThisProgram(quint16 port) {
+  const QString folder = QDir::temp().filePath(QStringLiteral("spoolwarden-test-ports"));
+  QDir().mkpath(folder);
+  const QByteArray path = QFile::encodeName(folder + QStringLiteral("/%1").arg(port));
+  const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return true;  // no claims to be had: as good as before them
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // kept open, and so claimed, until the end
+  close(fd);
+  return false;
+}
+
 }  // namespace
 
 int FreeLoopbackPort() {
   // The system may give a port it has just given again, once the probe has freed it: two servers
-  // of one test would then share it. A port is given out once in a process.
+  // would then share it. A port is given out once in a process, and to one program at a time.
   static std::mutex mutex;
   static std::set<quint16> given;
   const std::lock_guard lock(mutex);
@@ -25,7 +46,8 @@ int FreeLoopbackPort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probe.serverPort();  // 0 when none could be had
-    if (port == 0 || given.insert(port).second) return port;
+    if (port == 0) return port;
+    if (given.insert(port).second && ClaimForThisProgram(port)) return port;
   }
 }
 

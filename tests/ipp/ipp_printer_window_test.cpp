@@ -66,6 +66,13 @@ class IppPrinterWindow : public ::testing::Test {
     logged_ = static_cast<int>(all.size());
     return added;
   }
+  // The same, once the printer's log shows `operation`: the printer writes a request's line
+  // after it has answered it.
+  QStringList NewOperationsWith(const char* operation) {
+    QStringList added;
+    PumpUntil([&] { return (added += NewOperations()).contains(QLatin1String(operation)); }, 5000);
+    return added;
+  }
   // Shows in the tree what the printer's watcher has read by now: a printer offers no events, so
   // its queue is read again for each read of the window, and that read shows at the next one.
   void ShowLatest() {
@@ -114,7 +121,7 @@ TEST_F(IppPrinterWindow, DeleteCancelsThePrintingJobOnThePrinter) {
   NewOperations();
   ChooseFromMenu(*main, answers, Job(), main->JobMenuDelete);
   EXPECT_TRUE(AfterMenu().empty()) << AfterMenu()[0].text.toStdString();
-  EXPECT_TRUE(NewOperations().contains("Cancel-Job"));
+  EXPECT_TRUE(NewOperationsWith("Cancel-Job").contains("Cancel-Job"));
   EXPECT_TRUE(PumpUntil([&] { return printer.Jobs().empty(); }, 15000)) << "the printer stopped printing it";
   ShowLatest();
   EXPECT_EQ(TreeTexts(*main), QStringList{"Eve"});
@@ -125,7 +132,7 @@ TEST_F(IppPrinterWindow, DeleteAllJobsCancelsEachJobWhereThePrinterCancelsNoQueu
   NewOperations();
   ChooseFromMenu(*main, answers, Queue(), main->DeleteAllJobsMenu);
   EXPECT_TRUE(AfterMenu().empty()) << AfterMenu()[0].text.toStdString();
-  const QStringList sent = NewOperations();
+  const QStringList sent = NewOperationsWith("Cancel-Job");
   EXPECT_EQ(sent.count("Cancel-Job"), 1) << sent.join(' ').toStdString();
   QStringList others = sent;
   others.removeAll(QStringLiteral("Cancel-Job"));

@@ -9,7 +9,6 @@
 #include "tests/support/cupsd_fixture.h"
 
 #include <QApplication>
-#include <QProcess>
 
 #include <benchmark/benchmark.h>
 

@@ -248,7 +248,7 @@ void IppConnection::FailTransport() {
                                .arg(address_.tree)
                                .arg(allowedSeconds_));
   if (status >= HTTP_STATUS_BAD_REQUEST)
-    throw TransportFailure(QStringLiteral("The print server %1 refused the request: %2").arg(address_.tree, cause));
+    throw HttpRefusal(QStringLiteral("The print server %1 refused the request: %2").arg(address_.tree, cause), status);
   throw TransportFailure(QStringLiteral("The print server %1 did not answer: %2").arg(address_.tree, cause));
 }
 
@@ -296,7 +296,11 @@ IppMessage IppConnection::Send(IppMessage request, const char* resource, Passwor
 void IppConnection::Ping() {
   IppMessage request = NewServerRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-  Exchange(std::move(request), "/");
+  try {
+    Exchange(std::move(request), "/");
+  } catch (const HttpRefusal&) {
+    // Refused over HTTP, as a printer may refuse "/": it is there all the same.
+  }
 }
 
 }  // namespace ipp

@@ -39,6 +39,17 @@ class TransportFailure : public network::Failure {
   using Failure::Failure;
 };
 
+// A request the server refused over HTTP, before any IPP answer: some printers so refuse a request
+// to a resource they do not serve.
+class HttpRefusal : public TransportFailure {
+ public:
+  HttpRefusal(const QString& message, http_status_t status) : TransportFailure(message), status_(status) {}
+  http_status_t Status() const { return status_; }
+
+ private:
+  http_status_t status_;
+};
+
 // Whether a request may ask the user for a password. Browsing does not: like a watcher, it shows
 // what the server shows without one.
 enum class Passwords { Asked, NotAsked };

@@ -25,6 +25,11 @@ bool Unknown(ipp_status_t status) {
   return status == IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED || status == IPP_STATUS_ERROR_BAD_REQUEST;
 }
 
+bool NotServed(http_status_t status) {
+  return status == HTTP_STATUS_BAD_REQUEST || status == HTTP_STATUS_NOT_FOUND ||
+         status == HTTP_STATUS_METHOD_NOT_ALLOWED;
+}
+
 QByteArray Encoded(const QByteArray& path) { return QUrl::toPercentEncoding(QString::fromUtf8(path), "/"); }
 
 // The services of an answer that may be a refusal: a server without that service has none.
@@ -73,7 +78,14 @@ std::optional<ServerKind> ServerQueues::Kind() {
 std::optional<std::vector<QString>> ServerQueues::CupsNames(IppConnection& server, Passwords passwords) {
   IppMessage request = server.NewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-  const Answer answer = server.Exchange(std::move(request), "/", 0, passwords);
+  Answer answer;
+  try {
+    answer = server.Exchange(std::move(request), "/", 0, passwords);
+  } catch (const HttpRefusal& refusal) {
+    // A printer that serves IPP only at its own services may refuse "/" over HTTP instead.
+    if (NotServed(refusal.Status())) return std::nullopt;
+    throw;
+  }
   if (Unknown(answer.status)) return std::nullopt;
   std::vector<QString> names;
   // CUPS answers "not found" while it has no queue.

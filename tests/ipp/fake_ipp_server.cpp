@@ -222,6 +222,10 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
     client.Queue("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"fake\"\r\nContent-Length: 0\r\n\r\n");
     return;
   }
+  if (behaviour_.refusesRoot && head.rfind("POST / ", 0) == 0) {
+    client.Queue("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    return;
+  }
   ipp_t* request = ReadRequest(body);
   if (!request) {
     client.Queue("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");

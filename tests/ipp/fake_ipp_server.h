@@ -31,6 +31,9 @@ class FakeIppServer {
     Wire wire = Wire::Whole;
     // Adds the job groups of the answer to Get-Jobs.
     std::function<void(ipp_t* answer)> jobs;
+    // A printer's own service, which refuses a request to "/" over HTTP ("404 Not Found") and
+    // answers at its own resources.
+    bool refusesRoot = false;
   };
 
   // When it begins to misbehave: at once, or when told to. Until then it answers as a sound server

@@ -244,6 +244,23 @@ TEST_F(FakeServerControl, AMoveReadsPrioritiesOfTheWrongTypeAsNotSent) {
   EXPECT_EQ(moves, std::vector<std::string>{"Set-Job-Attributes job-id=3 job-priority=51"});
 }
 
+// A printer that refuses a request to "/" over HTTP, where CUPS would list its queues: it is taken
+// for a printer, whose queue is its print service, read there.
+TEST_F(FakeServerControl, APrinterThatRefusesTheServersRootIsReadAtItsOwnService) {
+  FakeIppServer server({Wire::Whole, [](ipp_t* a) { AddJob(a, 7); }, true});
+  Install(server);
+  NWPrtQAdmLib_TLB::TNWPrtQAdm control;
+  control.SetFullName("NDS:\\\\" + tree + "\\P1");
+  ASSERT_EQ(control.PrintJobs()->Count(), 1);
+  EXPECT_EQ(control.PrintJobs()->Item(0).ID(), "7");
+  const std::vector<std::string> heads = server.Heads();
+  const auto at = [&](const char* line) {
+    return std::count_if(heads.begin(), heads.end(), [&](const std::string& head) { return head.rfind(line, 0) == 0; });
+  };
+  EXPECT_EQ(at("POST / "), 1) << "what the server is was asked once";
+  EXPECT_GE(at("POST /ipp/print "), 2) << "the printer and its jobs, at the service";
+}
+
 // A server that cannot encrypt the connection, on another machine as far as the program can tell:
 // the password is neither asked for nor sent.
 TEST_F(FakeServerControl, APasswordIsNotSentToAnotherMachineThatCannotEncrypt) {

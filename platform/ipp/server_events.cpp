@@ -52,7 +52,12 @@ bool ServerEvents::Subscribe(IppConnection& server) {
   ippAddStrings(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events",
                 static_cast<int>(std::size(kEvents)), nullptr, kEvents);
   ippAddInteger(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", kLeaseSeconds);
-  const Answer answer = server.Exchange(std::move(request), "/");
+  Answer answer;
+  try {
+    answer = server.Exchange(std::move(request), "/");
+  } catch (const HttpRefusal&) {
+    return false;  // refused before IPP: a server that knows no subscriptions
+  }
   if (NoSubscriptions(answer.status)) return false;
   if (!answer.Succeeded()) throw network::Failure(answer.text);
   const int id = Integer(answer.message.get(), "notify-subscription-id", 0);
@@ -86,6 +91,8 @@ std::optional<Changes> ServerEvents::Fetch(IppConnection& server) {
   Answer answer;
   try {
     answer = server.Exchange(std::move(request), "/", holds_ == Holds::Yes ? kHeldFetchSeconds : 0);
+  } catch (const HttpRefusal&) {
+    throw;  // an answer, if a refusal: no fetch held
   } catch (const TransportFailure&) {
     if (!wait) throw;
     // A server that kept the fetch past its bound holds fetches, or has hung: a request it

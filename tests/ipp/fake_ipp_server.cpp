@@ -241,6 +241,11 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
     std::lock_guard lock(mutex_);
     requests_.push_back(said);
   }
+  if (behaviour_.refusesEventsOverHttp && operation == IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS) {
+    ippDelete(request);
+    client.Queue("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    return;
+  }
   ipp_t* answer = ippNewResponse(request);
   ippDelete(request);
   switch (operation) {

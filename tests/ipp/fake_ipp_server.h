@@ -34,6 +34,8 @@ class FakeIppServer {
     // A printer's own service, which refuses a request to "/" over HTTP ("404 Not Found") and
     // answers at its own resources.
     bool refusesRoot = false;
+    // Refuses subscriptions over HTTP ("400 Bad Request") rather than with an IPP status.
+    bool refusesEventsOverHttp = false;
   };
 
   // When it begins to misbehave: at once, or when told to. Until then it answers as a sound server

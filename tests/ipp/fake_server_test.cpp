@@ -261,6 +261,24 @@ TEST_F(FakeServerControl, APrinterThatRefusesTheServersRootIsReadAtItsOwnService
   EXPECT_GE(at("POST /ipp/print "), 2) << "the printer and its jobs, at the service";
 }
 
+// A server that refuses subscriptions over HTTP is read on demand, as one that refuses them in IPP:
+// its queue stays readable and it is not asked again and again.
+TEST_F(FakeServerControl, AServerRefusingSubscriptionsOverHttpIsReadOnDemand) {
+  FakeIppServer::Behaviour refusing{Wire::Whole, [](ipp_t* a) { AddJob(a, 7); }};
+  refusing.refusesEventsOverHttp = true;
+  FakeIppServer server(refusing);
+  Install(server);
+  NWPrtQAdmLib_TLB::TNWPrtQAdm control;
+  control.SetFullName("NDS:\\\\" + tree + "\\P1");
+  for (int read = 0; read < 3; ++read) {
+    CatchUpWithServers();
+    control.SetFullName("NDS:\\\\" + tree + "\\P1");
+    ASSERT_EQ(control.PrintJobs()->Count(), 1) << "read " << read;
+  }
+  const std::vector<std::string> requests = server.Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "Create-Printer-Subscriptions"), 1);
+}
+
 // A server that cannot encrypt the connection, on another machine as far as the program can tell:
 // the password is neither asked for nor sent.
 TEST_F(FakeServerControl, APasswordIsNotSentToAnotherMachineThatCannotEncrypt) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(NetworkDescription, BuildsTreesContainersQueuesAndJobs) {
@@ -45,9 +47,15 @@ TEST(NetworkDescription, BuildsTreesContainersQueuesAndJobs) {
 
 struct BadCase {
   const char* name;
-  const char* json;
+  std::string json;
   const char* message;
 };
+
+// A description of one queue holding one job with these fields.
+std::string OneJob(const char* fields) {
+  return std::string(R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{)") + fields +
+         "}]}]}]}";
+}
 
 void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name << ": " << c.json; }
 
@@ -55,7 +63,7 @@ class BadDescriptions : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadDescriptions, AreRefusedWithAMessageThatSaysWhere) {
   QString error;
-  EXPECT_EQ(simnet::ParseNetwork(GetParam().json, &error), nullptr);
+  EXPECT_EQ(simnet::ParseNetwork(QByteArray::fromStdString(GetParam().json), &error), nullptr);
   EXPECT_EQ(error, QString::fromUtf8(GetParam().message));
 }
 
@@ -68,26 +76,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TreeWithoutName", R"({"trees": [{}]})", "trees[0]: \"name\" must be a text"},
         BadCase{"UnknownClass", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Qeue"}]}]})",
                 "trees[0].objects[0]: unknown class \"Qeue\""},
-        BadCase{"IdNotAText", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": 5}]}]}]})",
+        BadCase{"IdNotAText", OneJob(R"("id": 5)"),
                 "trees[0].objects[0].jobs[0]: \"id\" must be a text"},
         BadCase{"PausedNotTrueOrFalse", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "paused": "yes"}]}]})",
                 "trees[0].objects[0]: \"paused\" must be true or false"},
-        BadCase{"SizeNotWhole", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 1.5}]}]}]})",
+        BadCase{"SizeNotWhole", OneJob(R"("id": "1", "size": 1.5)"),
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number"},
-        BadCase{"EntryTimeNotIso", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "entryTime": "noon"}]}]}]})",
+        BadCase{"EntryTimeNotIso", OneJob(R"("id": "1", "entryTime": "noon")"),
                 "trees[0].objects[0].jobs[0]: \"entryTime\" must be an ISO date and time"},
         // Numbers out of range, which have no integer to hold them.
-        BadCase{"SizeHuge", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 1e300}]}]}]})",
+        BadCase{"SizeHuge", OneJob(R"("id": "1", "size": 1e300)"),
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
-        BadCase{"SizeHugeNegative", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": -1e300}]}]}]})",
+        BadCase{"SizeHugeNegative", OneJob(R"("id": "1", "size": -1e300)"),
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
-        BadCase{"SizeBeyondExactDoubles", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": 9223372036854775807}]}]}]})",
+        BadCase{"SizeBeyondExactDoubles", OneJob(R"("id": "1", "size": 9223372036854775807)"),
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
-        BadCase{"SizeNegative", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "size": -1}]}]}]})",
+        BadCase{"SizeNegative", OneJob(R"("id": "1", "size": -1)"),
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number from 0 to 9007199254740992"},
-        BadCase{"FlagsBeyond32Bits", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "flags": 4294967304}]}]}]})",
+        BadCase{"FlagsBeyond32Bits", OneJob(R"("id": "1", "flags": 4294967304)"),
                 "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"},
-        BadCase{"FlagsAbove255", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "jobs": [{"id": "1", "flags": 256}]}]}]})",
+        BadCase{"FlagsAbove255", OneJob(R"("id": "1", "flags": 256)"),
                 "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -118,11 +118,16 @@ TEST_F(IppPrinterWindow, InfoShowsWhatThePrinterSendsOfTheJobAndNothingForWhatIt
 }
 
 TEST_F(IppPrinterWindow, DeleteCancelsThePrintingJobOnThePrinter) {
-  NewOperations();
+  ASSERT_TRUE(Printing()) << "the job prints when Delete is chosen";
   ChooseFromMenu(*main, answers, Job(), main->JobMenuDelete);
   EXPECT_TRUE(AfterMenu().empty()) << AfterMenu()[0].text.toStdString();
-  EXPECT_TRUE(NewOperationsWith("Cancel-Job").contains("Cancel-Job"));
+  EXPECT_TRUE(main->StatusBar->currentMessage().isEmpty()) << main->StatusBar->currentMessage().toStdString();
   EXPECT_TRUE(PumpUntil([&] { return printer.Jobs().empty(); }, 15000)) << "the printer stopped printing it";
+  // The printer's own account: the job ended cancelled, neither printed to its end nor aborted.
+  const auto ended = printer.Jobs(EvePrinter::Which::Completed);
+  ASSERT_EQ(ended.size(), 1U);
+  EXPECT_EQ(ended[0].id, job);
+  EXPECT_EQ(ended[0].state, "canceled") << printer.LoggedOperations().join(' ').toStdString();
   ShowLatest();
   EXPECT_EQ(TreeTexts(*main), QStringList{"Eve"});
   EXPECT_FALSE(main->MenuOpen);

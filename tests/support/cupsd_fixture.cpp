@@ -9,6 +9,7 @@
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTcpSocket>
 
 namespace testing_support {
 namespace {
@@ -69,6 +70,18 @@ void TakeTheOneSubscription(int port) {
   httpClose(http);
 }
 
+// Sends a request of one line and gives the server a moment to answer; what answers may not.
+bool SendRequestLine(int port, const QByteArray& line) {
+  constexpr int kAnswerMs = 2000;
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+  if (!socket.waitForConnected(kStartMs)) return false;
+  socket.write(line + "\r\n\r\n");
+  if (!socket.waitForBytesWritten(kStartMs)) return false;
+  socket.waitForReadyRead(kAnswerMs);
+  return true;
+}
+
 }  // namespace
 
 CupsdServer::CupsdServer() : port_(FreeLoopbackPort()) {}
@@ -106,21 +119,33 @@ bool CupsdServer::Start(Policy policy, QString* why) {
     *why = QStringLiteral("the stock cupsd.conf.default cannot be read");
     return false;
   }
+  const bool firstStart = !QFile::exists(dir_.filePath("cupsd.conf"));
+  if (!StartOnProbedPort(&port_, firstStart, [&] { return StartOnce(policy, why); })) return false;
+  if (policy == Policy::NoSubscriptions) TakeTheOneSubscription(port_);
+  return true;
+}
+
+// cupsd that finds its port taken runs on without a listener: a request of ours in its access
+// log tells that it is cupsd that answers on the port.
+ServerStart CupsdServer::StartOnce(Policy policy, QString* why) {
   WriteConfiguration(policy);
+  const QString errors = dir_.filePath("log/error_log"), requests = dir_.filePath("log/access_log");
+  const qint64 errorsBefore = ReadFile(errors).size(), requestsBefore = ReadFile(requests).size();
   cupsd_ = std::make_unique<ChildProcess>(
       QStringLiteral("/usr/sbin/cupsd"),
       QStringList{"-f", "-c", dir_.filePath("cupsd.conf"), "-s", dir_.filePath("cups-files.conf")},
       QProcessEnvironment::systemEnvironment());
-  if (!WaitUntilListening(*cupsd_, port_, kStartMs)) {
-    QFile log(dir_.filePath("log/error_log"));
-    log.open(QIODevice::ReadOnly);
-    *why = QStringLiteral("cupsd did not come up: %1 %2")
-               .arg(QString::fromUtf8(cupsd_->Output()) + cupsd_->Why(), QString::fromUtf8(log.readAll()));
-    Stop();
-    return false;
-  }
-  if (policy == Policy::NoSubscriptions) TakeTheOneSubscription(port_);
-  return true;
+  const QByteArray mark = "/spoolwarden-start-" + QByteArray::number(QRandomGenerator::global()->generate());
+  const auto taken = [&] { return ReadFile(errors, errorsBefore).contains("Unable to open listen socket"); };
+  const auto answered = [&] { return ReadFile(requests, requestsBefore).contains(mark); };
+  if (WaitUntilListening(*cupsd_, port_, kStartMs) && SendRequestLine(port_, "GET " + mark + " HTTP/1.0") &&
+      WaitWhileRunning(*cupsd_, kStartMs, [&] { return answered() || taken(); }) && answered())
+    return ServerStart::Started;
+  const QByteArray log = ReadFile(errors, errorsBefore);
+  *why = QStringLiteral("cupsd did not come up: %1 %2")
+             .arg(QString::fromUtf8(cupsd_->Output()) + cupsd_->Why(), QString::fromUtf8(log));
+  Stop();
+  return log.contains("Unable to open listen socket") ? ServerStart::PortTaken : ServerStart::Failed;
 }
 
 void CupsdServer::Stop() {

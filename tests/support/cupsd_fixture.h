@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/child_process.h"
+#include "tests/support/local_process.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,7 @@ class CupsdServer {
 
  private:
   void WriteConfiguration(Policy policy) const;
+  ServerStart StartOnce(Policy policy, QString* why);
 
   QTemporaryDir dir_;
   int port_ = 0;

@@ -28,6 +28,13 @@ bool EvePrinter::Start(QString* why) {
     return false;
   }
   QDir(dir_.path()).mkpath(QStringLiteral("spool"));
+  const bool firstStart = !QFile::exists(dir_.filePath("log"));
+  return StartOnProbedPort(&port_, firstStart, [&] { return StartOnce(why); });
+}
+
+ServerStart EvePrinter::StartOnce(QString* why) {
+  const QString logPath = dir_.filePath("log");
+  const qint64 logged = ReadFile(logPath).size();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // It announces its printer over DNS-SD and gives up without a daemon to announce it to.
   environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SW_NO_DNSSD_LIBRARY));
@@ -37,14 +44,16 @@ bool EvePrinter::Start(QString* why) {
       QStringLiteral("ippeveprinter"),
       QStringList{"-p", QString::number(port_), "-d", dir_.filePath("spool"), "-f", "text/plain", "-c",
                   kSupport + "/print_command.sh", "-n", "localhost", name_},
-      environment, QByteArray(), dir_.filePath("log"));
-  if (!WaitUntilListening(*printer_, port_, kStartMs)) {
-    printer_->WaitForExit(1000);
-    *why = "ippeveprinter did not come up: " + printer_->Why() + " " + QString::fromUtf8(Log());
-    Stop();
-    return false;
-  }
-  return true;
+      environment, QByteArray(), logPath);
+  // The probe's connection, closed unused, makes a line of this printer's log when it took it.
+  const auto probeLogged = [&] { return ReadFile(logPath, logged).contains("Client closed connection"); };
+  if (WaitUntilListening(*printer_, port_, kStartMs) && WaitWhileRunning(*printer_, kStartMs, probeLogged))
+    return ServerStart::Started;
+  printer_->WaitForExit(1000);
+  const QByteArray log = ReadFile(logPath, logged);
+  *why = "ippeveprinter did not come up: " + printer_->Why() + " " + QString::fromUtf8(log);
+  Stop();
+  return log.contains("Unable to create IPv") ? ServerStart::PortTaken : ServerStart::Failed;
 }
 
 void EvePrinter::Stop() {
@@ -72,10 +81,11 @@ QString EvePrinter::Submit(const QString& title) {
   return exitCode == 0 && lines.size() >= 2 && lines[0] == QLatin1String("job-id") ? lines[1].trimmed() : QString();
 }
 
-std::vector<EvePrinter::Job> EvePrinter::Jobs() const {
+std::vector<EvePrinter::Job> EvePrinter::Jobs(Which which) const {
   std::vector<Job> jobs;
   int exitCode = 0;
-  const QStringList lines = Ipptool({"-c", Uri() + "/ipp/print", "get-jobs.test"}, &exitCode).split('\n');
+  const QString test = which == Which::Completed ? "get-completed-jobs.test" : "get-jobs.test";
+  const QStringList lines = Ipptool({"-c", Uri() + "/ipp/print", test}, &exitCode).split('\n');
   if (exitCode != 0) return jobs;
   // A header line naming the columns, then a line for each job.
   for (const QString& line : lines.mid(1)) {
@@ -85,10 +95,7 @@ std::vector<EvePrinter::Job> EvePrinter::Jobs() const {
   return jobs;
 }
 
-QByteArray EvePrinter::Log() const {
-  QFile log(dir_.filePath("log"));
-  return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-}
+QByteArray EvePrinter::Log() const { return ReadFile(dir_.filePath("log")); }
 
 QStringList EvePrinter::LoggedOperations() const {
   QStringList operations;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/child_process.h"
+#include "tests/support/local_process.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,13 +38,16 @@ class EvePrinter {
   };
   // Prints a job named `title`; its job-id, empty when the printer refused it.
   QString Submit(const QString& title);
-  // The jobs not completed, as ipptool's get-jobs.test lists them.
-  std::vector<Job> Jobs() const;
+  enum class Which { NotCompleted, Completed };
+  // The jobs not completed (or those that ended: completed, cancelled, aborted), as ipptool's
+  // get-jobs.test (get-completed-jobs.test) lists them.
+  std::vector<Job> Jobs(Which which = Which::NotCompleted) const;
   // The IPP operations the printer has answered, in order (e.g. "Cancel-Job"), its print
   // command's own questions left out.
   QStringList LoggedOperations() const;
 
  private:
+  ServerStart StartOnce(QString* why);
   QString Ipptool(const QStringList& arguments, int* exitCode = nullptr) const;
   QByteArray Log() const;
 

@@ -70,4 +70,27 @@ bool WaitUntilListening(ChildProcess& server, int port, int milliseconds) {
   return false;
 }
 
+bool StartOnProbedPort(int* port, bool firstStart, const std::function<ServerStart()>& startOnce) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    const ServerStart result = startOnce();
+    if (result != ServerStart::PortTaken || !firstStart || attempt == kAttempts) return result == ServerStart::Started;
+    *port = FreeLoopbackPort();
+  }
+}
+
+QByteArray ReadFile(const QString& path, qint64 from) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.seek(from) ? file.readAll() : QByteArray();
+}
+
+bool WaitWhileRunning(ChildProcess& server, int milliseconds, const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(milliseconds);
+  while (server.Running() && !deadline.hasExpired()) {
+    if (done()) return true;
+    QThread::msleep(20);
+  }
+  return false;
+}
+
 }  // namespace testing_support

@@ -145,7 +145,7 @@ ServerStart CupsdServer::StartOnce(Policy policy, QString* why) {
   *why = QStringLiteral("cupsd did not come up: %1 %2")
              .arg(QString::fromUtf8(cupsd_->Output()) + cupsd_->Why(), QString::fromUtf8(log));
   Stop();
-  return log.contains("Unable to open listen socket") ? ServerStart::PortTaken : ServerStart::Failed;
+  return taken() ? ServerStart::PortTaken : ServerStart::Failed;
 }
 
 void CupsdServer::Stop() {

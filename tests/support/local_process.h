@@ -1,7 +1,7 @@
 #pragma once
 
-// What the fixtures of local servers share: a free loopback port, a program run to its end, and
-// the wait for a started server to listen.
+// What the fixtures of local servers share: a free loopback port, a program run to its end, the
+// wait for a started server to listen, and the start that makes sure it took its port.
 
 #include "tests/support/child_process.h"
 

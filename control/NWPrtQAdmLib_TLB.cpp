@@ -25,8 +25,8 @@ OleBool INWPrintJob::Move(const QVariant& target) {
 INWPrintJob INWPrintJobs::Item(const QVariant& index) const {
   if (index.typeId() == QMetaType::QString) {
     const QString id = index.toString();
-    for (std::size_t at = 0; at < read_->jobs.size(); ++at)
-      if (read_->jobs[at].id == id) return {read_, at};
+    for (std::size_t at = 0; at < read_->jobs->size(); ++at)
+      if ((*read_->jobs)[at].id == id) return {read_, at};
     throw EPrintQueueError(QStringLiteral("There is no job %1 in the print queue.").arg(id));
   }
   bool ok = false;

@@ -54,15 +54,16 @@ class INWOwner {
 
 // What one read of a queue's jobs found. The collection and the job objects taken from it share
 // the read, so that taking a job copies none of its texts.
-struct JobsRead {
+struct CollectionRead {
   QString queue;
-  std::vector<network::Job> jobs;
+  network::JobsRead jobs;
 };
 
 // A job of the collection, as the collection read it. Its texts live as long as the job object.
 class INWPrintJob {
  public:
-  INWPrintJob(std::shared_ptr<const JobsRead> read, std::size_t at) : read_(std::move(read)), job_(&read_->jobs[at]) {}
+  INWPrintJob(std::shared_ptr<const CollectionRead> read, std::size_t at)
+      : read_(std::move(read)), job_(&(*read_->jobs)[at]) {}
 
   int Flags() const { return job_->flags; }
   const QString& Description() const { return job_->description; }
@@ -80,25 +81,28 @@ class INWPrintJob {
   OleBool Move(const QVariant& target);
 
  private:
-  std::shared_ptr<const JobsRead> read_;
+  std::shared_ptr<const CollectionRead> read_;
   const network::Job* job_;
 };
 
 // The jobs of the selected queue, read once when the collection was taken.
 class INWPrintJobs {
  public:
-  INWPrintJobs(QString queue, std::vector<network::Job> jobs)
-      : read_(std::make_shared<const JobsRead>(JobsRead{std::move(queue), std::move(jobs)})) {}
+  INWPrintJobs(QString queue, network::JobsRead jobs)
+      : read_(std::make_shared<const CollectionRead>(CollectionRead{std::move(queue), std::move(jobs)})) {}
 
-  int Count() const { return static_cast<int>(read_->jobs.size()); }
+  int Count() const { return static_cast<int>(read_->jobs->size()); }
   // An integer is a position from 0, a text a job identifier.
   INWPrintJob Item(const QVariant& index) const;
   INWPrintJob Item(int position) const;
   void RemoveAll();
   void Remove(const QString& id);
 
+  // The network's read behind the collection: the same read again means the same jobs.
+  const network::JobsRead& Read() const { return read_->jobs; }
+
  private:
-  std::shared_ptr<const JobsRead> read_;
+  std::shared_ptr<const CollectionRead> read_;
 };
 
 // The control.

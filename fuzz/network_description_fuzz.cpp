@@ -20,7 +20,8 @@ void Walk(simnet::SimNetwork& net, const QString& tree, const QStringList& conta
       const QString name = network::FormatNdsPath({tree, path});
       try {
         const network::QueueState queue = net.Queue(name);
-        for (const network::Job& job : net.Jobs(queue.fullName)) {
+        const network::JobsRead jobs = net.Jobs(queue.fullName);
+        for (const network::Job& job : *jobs) {
           FUZZ_REQUIRE(job.size >= 0 && job.size <= (qint64{1} << 53));
           FUZZ_REQUIRE(job.flags >= 0 && job.flags <= 0xFF);
           FUZZ_REQUIRE(job.entryTime.isValid());

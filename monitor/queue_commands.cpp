@@ -34,14 +34,17 @@ void TMain::DeleteAllJobsMenuClick(QObject*) {
   QString queueName;
   try {
     queueName = NWQ->QueueName();
-    const auto jobs = [&] {
+    // The queue as it is now: its jobs, and whether it is paused, which someone may have changed
+    // since the menu's check mark was read.
+    const auto [jobs, paused] = [&] {
       const network::FreshReads asTheQueueIsNow;
-      return NWQ->PrintJobs();
+      NWQ->SetFullName(NWQ->FullName());
+      return std::make_pair(NWQ->PrintJobs(), NWQ->IsHeld() != 0);
     }();
     if (jobs->Count() > 0) jobs->RemoveAll();
     MenuOpen = false;
     // Deleting the jobs must not change whether the queue is paused.
-    if (QueueMenu_HoldQueue_Menu->isChecked()) {
+    if (paused) {
       NWQ->HoldQueue();
     } else {
       NWQ->ReleaseQueue();

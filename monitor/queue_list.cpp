@@ -5,6 +5,7 @@
 #include "monitor/node_descriptions.h"
 #include "text/nds_utils.h"
 #include "platform/network/job_status.h"
+#include "platform/network/print_network.h"
 #include "platform/ui/message_boxes.h"
 #include "resources/resources.h"
 
@@ -100,6 +101,7 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
   } catch (const std::exception& failure) {
     if (!self.get()) return next.Standing();
     const QString caption = queue->DottedName;
+    network::ForgetQueue(queue->FullName);
     ClearJobs(queueNode, 0);
     delete queue;
     delete queueNode;
@@ -112,7 +114,9 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
 
   const int oldCount = queueNode->childCount();
   const int count = jobs->Count();
-  for (int position = 0; position < count; ++position) {
+  // A queue read as it was at the last pass has its job nodes as they should be.
+  const bool unchanged = queueNode->Shows(jobs->Read()) && oldCount == count;
+  for (int position = 0; position < count && !unchanged; ++position) {
     const auto job = jobs->Item(position);
     const QString text =
         NDSPathToDotted(job.Owner().Name()) + QStringLiteral("  (") + job.Description() + QLatin1Char(')');
@@ -134,6 +138,7 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
     jobNode->SetDescription(JobNodeDescription(job.Status()));
   }
   if (count < oldCount) ClearJobs(queueNode, count);
+  queueNode->SetShown(jobs->Read());
   queueNode->SetDescription(QueueNodeDescription(paused, acceptsJobs, queueNode->childCount()));
 
   if (queue->Expanded) {
@@ -178,6 +183,7 @@ void TMain::ClearJobs(TTreeNode* queueNode, int from) {
 
 TTreeNode* TMain::RemoveQueue(TTreeNode* queueNode) {
   if (!queueNode) return nullptr;
+  if (const TQueueNodeData* queue = QueueData(queueNode)) network::ForgetQueue(queue->FullName);
   ClearJobs(queueNode, 0);
   delete QueueData(queueNode);
   TTreeNode* next = queueNode->NextSibling();

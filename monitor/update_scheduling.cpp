@@ -4,6 +4,8 @@
 #include "shell/main_unit.h"
 
 #include "dialogs/add_queue_unit.h"
+#include "platform/network/print_network.h"
+#include "platform/network/server_wait.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"
 #include "text/decimal_text.h"
@@ -25,6 +27,9 @@ std::uint32_t PeriodMs(std::int32_t seconds) { return static_cast<std::uint32_t>
 }  // namespace
 
 void TMain::UpdateButtonClick(QObject* sender) {
+  // While the window waits for a print server (a command, a first read, a pass's own wait), no
+  // pass runs and none is counted: the operation that waits finishes first.
+  if (network::Waiting()) return;
   if (sender == UpdateButton) MenuOpen = false;
   const bool tick = sender == Timer1;
   if (tick) {
@@ -55,6 +60,8 @@ void TMain::UpdateButtonClick(QObject* sender) {
     HaltedTicks = 0;
   }
 
+  // What the pass reads is made current first; the watchers time their next look by the timer.
+  if (!MenuOpen) network::FreshenReads(std::chrono::milliseconds(Timer1->Interval()));
   UpdateQ();
 
   if (TreeView1->topLevelItemCount() == 0 && AddQueueForm && !AddQueueForm->isVisible() && !NoAutoAdd) {

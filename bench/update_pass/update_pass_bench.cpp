@@ -61,7 +61,7 @@ class BareTree {
     kept_.resize(static_cast<std::size_t>(queues));
     for (std::size_t q = 0; q < kept_.size(); ++q) {
       const network::QueueState state = net.Queue(QueuePath(static_cast<int>(q)));
-      const std::vector<network::Job> jobs = net.Jobs(state.fullName);
+      const std::vector<network::Job> jobs = *net.Jobs(state.fullName);
       QTreeWidgetItem* queue = tree_.topLevelItem(static_cast<int>(q));
       if (!queue) {
         queue = new QTreeWidgetItem;

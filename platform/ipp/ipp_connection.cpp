@@ -1,7 +1,5 @@
 #include "platform/ipp/ipp_connection.h"
 
-#include "platform/network/server_wait.h"
-
 #include <QLoggingCategory>
 
 #include <poll.h>
@@ -41,8 +39,13 @@ ssize_t ReadFromMemory(void* source, ipp_uchar_t* buffer, size_t length) {
 
 }  // namespace
 
-IppConnection::IppConnection(ServerAddress address, Deadlines deadlines, Waiter waiter)
-    : address_(std::move(address)), deadlines_(deadlines), waiter_(waiter), user_(cupsUser()) {}
+IppConnection::IppConnection(ServerAddress address, Deadlines deadlines, Waiter waiter,
+                             std::shared_ptr<ReadCredentials> credentials)
+    : address_(std::move(address)),
+      deadlines_(deadlines),
+      waiter_(waiter),
+      user_(cupsUser()),
+      credentials_(std::move(credentials)) {}
 
 IppConnection::~IppConnection() { Disconnect(); }
 
@@ -224,13 +227,16 @@ void IppConnection::FailTransport() {
   if (interrupted_) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
   switch (ending_) {
     case Ending::NotAsked:
-      throw TransportFailure(QStringLiteral("The print server %1 shows its queues only after a password.").arg(address_.tree));
+      throw PasswordFailure(QStringLiteral("The print server %1 shows its queues only after a password.").arg(address_.tree));
     case Ending::Cancelled:
-      throw TransportFailure(QStringLiteral("No password was given for the print server %1.").arg(address_.tree));
+      throw PasswordFailure(QStringLiteral("No password was given for the print server %1.").arg(address_.tree));
     case Ending::Refused:
-      throw TransportFailure(QStringLiteral("The print server %1 refused the password %2 times.")
+      throw PasswordFailure(QStringLiteral("The print server %1 refused the password %2 times.")
                                  .arg(address_.tree)
                                  .arg(passwordAttempts_));
+    case Ending::KeptRefused:
+      throw PasswordFailure(QStringLiteral("The print server %1 no longer takes the password given for reading "
+                                           "its queues.").arg(address_.tree));
     case Ending::PasswordNotEncrypted:
       throw TransportFailure(QStringLiteral("The print server %1 asks for a password but cannot encrypt the "
                                             "connection (%2); a password is never sent unencrypted to another "
@@ -253,8 +259,6 @@ void IppConnection::FailTransport() {
 }
 
 Answer IppConnection::Exchange(IppMessage request, const char* resource, double answerSeconds, Passwords passwords) {
-  std::optional<network::ServerWait> shown;
-  if (waiter_ == Waiter::Window) shown.emplace();
   const ipp_op_t operation = ippGetOperation(request.get());
   QElapsedTimer taken;
   taken.start();
@@ -263,6 +267,9 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   cupsSetUser(user_.c_str());
   cupsSetPasswordCB2(&IppConnection::OnPassword, this);
   mayAsk_ = waiter_ == Waiter::Window && passwords == Passwords::Asked;
+  reading_ = IsRead(operation);
+  sentKept_ = false;
+  given_.reset();
   passwordAttempts_ = 0;
   offeredUser_ = user_;
   ending_ = Ending::None;
@@ -279,8 +286,11 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
                             << (answer.message ? Local(ippErrorString(ippGetStatusCode(answer.message.get())))
                                                : "no answer, " + failure_);
   if (!answer.message) FailTransport();
-  // A name the user gave for a password stays this server's user.
+  // A name the user gave for a password stays this server's user; a password given for reading
+  // is kept once the server took it.
   user_ = offeredUser_;
+  if (given_ && credentials_) credentials_->Keep(std::move(*given_));
+  given_.reset();
   answer.status = ippGetStatusCode(answer.message.get());
   ipp_attribute_t* said = ippFindAttribute(answer.message.get(), "status-message", IPP_TAG_TEXT);
   answer.text = said ? Local(ippGetString(said, 0, nullptr)) : Local(ippErrorString(answer.status));

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace ipp {
@@ -37,6 +39,32 @@ enum class Waiter { Window, Watcher };
 class TransportFailure : public network::Failure {
  public:
   using Failure::Failure;
+};
+
+// The server asked for a password that the request could not give: none was asked for or given,
+// or the one given was refused. The server is there all the same.
+class PasswordFailure : public TransportFailure {
+ public:
+  using TransportFailure::TransportFailure;
+};
+
+// A password the user gave for reading one server's queues, kept in memory for the rest of the
+// run, so that the server's watcher and later reads can read too. It is never written, logged or
+// shown, and it is forgotten once the server refuses it.
+class ReadCredentials {
+ public:
+  struct Given {
+    std::string user;
+    QByteArray basic;  // the Basic authorization value
+  };
+  void Keep(Given given);
+  std::optional<Given> Get();
+  // Forgets them, unless others were kept meanwhile.
+  void Forget(const QByteArray& basic);
+
+ private:
+  std::mutex mutex_;
+  std::optional<Given> given_;
 };
 
 // A request the server refused over HTTP, before any IPP answer: some printers so refuse a request
@@ -66,10 +94,12 @@ struct Answer {
 // bounded. Requests carry the local user's name, or the name the user gave for a password.
 // A password is asked for each request that needs one, sent once per answer of the user, only
 // over an encrypted connection unless the server is on this machine, and forgotten when the
-// request ends.
+// request ends; but one given for reading is kept in `credentials` (when there are any) and sent
+// with the later reads of every connection that shares them.
 class IppConnection {
  public:
-  explicit IppConnection(ServerAddress address, Deadlines deadlines = {}, Waiter waiter = Waiter::Window);
+  explicit IppConnection(ServerAddress address, Deadlines deadlines = {}, Waiter waiter = Waiter::Window,
+                         std::shared_ptr<ReadCredentials> credentials = nullptr);
   ~IppConnection();
   IppConnection(const IppConnection&) = delete;
   IppConnection& operator=(const IppConnection&) = delete;
@@ -119,7 +149,11 @@ class IppConnection {
 
   // Why the current request got no answer, when the server asked for what the request cannot give:
   // a password (not asked, cancelled, refused, unencrypted, asked in an unknown way) or encryption.
-  enum class Ending { None, NotAsked, Cancelled, Refused, PasswordNotEncrypted, UnknownScheme, NotEncrypted };
+  enum class Ending { None, NotAsked, Cancelled, Refused, KeptRefused, PasswordNotEncrypted, UnknownScheme, NotEncrypted };
+  // Sends the kept password for reading, once a request: none when there is none to send, false
+  // when the connection for it could not be made.
+  std::optional<bool> SendKeptCredentials();
+  static bool IsRead(ipp_op_t operation);
 
   ServerAddress address_;
   Deadlines deadlines_;
@@ -128,8 +162,13 @@ class IppConnection {
   int cancelConnect_ = 0;  // libcups' own cancel mark for a connection being made
   http_t* http_ = nullptr;
   std::string user_;
+  std::shared_ptr<ReadCredentials> credentials_;
   // The current request's password questions.
   bool mayAsk_ = true;
+  bool reading_ = false;            // a read, which may send and keep a password for reading
+  bool sentKept_ = false;           // the kept password went with this request
+  QByteArray keptSent_;             // which one, until the request ends
+  std::optional<ReadCredentials::Given> given_;  // given by the user for this read, until it is taken
   int passwordAttempts_ = 0;
   std::string offeredUser_;  // the name a password question offers
   Ending ending_ = Ending::None;

@@ -4,6 +4,7 @@
 #include "platform/ipp/queue_reading.h"
 #include "platform/network/fresh_reads.h"
 #include "platform/network/nds_path.h"
+#include "platform/network/server_wait.h"
 
 using network::Failure;
 
@@ -67,31 +68,53 @@ bool AlreadyEnded(ipp_status_t status) {
   return status == IPP_STATUS_ERROR_NOT_POSSIBLE || status == IPP_STATUS_ERROR_NOT_FOUND;
 }
 
+// A pass shows what is kept of each watched queue once it is at most this old.
+constexpr auto kFreshness = std::chrono::milliseconds(500);
+// A pass waits for its rounds at most this long: a server slower than that shows what was last
+// read of it until its own bound runs out.
+constexpr auto kPassWait = std::chrono::milliseconds(1500);
+
 }  // namespace
 
-IppNetwork::Server::Server(const ServerAddress& address, Deadlines deadlines)
-    : connection(address, deadlines), watcher(address, deadlines, places) {}
+IppNetwork::Server::Server(const ServerAddress& address_, Deadlines deadlines_, Pacing pacing, WindowWait& wait_)
+    : address(address_),
+      deadlines(deadlines_),
+      wait(wait_),
+      credentials(std::make_shared<ReadCredentials>()),
+      watcher(address_, deadlines_, pacing, places, credentials, wait_) {}
 
-IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines) {
-  for (const ServerAddress& server : servers) servers_.push_back(std::make_unique<Server>(server, deadlines));
-  if (!servers_.empty()) preferred_ = servers_.front()->connection.Address().tree;
+RequestWorker& IppNetwork::Server::Worker() {
+  if (!worker) worker = std::make_unique<RequestWorker>(address, deadlines, credentials, wait);
+  return *worker;
+}
+
+IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines, Pacing pacing) {
+  for (const ServerAddress& server : servers)
+    servers_.push_back(std::make_unique<Server>(server, deadlines, pacing, wait_));
+  if (!servers_.empty()) preferred_ = servers_.front()->address.tree;
+}
+
+IppNetwork::~IppNetwork() {
+  // All watchers leave at once, so that closing takes one short wait, not one per server.
+  for (const auto& server : servers_) server->watcher.Stop();
+  servers_.clear();
 }
 
 QStringList IppNetwork::TreeNames() {
   QStringList names;
-  for (const auto& server : servers_) names << server->connection.Address().tree;
+  for (const auto& server : servers_) names << server->address.tree;
   return names;
 }
 
 QString IppNetwork::PreferredTree() { return preferred_; }
 
 void IppNetwork::SetPreferredTree(const QString& tree) {
-  if (Server* server = Find(tree)) preferred_ = server->connection.Address().tree;
+  if (Server* server = Find(tree)) preferred_ = server->address.tree;
 }
 
 IppNetwork::Server* IppNetwork::Find(const QString& tree) {
   for (const auto& server : servers_)
-    if (server->connection.Address().tree.compare(tree, Qt::CaseInsensitive) == 0) return server.get();
+    if (server->address.tree.compare(tree, Qt::CaseInsensitive) == 0) return server.get();
   return nullptr;
 }
 
@@ -105,8 +128,9 @@ std::vector<network::DirEntry> IppNetwork::List(const QString& tree, const QStri
   // A server's queues stand at the root; there are no containers.
   if (!server || !container.isEmpty()) return entries;
   try {
-    for (const QString& name : server->places.Names(server->connection, Passwords::NotAsked))
-      entries.push_back({name, network::ObjectClass::Queue});
+    const std::vector<QString> names =
+        server->Worker().Run([&](IppConnection& connection) { return server->places.Names(connection, Passwords::NotAsked); });
+    for (const QString& name : names) entries.push_back({name, network::ObjectClass::Queue});
   } catch (const Failure&) {
     entries.clear();  // directory calls answer empty when the server does
   }
@@ -123,14 +147,22 @@ IppNetwork::Located IppNetwork::Locate(const QString& path) {
                       .arg(parsed->tree));
   if (parsed->parts.size() != 1 || parsed->parts.front().isEmpty())
     throw Failure(QStringLiteral("The print queue %1 does not exist: the queues of the print server %2 "
-                                 "stand directly below it.").arg(path, server->connection.Address().tree));
-  return {*server, server->connection, parsed->parts.front()};
+                                 "stand directly below it.").arg(path, server->address.tree));
+  return {*server, parsed->parts.front()};
 }
 
-QueuePlace IppNetwork::Place(const Located& at) { return at.server.places.Find(at.connection, at.printer); }
+template <typename Work>
+auto IppNetwork::OnServer(const QString& queue, Work work) {
+  const Located at = Locate(queue);
+  return at.server.Worker().Run([&](IppConnection& connection) { return work(at, connection); });
+}
 
-QueuePlace IppNetwork::Offering(const Located& at, ipp_op_t operation) {
-  QueuePlace queue = Place(at);
+QueuePlace IppNetwork::Place(const Located& at, IppConnection& connection) {
+  return at.server.places.Find(connection, at.printer);
+}
+
+QueuePlace IppNetwork::Offering(const Located& at, IppConnection& connection, ipp_op_t operation) {
+  QueuePlace queue = Place(at, connection);
   Require(queue, operation);
   return queue;
 }
@@ -143,22 +175,25 @@ auto IppNetwork::FirstRead(const Located& at, Read read) {
     throw TransportFailure(*why);
   const quint64 ticket = at.server.watcher.Ticket();
   try {
-    return std::make_pair(read(), ticket);
+    return std::make_pair(at.server.Worker().Run(read), ticket);
+  } catch (const PasswordFailure&) {
+    throw;  // the server is there
   } catch (const TransportFailure& failure) {
     at.server.watcher.NoteUnreachable(failure.Message());
     throw;
   }
 }
 
-void IppNetwork::BringUpToDate(const Located& at, const QueuePlace& queue, bool printerToo) {
+void IppNetwork::BringUpToDate(const Located& at, IppConnection& connection, const QueuePlace& queue,
+                               bool printerToo) {
   ServerWatcher& watcher = at.server.watcher;
   try {
     if (printerToo) {
       const quint64 ticket = watcher.Ticket();
-      watcher.KeepState(at.printer, ReadPrinter(at.connection, queue), ticket);
+      watcher.KeepState(at.printer, ReadPrinter(connection, queue), ticket);
     }
     const quint64 ticket = watcher.Ticket();
-    watcher.KeepJobs(at.printer, ReadQueueJobs(at.connection, queue), ticket);
+    watcher.KeepJobs(at.printer, ReadQueueJobs(connection, queue), ticket);
   } catch (const Failure&) {
     // The command was carried out; the watcher's next look at the server tells the rest.
   }
@@ -168,70 +203,103 @@ network::QueueState IppNetwork::Queue(const QString& path) {
   const Located at = Locate(path);
   if (!network::ReadsMustBeFresh())
     if (auto kept = at.server.watcher.State(at.printer)) return std::move(*kept);
-  auto [state, ticket] = FirstRead(at, [&] { return ReadPrinter(at.connection, Place(at)); });
+  auto [state, ticket] =
+      FirstRead(at, [&](IppConnection& connection) { return ReadPrinter(connection, Place(at, connection)); });
   at.server.watcher.Watch(at.printer, state, ticket);
   return state;
 }
 
-std::vector<network::Job> IppNetwork::Jobs(const QString& queue) {
+network::JobsRead IppNetwork::Jobs(const QString& queue) {
   const Located at = Locate(queue);
   if (!network::ReadsMustBeFresh())
     if (auto kept = at.server.watcher.Jobs(at.printer)) return std::move(*kept);
-  auto [jobs, ticket] = FirstRead(at, [&] { return ReadQueueJobs(at.connection, Place(at)); });
-  at.server.watcher.KeepJobs(at.printer, jobs, ticket);
-  return jobs;
+  auto [jobs, ticket] =
+      FirstRead(at, [&](IppConnection& connection) { return ReadQueueJobs(connection, Place(at, connection)); });
+  return at.server.watcher.KeepJobs(at.printer, std::move(jobs), ticket);
 }
 
-Answer IppNetwork::CancelJob(const Located& at, const QueuePlace& queue, int id) {
-  IppMessage request = at.connection.NewPrinterRequest(IPP_OP_CANCEL_JOB, queue);
+void IppNetwork::Freshen(std::chrono::milliseconds nextPass) {
+  const auto now = Clock::now();
+  const std::optional<Clock::time_point> expected =
+      nextPass.count() > 0 ? std::optional(now + nextPass) : std::nullopt;
+  std::vector<std::pair<ServerWatcher*, quint64>> rounds;
+  for (const auto& server : servers_) {
+    server->watcher.ExpectPass(expected);
+    if (const auto round = server->watcher.RoundSince(now - kFreshness)) rounds.emplace_back(&server->watcher, *round);
+  }
+  if (rounds.empty()) return;
+  const network::ServerWait shown;
+  wait_.Until(
+      [&] {
+        return std::all_of(rounds.begin(), rounds.end(), [](const auto& round) { return round.first->RoundDone(round.second); });
+      },
+      QDeadlineTimer(kPassWait));
+}
+
+void IppNetwork::Forget(const QString& queue) {
+  try {
+    const Located at = Locate(queue);
+    at.server.watcher.Forget(at.printer);
+  } catch (const Failure&) {
+    // Never watched: nothing to forget.
+  }
+}
+
+Answer IppNetwork::CancelJob(IppConnection& connection, const QueuePlace& queue, int id) {
+  IppMessage request = connection.NewPrinterRequest(IPP_OP_CANCEL_JOB, queue);
   AddJobId(request.get(), id);
-  return at.connection.Exchange(std::move(request), queue.Resource("/jobs/"));
+  return connection.Exchange(std::move(request), queue.Resource("/jobs/"));
 }
 
 void IppNetwork::RemoveJob(const QString& queue, const QString& id) {
-  const Located at = Locate(queue);
-  const QueuePlace place = Offering(at, IPP_OP_CANCEL_JOB);
-  const Answer answer = CancelJob(at, place, JobId(id));
-  if (!answer.Succeeded()) throw Failure(answer.text);
-  BringUpToDate(at, place, false);
+  const int job = JobId(id);
+  OnServer(queue, [&](const Located& at, IppConnection& connection) {
+    const QueuePlace place = Offering(at, connection, IPP_OP_CANCEL_JOB);
+    const Answer answer = CancelJob(connection, place, job);
+    if (!answer.Succeeded()) throw Failure(answer.text);
+    BringUpToDate(at, connection, place, false);
+  });
 }
 
 void IppNetwork::RemoveAllJobs(const QString& queue) {
-  const Located at = Locate(queue);
-  const QueuePlace place = Place(at);
-  if (place.Offers(IPP_OP_CANCEL_JOBS) || place.Offers(IPP_OP_PURGE_JOBS)) {
-    const ipp_op_t operation = place.Offers(IPP_OP_CANCEL_JOBS) ? IPP_OP_CANCEL_JOBS : IPP_OP_PURGE_JOBS;
-    at.connection.Send(at.connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
-  } else {
-    // A printer that cancels no whole queue has its jobs cancelled one by one.
-    Require(place, IPP_OP_CANCEL_JOB);
-    for (const QueuedJob& job : Order(at, place)) {
-      const Answer answer = CancelJob(at, place, job.id);
-      if (!answer.Succeeded() && !AlreadyEnded(answer.status)) throw Failure(answer.text);
+  OnServer(queue, [&](const Located& at, IppConnection& connection) {
+    const QueuePlace place = Place(at, connection);
+    if (place.Offers(IPP_OP_CANCEL_JOBS) || place.Offers(IPP_OP_PURGE_JOBS)) {
+      const ipp_op_t operation = place.Offers(IPP_OP_CANCEL_JOBS) ? IPP_OP_CANCEL_JOBS : IPP_OP_PURGE_JOBS;
+      connection.Send(connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
+    } else {
+      // A printer that cancels no whole queue has its jobs cancelled one by one.
+      Require(place, IPP_OP_CANCEL_JOB);
+      for (const QueuedJob& job : Order(connection, place)) {
+        const Answer answer = CancelJob(connection, place, job.id);
+        if (!answer.Succeeded() && !AlreadyEnded(answer.status)) throw Failure(answer.text);
+      }
     }
-  }
-  BringUpToDate(at, place, false);
+    BringUpToDate(at, connection, place, false);
+  });
 }
 
-std::vector<QueuedJob> IppNetwork::Order(const Located& at, const QueuePlace& queue) {
-  IppMessage request = at.connection.NewPrinterRequest(IPP_OP_GET_JOBS, queue);
+std::vector<QueuedJob> IppNetwork::Order(IppConnection& connection, const QueuePlace& queue) {
+  IppMessage request = connection.NewPrinterRequest(IPP_OP_GET_JOBS, queue);
   const char* const wanted[] = {"job-id", "job-priority"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-  IppMessage answer = at.connection.Send(std::move(request), queue.Resource("/"));
+  IppMessage answer = connection.Send(std::move(request), queue.Resource("/"));
   return ReadOrder(answer.get());
 }
 
 bool IppNetwork::JobCommand(const QString& queue, const QString& id, ipp_op_t operation) {
-  const Located at = Locate(queue);
-  const QueuePlace place = Offering(at, operation);
-  IppMessage request = at.connection.NewPrinterRequest(operation, place);
-  AddJobId(request.get(), JobId(id));
-  const Answer answer = at.connection.Exchange(std::move(request), place.Resource("/jobs/"));
-  // The server says "not possible" for a job that is not held, finished or otherwise unfit.
-  if (answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE) return false;
-  if (!answer.Succeeded()) throw Failure(answer.text);
-  BringUpToDate(at, place, false);
-  return true;
+  const int job = JobId(id);
+  return OnServer(queue, [&](const Located& at, IppConnection& connection) {
+    const QueuePlace place = Offering(at, connection, operation);
+    IppMessage request = connection.NewPrinterRequest(operation, place);
+    AddJobId(request.get(), job);
+    const Answer answer = connection.Exchange(std::move(request), place.Resource("/jobs/"));
+    // The server says "not possible" for a job that is not held, finished or otherwise unfit.
+    if (answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE) return false;
+    if (!answer.Succeeded()) throw Failure(answer.text);
+    BringUpToDate(at, connection, place, false);
+    return true;
+  });
 }
 
 // Hold-Job and Release-Job rather than setting job-hold-until, which would leave it wrong.
@@ -239,34 +307,36 @@ bool IppNetwork::HoldJob(const QString& queue, const QString& id) { return JobCo
 bool IppNetwork::ResumeJob(const QString& queue, const QString& id) { return JobCommand(queue, id, IPP_OP_RELEASE_JOB); }
 
 void IppNetwork::MoveJob(const QString& queue, const QString& id, const QString& target) {
-  const Located at = Locate(queue);
-  const QueuePlace place = Offering(at, IPP_OP_SET_JOB_ATTRIBUTES);
   const int moving = JobId(id), into = JobId(target);
-  const std::vector<QueuedJob> order = Order(at, place);
-  for (int job : {moving, into})
-    if (std::none_of(order.begin(), order.end(), [&](const QueuedJob& q) { return q.id == job; }))
-      throw Failure(QStringLiteral("Job %1 is not in the print queue %2.").arg(job).arg(at.printer));
-  const auto plan = PlanMove(order, moving, into);
-  if (!plan)
-    throw Failure(QStringLiteral("Job %1 cannot take the place of job %2: the queue's order does not fit "
-                                 "in job priorities 1 to 100.").arg(moving).arg(into));
-  for (const PriorityChange& change : *plan) {
-    IppMessage set = at.connection.NewPrinterRequest(IPP_OP_SET_JOB_ATTRIBUTES, place);
-    AddJobId(set.get(), change.id);
-    ippAddInteger(set.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", change.priority);
-    at.connection.Send(std::move(set), place.Resource("/jobs/"));
-  }
-  BringUpToDate(at, place, false);
+  OnServer(queue, [&](const Located& at, IppConnection& connection) {
+    const QueuePlace place = Offering(at, connection, IPP_OP_SET_JOB_ATTRIBUTES);
+    const std::vector<QueuedJob> order = Order(connection, place);
+    for (int job : {moving, into})
+      if (std::none_of(order.begin(), order.end(), [&](const QueuedJob& q) { return q.id == job; }))
+        throw Failure(QStringLiteral("Job %1 is not in the print queue %2.").arg(job).arg(at.printer));
+    const auto plan = PlanMove(order, moving, into);
+    if (!plan)
+      throw Failure(QStringLiteral("Job %1 cannot take the place of job %2: the queue's order does not fit "
+                                   "in job priorities 1 to 100.").arg(moving).arg(into));
+    for (const PriorityChange& change : *plan) {
+      IppMessage set = connection.NewPrinterRequest(IPP_OP_SET_JOB_ATTRIBUTES, place);
+      AddJobId(set.get(), change.id);
+      ippAddInteger(set.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", change.priority);
+      connection.Send(std::move(set), place.Resource("/jobs/"));
+    }
+    BringUpToDate(at, connection, place, false);
+  });
 }
 
 void IppNetwork::SwitchPrinter(const QString& queue, ipp_op_t operation, bool (*done)(const network::QueueState&)) {
-  const Located at = Locate(queue);
-  const QueuePlace place = Place(at);
-  // Asking for what already is needs no operation: Delete all Jobs puts the pause back so.
-  if (!place.Offers(operation) && done(ReadPrinter(at.connection, place))) return;
-  Require(place, operation);
-  at.connection.Send(at.connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
-  BringUpToDate(at, place, true);
+  OnServer(queue, [&](const Located& at, IppConnection& connection) {
+    const QueuePlace place = Place(at, connection);
+    // Asking for what already is needs no operation: Delete all Jobs puts the pause back so.
+    if (!place.Offers(operation) && done(ReadPrinter(connection, place))) return;
+    Require(place, operation);
+    connection.Send(connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
+    BringUpToDate(at, connection, place, true);
+  });
 }
 
 void IppNetwork::PauseQueue(const QString& queue) {

@@ -2,8 +2,10 @@
 
 #include "platform/ipp/ipp_connection.h"
 #include "platform/ipp/move_plan.h"
+#include "platform/ipp/request_worker.h"
 #include "platform/ipp/server_queues.h"
 #include "platform/ipp/server_watcher.h"
+#include "platform/ipp/window_wait.h"
 #include "platform/network/print_network.h"
 
 #include <memory>
@@ -17,12 +19,15 @@ namespace ipp {
 //
 // Reads of a queue take what the server's watcher keeps and never wait for the server, except
 // the first read of a queue, which asks the server and starts watching it, and the reads of a
-// command (network::FreshReads). Commands, the first
-// reads and browsing go to the server from the caller's thread with bounded waits; after a
-// command the queue is read again, so that the next read shows what the command did.
+// command (network::FreshReads). Commands, first reads and browsing run on the server's request
+// worker while the window's thread waits with its event loop running; after a command the queue
+// is read again, so that the next read shows what the command did.
 class IppNetwork : public network::PrintNetwork {
  public:
-  explicit IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines = {});
+  explicit IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines = {}, Pacing pacing = {});
+  ~IppNetwork() override;
+  IppNetwork(const IppNetwork&) = delete;
+  IppNetwork& operator=(const IppNetwork&) = delete;
 
   QStringList TreeNames() override;
   QString PreferredTree() override;
@@ -30,7 +35,7 @@ class IppNetwork : public network::PrintNetwork {
   std::vector<network::DirEntry> List(const QString& tree, const QStringList& container) override;
 
   network::QueueState Queue(const QString& path) override;
-  std::vector<network::Job> Jobs(const QString& queue) override;
+  network::JobsRead Jobs(const QString& queue) override;
   void RemoveJob(const QString& queue, const QString& id) override;
   void RemoveAllJobs(const QString& queue) override;
   bool HoldJob(const QString& queue, const QString& id) override;
@@ -39,40 +44,50 @@ class IppNetwork : public network::PrintNetwork {
   void PauseQueue(const QString& queue) override;
   void ResumeQueue(const QString& queue) override;
   void SetAccepting(const QString& queue, bool accepting) override;
+  void Freshen(std::chrono::milliseconds nextPass) override;
+  void Forget(const QString& queue) override;
 
   // Waits until every server's watcher has looked at its server once more (tests, benchmarks).
   void CatchUp();
 
  private:
   struct Server {
-    Server(const ServerAddress& address, Deadlines deadlines);
+    Server(const ServerAddress& address, Deadlines deadlines, Pacing pacing, WindowWait& wait);
+    RequestWorker& Worker();
+    const ServerAddress address;
+    const Deadlines deadlines;
+    WindowWait& wait;
     ServerQueues places;
-    IppConnection connection;  // the caller's own
+    const std::shared_ptr<ReadCredentials> credentials;
     ServerWatcher watcher;
+    std::unique_ptr<RequestWorker> worker;  // made at the first request of the window
   };
   struct Located {
     Server& server;
-    IppConnection& connection;
     QString printer;
   };
   Server* Find(const QString& tree);
   Located Locate(const QString& path);
+  // Runs a request of the window on the queue's server.
+  template <typename Work>
+  auto OnServer(const QString& queue, Work work);
   // Where the queue is on its server; with a command, only when the queue offers it.
-  static QueuePlace Place(const Located& at);
-  static QueuePlace Offering(const Located& at, ipp_op_t operation);
-  // A read made from the caller's thread: a first read, or any read of a command.
+  static QueuePlace Place(const Located& at, IppConnection& connection);
+  static QueuePlace Offering(const Located& at, IppConnection& connection, ipp_op_t operation);
+  // A read of a queue that the watcher cannot answer: a first read, or any read of a command.
   template <typename Read>
   auto FirstRead(const Located& at, Read read);
   // Reads the queue again after a command, and its own state too when the command changed it.
-  void BringUpToDate(const Located& at, const QueuePlace& queue, bool printerToo);
+  static void BringUpToDate(const Located& at, IppConnection& connection, const QueuePlace& queue, bool printerToo);
   // The queue's jobs as it orders them.
-  static std::vector<QueuedJob> Order(const Located& at, const QueuePlace& queue);
-  static Answer CancelJob(const Located& at, const QueuePlace& queue, int id);
+  static std::vector<QueuedJob> Order(IppConnection& connection, const QueuePlace& queue);
+  static Answer CancelJob(IppConnection& connection, const QueuePlace& queue, int id);
   // Turns a switch of the printer with `operation`, unless `done` says it stands so already.
   void SwitchPrinter(const QString& queue, ipp_op_t operation, bool (*done)(const network::QueueState&));
   // A job command; false when the job's state does not allow it.
   bool JobCommand(const QString& queue, const QString& id, ipp_op_t operation);
 
+  WindowWait wait_;  // before the servers, whose threads wake it
   std::vector<std::unique_ptr<Server>> servers_;
   QString preferred_;
 };

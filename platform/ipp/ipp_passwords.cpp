@@ -3,7 +3,6 @@
 #include "platform/ipp/ipp_connection.h"
 
 #include "platform/network/password_prompt.h"
-#include "platform/network/server_wait.h"
 
 #include <QByteArray>
 
@@ -33,6 +32,58 @@ void Wipe(QString& secret) {
 
 }  // namespace
 
+void ReadCredentials::Keep(Given given) {
+  const std::lock_guard lock(mutex_);
+  if (given_) Wipe(given_->basic);
+  given_ = std::move(given);
+}
+
+std::optional<ReadCredentials::Given> ReadCredentials::Get() {
+  const std::lock_guard lock(mutex_);
+  return given_;
+}
+
+void ReadCredentials::Forget(const QByteArray& basic) {
+  const std::lock_guard lock(mutex_);
+  if (!given_ || given_->basic != basic) return;
+  Wipe(given_->basic);
+  given_.reset();
+}
+
+// What a read asks of a server; everything else is a command, for which a password is asked each
+// time.
+bool IppConnection::IsRead(ipp_op_t operation) {
+  switch (operation) {
+    case IPP_OP_GET_JOBS:
+    case IPP_OP_GET_PRINTER_ATTRIBUTES:
+    case IPP_OP_GET_PRINTERS:
+    case IPP_OP_CUPS_GET_PRINTERS:
+    case IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS:
+    case IPP_OP_GET_NOTIFICATIONS:
+    case IPP_OP_RENEW_SUBSCRIPTION:
+    case IPP_OP_CANCEL_SUBSCRIPTION: return true;
+    default: return false;
+  }
+}
+
+std::optional<bool> IppConnection::SendKeptCredentials() {
+  if (!reading_ || sentKept_ || !credentials_) return std::nullopt;
+  std::optional<ReadCredentials::Given> kept = credentials_->Get();
+  if (!kept) return std::nullopt;
+  sentKept_ = true;
+  if (!Reconnect(!OnThisMachine())) {
+    if (ending_ == Ending::NotEncrypted) ending_ = Ending::PasswordNotEncrypted;
+    Wipe(kept->basic);
+    return false;
+  }
+  offeredUser_ = kept->user;
+  keptSent_ = kept->basic;
+  httpSetAuthString(http_, "Basic", kept->basic.constData());
+  Wipe(kept->basic);
+  allowedSeconds_ = deadlines_.passwordCheckSeconds;
+  return true;
+}
+
 // libcups would answer a challenge itself: it sends each password twice (once more after the
 // server refused it) and keeps it for the connection's later requests. It is told that there is
 // none, and the challenge is answered by AnswerChallenge instead.
@@ -45,6 +96,17 @@ bool IppConnection::OnThisMachine() { return httpAddrLocalhost(httpGetAddress(ht
 
 bool IppConnection::AnswerChallenge() {
   const QByteArray challenge(httpGetField(http_, HTTP_FIELD_WWW_AUTHENTICATE));
+  if (sentKept_ && !keptSent_.isEmpty()) {
+    // The kept password no longer does: it is not sent again.
+    credentials_->Forget(keptSent_);
+    Wipe(keptSent_);
+    if (!mayAsk_) {
+      ending_ = Ending::KeptRefused;
+      return false;
+    }
+  }
+  if (OffersBasic(challenge))
+    if (const std::optional<bool> sent = SendKeptCredentials()) return *sent;
   if (!mayAsk_) {
     ending_ = Ending::NotAsked;
     return false;
@@ -65,11 +127,8 @@ bool IppConnection::AnswerChallenge() {
     return false;
   }
   ++passwordAttempts_;
-  std::optional<network::PasswordAnswer> answer;
-  {
-    const network::WaitPause asking;
-    answer = network::AskPassword({QString::fromStdString(offeredUser_), address_.tree, passwordAttempts_});
-  }
+  std::optional<network::PasswordAnswer> answer =
+      network::AskPassword({QString::fromStdString(offeredUser_), address_.tree, passwordAttempts_});
   if (!answer) {
     ending_ = Ending::Cancelled;
     return false;
@@ -78,6 +137,7 @@ bool IppConnection::AnswerChallenge() {
   QByteArray pair = answer->user.toUtf8() + ':' + answer->password.toUtf8();
   QByteArray credentials = pair.toBase64();
   httpSetAuthString(http_, "Basic", credentials.constData());
+  if (reading_ && credentials_) given_ = ReadCredentials::Given{offeredUser_, credentials};
   Wipe(pair);
   Wipe(credentials);
   Wipe(answer->password);
@@ -88,6 +148,7 @@ bool IppConnection::AnswerChallenge() {
 
 void IppConnection::ForgetCredentials() {
   if (http_) httpSetAuthString(http_, nullptr, nullptr);
+  Wipe(keptSent_);
 }
 
 }  // namespace ipp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ipp/event_reading.h"
 #include "platform/ipp/ipp_connection.h"
 
 #include <QDeadlineTimer>
@@ -10,38 +11,29 @@
 
 namespace ipp {
 
-// What a server's events say must be read again. Printers are named in lower case.
-struct Changes {
-  std::set<QString> jobs;      // printers whose jobs changed
-  std::set<QString> printers;  // printers whose own attributes changed, or which were deleted
-  bool everything = false;     // events may have been lost: read every queue again
-};
-
-// A subscription to the events of every queue of one server, delivered on request
-// (Get-Notifications). Every call may throw network::Failure.
+// The one subscription of this program to the events of every queue of one server, delivered on
+// request (Get-Notifications, answered at once). A new subscription is made only once the last
+// one is ended or known to be gone. Every call may throw network::Failure: a busy server's
+// refusal too, which leaves the subscription as it is.
 class ServerEvents {
  public:
   // False when the server offers no subscriptions.
   bool Subscribe(IppConnection& server);
   bool Subscribed() const { return id_ != 0; }
   // The changes since the last fetch; none when the server stopped following the subscription
-  // and refuses a new one. A subscription the server lost (a restarted server) is made again.
+  // and refuses a new one. A subscription the server lost (a restarted server, numbers that go
+  // back) is made again, and everything counts as changed.
   std::optional<Changes> Fetch(IppConnection& server);
   // Ends the subscription, waiting at most `seconds` for the server.
   void Cancel(IppConnection& server, double seconds);
 
-  // Whether the server holds a fetch until it has events; then fetches may follow each other at
-  // once, else they wait between them.
-  bool HoldsFetches() const { return holds_ == Holds::Yes; }
-
  private:
   void Renew(IppConnection& server);
+  std::optional<Changes> Again(IppConnection& server);
 
-  enum class Holds { Unknown, Yes, No };
   int id_ = 0;
-  int next_ = 1;  // the sequence number of the next event
+  EventCursor cursor_;
   QDeadlineTimer renewal_;
-  Holds holds_ = Holds::Unknown;
 };
 
 }  // namespace ipp

@@ -2,43 +2,52 @@
 
 #include "platform/ipp/queue_reading.h"
 
+#include <algorithm>
+
 namespace ipp {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-// How often a server that answers a fetch of events at once is asked again: a change shows in
-// the tree at most this much later than one update period after it happened.
-constexpr auto kEventFetchPause = 250ms;
-// The same when the program has not read the server's queues for a while (updates stopped).
-constexpr auto kIdleFetchPause = 2s;
-constexpr auto kIdleAfter = 30s;
-// How often an unreachable server is tried again.
-constexpr auto kRetryPause = 1s;
-// Without subscriptions, the printer's own state is read along with every this many reads.
-constexpr int kReadsPerPrinterRead = 5;
-// Leaving waits this long for the server's answer to the end of the subscription.
-constexpr double kCancelSeconds = 1;
-constexpr auto kLeaveWait = 1500ms;
+// A round timed for a pass begins this long before it: the time the last round took and a little
+// more, within these bounds, so that the pass shows the server as it was less than half a second
+// before.
+constexpr auto kShortestLead = 100ms;
+constexpr auto kLongestLead = 400ms;
+constexpr auto kLeadMargin = 100ms;
+// A round that has run this long (a server slow to answer, or hung) is not waited for by a pass.
+constexpr auto kHungRound = 1500ms;
+// Leaving waits this long for the server's answer to the end of the subscription, then gives up.
+constexpr double kCancelSeconds = 0.4;
+constexpr auto kLeaveWait = 600ms;
 constexpr auto kCatchUpWait = 20s;
 
 QString Key(const QString& printer) { return printer.toLower(); }
 
 }  // namespace
 
-ServerWatcher::ServerWatcher(ServerAddress address, Deadlines deadlines, ServerQueues& places)
-    : places_(places), connection_(std::move(address), deadlines, Waiter::Watcher), thread_([this] { Run(); }) {}
+ServerWatcher::ServerWatcher(ServerAddress address, Deadlines deadlines, Pacing pacing, ServerQueues& places,
+                             std::shared_ptr<ReadCredentials> credentials, WindowWait& wait)
+    : pacing_(pacing),
+      places_(places),
+      wait_(wait),
+      connection_(std::move(address), deadlines, Waiter::Watcher, std::move(credentials)),
+      thread_([this] { Run(); }) {}
 
 ServerWatcher::~ServerWatcher() {
+  Stop();
   {
     std::unique_lock lock(mutex_);
-    stopping_ = true;
-    wake_.notify_all();
     // A round that waits for a silent server is not waited for.
     if (!caughtUp_.wait_for(lock, kLeaveWait, [this] { return stopped_; })) connection_.Interrupt();
   }
   thread_.join();
+}
+
+void ServerWatcher::Stop() {
+  const std::lock_guard lock(mutex_);
+  stopping_ = true;
+  wake_.notify_all();
 }
 
 std::optional<QString> ServerWatcher::TakeFailure(std::map<QString, Kept>::iterator kept) {
@@ -49,47 +58,36 @@ std::optional<QString> ServerWatcher::TakeFailure(std::map<QString, Kept>::itera
 }
 
 std::optional<network::QueueState> ServerWatcher::State(const QString& printer) {
-  std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
   const auto kept = queues_.find(Key(printer));
   if (kept == queues_.end()) return std::nullopt;
   if (const auto why = TakeFailure(kept)) throw network::Failure(*why);
-  lastRead_ = Clock::now();
   return kept->second.state;
 }
 
-std::optional<std::vector<network::Job>> ServerWatcher::Jobs(const QString& printer) {
-  std::unique_lock lock(mutex_);
+std::optional<network::JobsRead> ServerWatcher::Jobs(const QString& printer) {
+  const std::lock_guard lock(mutex_);
   const auto kept = queues_.find(Key(printer));
   if (kept == queues_.end()) return std::nullopt;
   if (const auto why = TakeFailure(kept)) throw network::Failure(*why);
-  lastRead_ = Clock::now();
-  if (polling_ && kept->second.jobs) {
-    kept->second.readSinceLooked = true;
-    ++kept->second.readsSincePrinter;
-    wanted_ = true;
-    wake_.notify_all();
-  }
+  if (!kept->second.jobs) return std::nullopt;
   return kept->second.jobs;
 }
 
 quint64 ServerWatcher::Ticket() {
-  std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
   return ++tickets_;
 }
 
 void ServerWatcher::Watch(const QString& printer, network::QueueState state, quint64 ticket) {
-  std::unique_lock lock(mutex_);
-  const auto [kept, added] = queues_.try_emplace(Key(printer));
-  Keep(kept->second, std::move(state), ticket);
-  // A server not yet followed is subscribed to at once.
-  if (added) {
-    wanted_ = true;
-    wake_.notify_all();
-  }
+  const std::lock_guard lock(mutex_);
+  Kept& queue = queues_.try_emplace(Key(printer)).first->second;
+  Keep(queue, std::move(state), ticket);
+  queue.wholeRead = Clock::now();
 }
 
 void ServerWatcher::KeepState(const QString& printer, network::QueueState state, quint64 ticket) {
-  std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
   const auto kept = queues_.find(Key(printer));
   if (kept != queues_.end()) Keep(kept->second, std::move(state), ticket);
 }
@@ -105,48 +103,84 @@ void ServerWatcher::Keep(Kept& queue, network::QueueState state, quint64 ticket)
   unreachable_.reset();
 }
 
-void ServerWatcher::KeepJobs(const QString& printer, std::vector<network::Job> jobs, quint64 ticket) {
-  std::unique_lock lock(mutex_);
+network::JobsRead ServerWatcher::KeepJobs(const QString& printer, std::vector<network::Job> jobs, quint64 ticket) {
+  const std::lock_guard lock(mutex_);
   const auto kept = queues_.find(Key(printer));
-  if (kept == queues_.end()) return;  // no longer watched
+  if (kept == queues_.end()) return std::make_shared<const std::vector<network::Job>>(std::move(jobs));
   Kept& queue = kept->second;
   if (ticket > queue.jobsTicket) {
-    queue.jobs = std::move(jobs);
+    // The same jobs stay the same read, so that the window can tell that nothing changed.
+    if (!queue.jobs || *queue.jobs != jobs) queue.jobs = std::make_shared<const std::vector<network::Job>>(std::move(jobs));
     queue.jobsTicket = ticket;
   }
   if (ticket > queue.failureTicket) queue.failure.reset();
   unreachable_.reset();
+  return queue.jobs;
 }
 
-void ServerWatcher::KeepFailure(const QString& key, const QString& why, quint64 ticket, bool unreachable) {
-  std::unique_lock lock(mutex_);
+void ServerWatcher::KeepFailure(const QString& key, const QString& why, quint64 ticket) {
+  const std::lock_guard lock(mutex_);
   const auto kept = queues_.find(key);
   if (kept == queues_.end()) return;
   Kept& queue = kept->second;
   // A read that succeeded after this one began knows better.
   if (ticket < queue.stateTicket || ticket < queue.jobsTicket || ticket < queue.failureTicket) return;
   queue.failure = why;
-  queue.unreachable = unreachable;
   queue.failureTicket = ticket;
 }
 
+void ServerWatcher::Forget(const QString& printer) {
+  const std::lock_guard lock(mutex_);
+  queues_.erase(Key(printer));
+  wake_.notify_all();  // a server with nothing left to watch is left
+}
+
 std::optional<QString> ServerWatcher::Unreachable() {
-  std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
+  if (Clock::now() >= unreachableUntil_) unreachable_.reset();
   return unreachable_;
 }
 
 void ServerWatcher::NoteUnreachable(const QString& why) {
-  std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
   unreachable_ = why;
-  wanted_ = true;  // to wait for the next try from now on
+  unreachableUntil_ = Clock::now() + pacing_.unreachableFor;
+}
+
+void ServerWatcher::ExpectPass(std::optional<Clock::time_point> at) {
+  const std::lock_guard lock(mutex_);
+  expectedPass_ = at;
+  // The first reads after a pass are the user's own adds: each asks the server again.
+  unreachable_.reset();
   wake_.notify_all();
+}
+
+std::optional<quint64> ServerWatcher::RoundSince(Clock::time_point since) {
+  const std::lock_guard lock(mutex_);
+  const auto now = Clock::now();
+  if (queues_.empty() || stopping_ || now < restUntil_ || lastRoundBegan_ >= since) return std::nullopt;
+  if (roundServed_ != 0) {
+    if (roundBegan_ >= since) return roundServed_;
+    if (now - roundBegan_ > kHungRound) return std::nullopt;
+    roundsAsked_ = std::max(roundsAsked_, roundServed_ + 1);
+  } else {
+    roundsAsked_ = std::max(roundsAsked_, roundsDone_ + 1);
+  }
+  wake_.notify_all();
+  return roundsAsked_;
+}
+
+bool ServerWatcher::RoundDone(quint64 round) {
+  const std::lock_guard lock(mutex_);
+  return roundsDone_ >= round || stopping_ || queues_.empty() || Clock::now() < restUntil_;
 }
 
 void ServerWatcher::CatchUp() {
   std::unique_lock lock(mutex_);
-  const quint64 round = ++roundsAsked_;
+  const quint64 round = roundsAsked_ = std::max(roundsAsked_, std::max(roundServed_, roundsDone_) + 1);
+  restUntil_ = {};
   wake_.notify_all();
-  caughtUp_.wait_for(lock, kCatchUpWait, [&] { return roundsDone_ >= round || stopped_; });
+  caughtUp_.wait_for(lock, kCatchUpWait, [&] { return roundsDone_ >= round || stopped_ || queues_.empty(); });
 }
 
 std::set<QString> ServerWatcher::Watched() const {
@@ -156,67 +190,96 @@ std::set<QString> ServerWatcher::Watched() const {
 }
 
 QString ServerWatcher::NameOf(const QString& key) {
-  std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
   const auto kept = queues_.find(key);
   return kept == queues_.end() || kept->second.name.isEmpty() ? key : kept->second.name;
 }
 
 // With the lock held.
-std::chrono::milliseconds ServerWatcher::Pause() const {
-  if (unreachable_) return kRetryPause;
-  if (queues_.empty() || polling_) return std::chrono::hours(24);  // until woken
-  if (!events_.Subscribed() || events_.HoldsFetches()) return 0ms;
-  return Clock::now() - lastRead_ < kIdleAfter ? kEventFetchPause : kIdleFetchPause;
+std::chrono::milliseconds ServerWatcher::Lead() const {
+  return std::clamp(lastRoundTook_ + kLeadMargin, std::chrono::milliseconds(kShortestLead),
+                    std::chrono::milliseconds(kLongestLead));
+}
+
+// With the lock held.
+std::optional<Clock::time_point> ServerWatcher::NextRound() const {
+  if (queues_.empty()) return std::nullopt;
+  std::optional<Clock::time_point> due;
+  if (roundsAsked_ > roundsDone_) {
+    due = Clock::now();
+  } else if (expectedPass_ && lastRoundBegan_ < *expectedPass_ - kLongestLead - kLeadMargin) {
+    // One round for each pass, none once it began.
+    due = *expectedPass_ - Lead();
+  }
+  if (due && *due < restUntil_) due = restUntil_;
+  return due;
 }
 
 void ServerWatcher::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    // A round asked for while the last one ran is begun at once.
-    wake_.wait_for(lock, Pause(), [&] { return stopping_ || roundsAsked_ > roundsDone_ || wanted_; });
-    if (stopping_) break;
-    const quint64 serving = roundsAsked_;
+    if (queues_.empty() && events_.Subscribed()) {
+      lock.unlock();
+      Leave();
+      lock.lock();
+      continue;
+    }
+    const std::optional<Clock::time_point> due = NextRound();
+    if (!due) {
+      wake_.wait(lock);
+      continue;
+    }
+    if (Clock::now() < *due) {
+      wake_.wait_until(lock, *due);
+      continue;
+    }
+    roundServed_ = roundsAsked_ = std::max(roundsAsked_, roundsDone_ + 1);
+    roundBegan_ = Clock::now();
     lock.unlock();
     Round();
     lock.lock();
-    roundsDone_ = serving;
+    roundsDone_ = roundServed_;
+    roundServed_ = 0;
     caughtUp_.notify_all();
+    wait_.Wake();
   }
-  const bool leave = events_.Subscribed() && !unreachable_;
+  const bool leave = !unreachable_;
   lock.unlock();
-  try {
-    if (leave) events_.Cancel(connection_, kCancelSeconds);
-  } catch (const network::Failure&) {
-    // The server forgets the subscription when its lease ends.
-  }
+  if (leave) Leave();
   lock.lock();
   stopped_ = true;
   caughtUp_.notify_all();
 }
 
-ServerWatcher::Work ServerWatcher::TakeWork() {
-  std::unique_lock lock(mutex_);
-  Work work;
-  wanted_ = false;
-  for (auto& [key, kept] : queues_) {
-    // A queue that failed with its server is read again as soon as the server answers; not one
-    // whose jobs were never read, which the program does not show.
-    const bool again = kept.failure && kept.unreachable && kept.jobs;
-    if (again || (polling_ && kept.readSinceLooked)) work.jobs.insert(key);
-    if (again || (polling_ && kept.readsSincePrinter >= kReadsPerPrinterRead)) {
-      work.printers.insert(key);
-      kept.readsSincePrinter = 0;
-    }
-    kept.readSinceLooked = false;
+// The server forgets a subscription that is not ended when its lease ends.
+void ServerWatcher::Leave() {
+  try {
+    events_.Cancel(connection_, kCancelSeconds);
+  } catch (const network::Failure&) {
+    // Gone with the server, or left to its lease.
   }
-  work.probe = queues_.empty() && unreachable_.has_value();
+}
+
+ServerWatcher::Work ServerWatcher::Due(Clock::time_point now) {
+  const std::lock_guard lock(mutex_);
+  Work work;
+  for (const auto& [key, kept] : queues_)
+    if (now - kept.wholeRead >= pacing_.fullReadEvery) {
+      work.jobs.insert(key);
+      work.printers.insert(key);
+    }
   return work;
 }
 
-// What the server's events name, among the watched queues.
+// What the server's events name, among the watched queues; everything where there are none.
 void ServerWatcher::Follow(Work& work) {
   std::optional<Changes> changes;
-  if (places_.Kind() == ServerKind::Printers) {
+  bool polling = false;
+  {
+    const std::lock_guard lock(mutex_);
+    polling = polling_;
+  }
+  if (places_.Kind() == ServerKind::Printers || polling) {
     // A printer's own service has no subscriptions to its queues' events.
   } else if (!events_.Subscribed()) {
     if (events_.Subscribe(connection_)) {
@@ -226,14 +289,10 @@ void ServerWatcher::Follow(Work& work) {
   } else {
     changes = events_.Fetch(connection_);
   }
-  std::unique_lock lock(mutex_);
-  if (!changes) {
-    polling_ = true;
-    for (const QString& key : Watched()) work.jobs.insert(key);
-    return;
-  }
+  const std::lock_guard lock(mutex_);
   const std::set<QString> watched = Watched();
-  if (changes->everything) {
+  if (!changes) polling_ = places_.Kind() != ServerKind::Printers;
+  if (!changes || changes->everything) {
     work.jobs = work.printers = watched;
     return;
   }
@@ -251,56 +310,72 @@ void ServerWatcher::Read(const Work& work) {
     } catch (const TransportFailure& failure) {
       // Kept as of this read, so that what an earlier read of this round found (the printer read
       // well, its jobs not) does not hide it.
-      KeepFailure(key, failure.Message(), ticket, true);
+      KeepFailure(key, failure.Message(), ticket);
       throw;
     } catch (const network::Failure& failure) {
-      KeepFailure(key, failure.Message(), ticket, false);
+      KeepFailure(key, failure.Message(), ticket);
     }
   };
   for (const QString& key : work.printers)
     reading(key, [&](const QString& name, quint64 ticket) {
       KeepState(name, ReadPrinter(connection_, places_.Find(connection_, name)), ticket);
     });
+  const auto now = Clock::now();
   for (const QString& key : work.jobs)
     reading(key, [&](const QString& name, quint64 ticket) {
       KeepJobs(name, ReadQueueJobs(connection_, places_.Find(connection_, name)), ticket);
+      const std::lock_guard lock(mutex_);
+      if (const auto kept = queues_.find(key); kept != queues_.end() && work.printers.count(key))
+        kept->second.wholeRead = now;
     });
 }
 
-// Any answer at all, even a refusal, shows that the server is there again.
-void ServerWatcher::Probe() {
-  connection_.Ping();
-  std::unique_lock lock(mutex_);
-  unreachable_.reset();
+void ServerWatcher::Fail(const TransportFailure& failure, quint64 ticket) {
+  for (const QString& key : [&] {
+         const std::lock_guard lock(mutex_);
+         return Watched();
+       }())
+    KeepFailure(key, failure.Message(), ticket);
+  const std::lock_guard lock(mutex_);
+  // A server that asked for a password is there: the window's next read of it may give one.
+  if (!dynamic_cast<const PasswordFailure*>(&failure)) {
+    unreachable_ = failure.Message();
+    unreachableUntil_ = Clock::now() + pacing_.unreachableFor;
+  }
 }
 
 void ServerWatcher::Round() {
-  Work work = TakeWork();
-  const quint64 began = Ticket();
+  const quint64 ticket = Ticket();
+  Clock::time_point began;
+  {
+    const std::lock_guard lock(mutex_);
+    began = roundBegan_;
+  }
+  bool failed = false;
   try {
-    if (work.probe) return Probe();
-    bool polling = false;
-    {
-      std::unique_lock lock(mutex_);
-      if (queues_.empty()) return;
-      polling = polling_;
-    }
-    if (!polling) Follow(work);
+    Work work = Due(began);
+    Follow(work);
     Read(work);
   } catch (const TransportFailure& failure) {
-    for (const QString& key : [&] {
-           std::unique_lock lock(mutex_);
-           return Watched();
-         }())
-      KeepFailure(key, failure.Message(), began, true);
-    // The next try comes after the pause, not at once: a server that refuses every request is
-    // not asked again and again.
-    std::unique_lock lock(mutex_);
-    unreachable_ = failure.Message();
+    Fail(failure, ticket);
+    failed = true;
   } catch (const network::Failure&) {
-    // The server refused what a subscription needs: it is read on demand instead.
-    std::unique_lock lock(mutex_);
-    polling_ = true;
+    // The server answered, but would not do what following it needs now (a busy server): it is
+    // asked again after a rest, with the subscription it has.
+    failed = true;
+  }
+  const std::lock_guard lock(mutex_);
+  const auto now = Clock::now();
+  lastRoundBegan_ = began;
+  lastRoundTook_ = std::chrono::duration_cast<std::chrono::milliseconds>(now - began);
+  if (failed) {
+    // No path asks again without a pause, and a longer one after each failure in a row.
+    rest_ = rest_.count() == 0 ? pacing_.firstBackOff : std::min(rest_ * 2, pacing_.longestBackOff);
+    restUntil_ = now + rest_;
+  } else {
+    rest_ = {};
+    restUntil_ = {};
+    unreachable_.reset();
   }
 }
 

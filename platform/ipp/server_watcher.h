@@ -3,6 +3,7 @@
 #include "platform/ipp/ipp_connection.h"
 #include "platform/ipp/server_events.h"
 #include "platform/ipp/server_queues.h"
+#include "platform/ipp/window_wait.h"
 #include "platform/network/print_network.h"
 
 #include <chrono>
@@ -12,31 +13,52 @@
 #include <optional>
 #include <set>
 #include <thread>
-#include <vector>
 
 namespace ipp {
 
+using Clock = std::chrono::steady_clock;
+
+// How a watcher spaces its requests.
+struct Pacing {
+  // Every watched queue is read whole at least this often, whatever the server's events say: a
+  // server whose events stop cannot leave the tree wrong for good.
+  std::chrono::milliseconds fullReadEvery = std::chrono::minutes(2);
+  // After a failure the next try waits this long, doubling up to the longest.
+  std::chrono::milliseconds firstBackOff = std::chrono::seconds(1);
+  std::chrono::milliseconds longestBackOff = std::chrono::seconds(30);
+  // A server that did not answer fails the window's first reads at once until the next update
+  // pass, at most this long, so that the queues of a start-up cost one wait in all.
+  std::chrono::milliseconds unreachableFor = std::chrono::seconds(10);
+};
+
 // Follows one print server on a thread of its own, over a connection of its own, and keeps the
-// latest state and jobs of every queue the program watches there. The window's thread reads what
-// is kept without waiting for the server; after a command of its own it reads the queue itself
-// and keeps what it found, so that what it shows next follows the command.
+// latest state and jobs of exactly the queues the program shows there. The window's thread reads
+// what is kept without waiting for the server.
 //
-// The server is followed through a subscription to its events: a queue is read again only when
-// an event names it. A server without subscriptions has each watched queue read once for each
-// time the program reads it (the answer shows at its next read); so has a printer's own service,
-// which is not asked for subscriptions.
+// The watcher is paced by the update passes: told when the next pass is due, it looks at the
+// server once, shortly before it, so that the pass shows the server as it was a moment ago; a pass
+// that finds nothing that recent asks for a round of its own. A look is one fetch of the server's
+// events, then one read of each queue they name (and of each queue not read whole for a while); a
+// server without subscriptions, and a printer's own service, has each queue read. Without passes
+// the watcher asks nothing. After a failure it waits before it asks again, longer after each.
 class ServerWatcher {
  public:
-  // `places` tells where the server's queues are; it must outlive the watcher.
-  ServerWatcher(ServerAddress address, Deadlines deadlines, ServerQueues& places);
+  // `places` tells where the server's queues are and `credentials` holds a password given for
+  // reading; both must outlive the watcher, and so must `wait`, which it wakes after each round.
+  ServerWatcher(ServerAddress address, Deadlines deadlines, Pacing pacing, ServerQueues& places,
+                std::shared_ptr<ReadCredentials> credentials, WindowWait& wait);
   ~ServerWatcher();
   ServerWatcher(const ServerWatcher&) = delete;
   ServerWatcher& operator=(const ServerWatcher&) = delete;
 
-  // The latest of a watched queue; none when it is not watched (or its jobs were never read).
-  // A queue whose latest read failed raises that failure, once: then it is no longer watched.
+  // Begins to leave without waiting: the subscription is ended, and the destructor waits at most
+  // a short while for that.
+  void Stop();
+
+  // The latest of a watched queue; none when it is not watched. A queue whose latest read failed
+  // raises that failure, once: then it is no longer watched.
   std::optional<network::QueueState> State(const QString& printer);
-  std::optional<std::vector<network::Job>> Jobs(const QString& printer);
+  std::optional<network::JobsRead> Jobs(const QString& printer);
 
   // Reads begun after a ticket was taken are newer than reads begun before it.
   quint64 Ticket();
@@ -44,13 +66,23 @@ class ServerWatcher {
   void Watch(const QString& printer, network::QueueState state, quint64 ticket);
   // Keeps what a read begun at `ticket` found of a watched queue, unless something newer is kept.
   void KeepState(const QString& printer, network::QueueState state, quint64 ticket);
-  void KeepJobs(const QString& printer, std::vector<network::Job> jobs, quint64 ticket);
+  // Gives the read kept now (that one when the queue is not watched).
+  network::JobsRead KeepJobs(const QString& printer, std::vector<network::Job> jobs, quint64 ticket);
+  // Stops watching the queue: nothing of it is kept or asked any more.
+  void Forget(const QString& printer);
 
-  // Why the server could not be reached, as long as nothing has reached it since.
+  // Why the server could not be reached, after it did not answer and until the next pass.
   std::optional<QString> Unreachable();
-  // From the caller's thread: the server gave it no answer. The watcher tries the server at once,
-  // then once a pause after each failure.
+  // From the window's requests: the server gave no answer.
   void NoteUnreachable(const QString& why);
+
+  // The next update pass is expected at `at`; none when passes come only when asked for.
+  void ExpectPass(std::optional<Clock::time_point> at);
+  // What a pass must wait for so that what is kept shows the server as it was at `since` or
+  // later: the number of a round to wait for, or none when what is kept will do (or nothing can
+  // be waited for: the server is resting after a failure, or has hung in a round).
+  std::optional<quint64> RoundSince(Clock::time_point since);
+  bool RoundDone(quint64 round);
 
   // Waits until the watcher has looked at the server once more, from now (tests, benchmarks).
   void CatchUp();
@@ -59,43 +91,52 @@ class ServerWatcher {
   struct Kept {
     QString name;  // the server's spelling, once known
     std::optional<network::QueueState> state;
-    std::optional<std::vector<network::Job>> jobs;
+    network::JobsRead jobs;
     std::optional<QString> failure;  // raised by the next read
-    bool unreachable = false;        // the failure is the server's, not the queue's
     quint64 stateTicket = 0, jobsTicket = 0, failureTicket = 0;
-    bool readSinceLooked = false;   // without subscriptions: read by the program since last read here
-    int readsSincePrinter = 0;      // without subscriptions: reads since the printer itself was read
+    Clock::time_point wholeRead;  // the last read of both its state and its jobs
   };
+  // What a round reads, by queue key.
   struct Work {
     std::set<QString> jobs, printers;
-    bool probe = false;  // nothing to read, but whether the server answers again
   };
 
   void Run();
+  // When the next round is due, with the lock held; none: only when asked for.
+  std::optional<Clock::time_point> NextRound() const;
+  std::chrono::milliseconds Lead() const;
   void Round();
-  std::chrono::milliseconds Pause() const;
-  Work TakeWork();
+  Work Due(Clock::time_point now);
   void Follow(Work& work);
   void Read(const Work& work);
-  void Probe();
+  void Fail(const TransportFailure& failure, quint64 ticket);
+  void Leave();
   void Keep(Kept& queue, network::QueueState state, quint64 ticket);
-  void KeepFailure(const QString& key, const QString& why, quint64 ticket, bool unreachable);
+  void KeepFailure(const QString& key, const QString& why, quint64 ticket);
   std::optional<QString> TakeFailure(std::map<QString, Kept>::iterator kept);
   std::set<QString> Watched() const;
   QString NameOf(const QString& key);
 
+  const Pacing pacing_;
   std::mutex mutex_;
   std::condition_variable wake_, caughtUp_;
   std::map<QString, Kept> queues_;  // by printer name in lower case
   quint64 tickets_ = 0;
-  quint64 roundsAsked_ = 0, roundsDone_ = 0;
-  bool wanted_ = false;  // a round is wanted now: a queue to follow, or one read on demand
+  // Rounds are numbered: the latest asked for, the one under way (0: none) and the latest done.
+  quint64 roundsAsked_ = 0, roundServed_ = 0, roundsDone_ = 0;
+  Clock::time_point roundBegan_;       // of the round under way
+  Clock::time_point lastRoundBegan_;   // of the latest round done, well or not
+  std::chrono::milliseconds lastRoundTook_{0};
+  std::optional<Clock::time_point> expectedPass_;
+  Clock::time_point restUntil_;        // after a failure
+  std::chrono::milliseconds rest_{0};  // the latest rest
   bool stopping_ = false, stopped_ = false;
   bool polling_ = false;  // the server offers no subscriptions
   std::optional<QString> unreachable_;
-  std::chrono::steady_clock::time_point lastRead_;
+  Clock::time_point unreachableUntil_;
 
   ServerQueues& places_;
+  WindowWait& wait_;
   // The watcher's thread alone uses these.
   IppConnection connection_;
   ServerEvents events_;

@@ -17,4 +17,12 @@ bool HasNetwork() { return Installed() != nullptr; }
 
 void InstallNetwork(std::unique_ptr<PrintNetwork> network) { Installed() = std::move(network); }
 
+void FreshenReads(std::chrono::milliseconds nextPass) {
+  if (HasNetwork()) Network().Freshen(nextPass);
+}
+
+void ForgetQueue(const QString& queue) {
+  if (HasNetwork()) Network().Forget(queue);
+}
+
 }  // namespace network

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -33,6 +34,8 @@ struct QueueState {
   QString hostServer;
   bool paused = false;
   bool accepting = true;
+
+  bool operator==(const QueueState&) const = default;
 };
 
 // The queue job control bits.
@@ -53,7 +56,13 @@ struct Job {
   QDateTime entryTime;
   int flags = 0;
   QString status;
+
+  bool operator==(const Job&) const = default;
 };
+
+// One read of a queue's jobs, in queue order. A network that finds a queue unchanged may give the
+// same read again: then the program need not look at its jobs once more.
+using JobsRead = std::shared_ptr<const std::vector<Job>>;
 
 struct DirEntry {
   QString name;
@@ -76,8 +85,8 @@ class PrintNetwork {
   virtual std::vector<DirEntry> List(const QString& tree, const QStringList& container) = 0;
 
   virtual QueueState Queue(const QString& path) = 0;
-  // One snapshot of the queue's jobs, in queue order.
-  virtual std::vector<Job> Jobs(const QString& queue) = 0;
+  // One snapshot of the queue's jobs.
+  virtual JobsRead Jobs(const QString& queue) = 0;
   virtual void RemoveJob(const QString& queue, const QString& id) = 0;
   virtual void RemoveAllJobs(const QString& queue) = 0;
   // False when the job's state does not allow it.
@@ -88,6 +97,15 @@ class PrintNetwork {
   virtual void PauseQueue(const QString& queue) = 0;
   virtual void ResumeQueue(const QString& queue) = 0;
   virtual void SetAccepting(const QString& queue, bool accepting) = 0;
+
+  // An update pass is about to read the queues the program shows: what the reads give is made
+  // current first (a network that follows its servers from elsewhere may wait for them, with the
+  // window's event loop running). `nextPass` says when the next pass is expected, zero when
+  // none is. A network whose reads always ask the queues themselves does nothing.
+  virtual void Freshen(std::chrono::milliseconds nextPass) { (void)nextPass; }
+  // The program no longer shows the queue: nothing kept of it reaches a later read, and nothing
+  // is asked on its behalf any more.
+  virtual void Forget(const QString& queue) { (void)queue; }
 };
 
 // The one print network of the process.
@@ -95,5 +113,9 @@ PrintNetwork& Network();
 bool HasNetwork();
 // Makes `network` the process's network (tests install their own); none removes it.
 void InstallNetwork(std::unique_ptr<PrintNetwork> network);
+
+// The process's network's Freshen and Forget, when there is one.
+void FreshenReads(std::chrono::milliseconds nextPass);
+void ForgetQueue(const QString& queue);
 
 }  // namespace network

@@ -26,6 +26,8 @@ ServerWait::~ServerWait() {
   if (--depth == 0) Show(false);
 }
 
+bool Waiting() { return depth > 0; }
+
 WaitPause::WaitPause() {
   if (depth > 0) Show(false);
 }

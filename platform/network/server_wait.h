@@ -18,6 +18,10 @@ class ServerWait {
   ServerWait& operator=(const ServerWait&) = delete;
 };
 
+// Whether the window's thread is waiting for a print server now (inside such a wait, only what
+// does not reach the network may run: an update pass does not).
+bool Waiting();
+
 // Takes the indicator away while the user is asked something in the middle of a wait.
 class WaitPause {
  public:

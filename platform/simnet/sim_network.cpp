@@ -170,9 +170,9 @@ network::QueueState SimNetwork::Queue(const QString& path) {
           queue.hostServer, queue.paused, queue.accepting};
 }
 
-std::vector<network::Job> SimNetwork::Jobs(const QString& queue) {
+network::JobsRead SimNetwork::Jobs(const QString& queue) {
   Enter(Operation::Jobs, queue);
-  return Locate(queue).queue->jobs;
+  return std::make_shared<const std::vector<network::Job>>(Locate(queue).queue->jobs);
 }
 
 void SimNetwork::RemoveJob(const QString& queue, const QString& id) {

@@ -68,7 +68,7 @@ class SimNetwork : public network::PrintNetwork {
   void SetPreferredTree(const QString& tree) override;
   std::vector<network::DirEntry> List(const QString& tree, const QStringList& container) override;
   network::QueueState Queue(const QString& path) override;
-  std::vector<network::Job> Jobs(const QString& queue) override;
+  network::JobsRead Jobs(const QString& queue) override;
   void RemoveJob(const QString& queue, const QString& id) override;
   void RemoveAllJobs(const QString& queue) override;
   bool HoldJob(const QString& queue, const QString& id) override;

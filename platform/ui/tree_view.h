@@ -46,6 +46,13 @@ class TTreeNode : public QTreeWidgetItem {
   // it differs, like the text.
   void SetDescription(const QString& description);
 
+  // What the node's children were last made from, so that a pass given the same again can leave
+  // them be; held weakly, so that it keeps nothing alive.
+  bool Shows(const std::shared_ptr<const void>& source) const {
+    return source && !shown_.owner_before(source) && !source.owner_before(shown_) && !shown_.expired();
+  }
+  void SetShown(const std::shared_ptr<const void>& source) { shown_ = source; }
+
   // How many nodes have been created in this process; for measuring the update pass.
   static std::uint64_t CreatedCount();
 
@@ -53,6 +60,7 @@ class TTreeNode : public QTreeWidgetItem {
   friend class NodeRef;
   // What references know of a node: the node while it lives; once it is deleted, the life of the
   // sibling that followed it then.
+  std::weak_ptr<const void> shown_;
   struct Life {
     TTreeNode* node;
     std::shared_ptr<Life> successor;

@@ -7,7 +7,7 @@ void RecordingNetwork::FailRead(int nth, const QString& message) {
   failure_ = message;
 }
 
-std::vector<network::Job> RecordingNetwork::Jobs(const QString& queue) {
+network::JobsRead RecordingNetwork::Jobs(const QString& queue) {
   reads << queue;
   if (reads_to_failure_ > 0 && --reads_to_failure_ == 0) throw network::Failure(failure_);
   return simnet::SimNetwork::Jobs(queue);

@@ -117,8 +117,8 @@ TEST_F(IppFailures, AServerThatStopsFailsItsQueueAndComesBackWhenRestarted) {
   EXPECT_TRUE(stopped.message.startsWith("The print server " + server.Tree())) << stopped.message.toStdString();
   EXPECT_LT(stopped.ms, kBoundMs);
   ASSERT_TRUE(server.Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
-  // Until the watcher, trying once a second, has found the server back, a read fails at once.
-  CatchUpWithServers();
+  // Until the next update pass, a read fails at once; after it, a first read asks the server.
+  network::FreshenReads(std::chrono::milliseconds(0));
   // The kept connection is dead; a new one is made without the caller noticing.
   control.SetFullName(path);
   EXPECT_EQ(control.PrintJobs()->Count(), 0);

@@ -8,6 +8,7 @@
 #include "tests/ipp/window_fixture.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class LiveReads : public ::testing::Test {
     while (!deadline.hasExpired()) {
       QElapsedTimer pass;
       pass.start();
-      main->UpdateQ();
+      main->UpdateButtonClick(main->Timer1);
       longestPassMs = std::max(longestPassMs, pass.elapsed());
       if (shown()) return true;
       Pump(50);
@@ -175,24 +176,25 @@ TEST_F(LiveJobChanges, IdleQueuesCostNoReadsAndAChangedOneCostsOneGetJobs) {
   EXPECT_GE(after.count("Get-Notifications"), 10);
 }
 
-TEST_F(LiveJobChanges, AServerWithoutSubscriptionsIsReadOnceForEachRead) {
+TEST_F(LiveJobChanges, AServerWithoutSubscriptionsIsReadOnceForEachPass) {
   QString why;
   ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::NoSubscriptions, {"P1"}, &why))
       << why.toStdString();
   StartWatching({server.Uri()}, {QueuePath(server, "P1")});
   ASSERT_FALSE(server.SubmitHeld("P1", QStringLiteral("Polled")).isEmpty());
-  EXPECT_TRUE(PassUntil([&] { return Shows(0, "Polled"); }, kShowsWithinMs)) << "shown by a later read";
-  CatchUpWithServers();
+  EXPECT_TRUE(PassUntil([&] { return Shows(0, "Polled"); }, kShowsWithinMs)) << "shown by a later pass";
+  main->Timer1->SetInterval(0);  // only the passes below
+  Pump(600);
   Mark(server);
   constexpr int kPasses = 5;
   for (int pass = 0; pass < kPasses; ++pass) {
-    main->UpdateQ();
-    CatchUpWithServers();
+    main->UpdateButtonClick(main->UpdateButton);
+    Pump(600);
   }
   const QStringList after = LoggedAfterMark(server);
   EXPECT_EQ(after.count("Get-Notifications"), 0);
   EXPECT_EQ(after.count("Get-Jobs"), kPasses) << after.join(' ').toStdString();
-  EXPECT_LE(after.count("Get-Printer-Attributes"), 1) << "the printer itself now and then";
+  EXPECT_EQ(after.count("Get-Printer-Attributes"), kPasses) << "the printer too, for its pause" << after.join(' ').toStdString();
   EXPECT_TRUE(answers.Seen().empty());
 }
 

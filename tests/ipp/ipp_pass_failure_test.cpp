@@ -23,7 +23,7 @@ using namespace testing_support;
 class WatchedIppNetwork : public ipp::IppNetwork {
  public:
   using IppNetwork::IppNetwork;
-  std::vector<network::Job> Jobs(const QString& queue) override {
+  network::JobsRead Jobs(const QString& queue) override {
     if (onRead) onRead(queue);
     return IppNetwork::Jobs(queue);
   }

@@ -34,7 +34,7 @@ TEST(NetworkDescription, BuildsTreesContainersQueuesAndJobs) {
   EXPECT_EQ(q1.description, "Sales");
   EXPECT_TRUE(q1.paused);
   EXPECT_FALSE(q1.accepting);
-  const auto jobs = net->Jobs(q1.fullName);
+  const auto jobs = *net->Jobs(q1.fullName);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].flags, 72);
   EXPECT_EQ(jobs[0].size, 2048);
@@ -105,7 +105,7 @@ TEST(NetworkDescription, NumbersAtTheEndsOfTheirRangesLoad) {
       "jobs": [{"id": "1", "size": 9007199254740992, "flags": 255}, {"id": "2", "size": 0, "flags": 0}]}]}]})",
                                         &error);
   ASSERT_TRUE(net) << error.toStdString();
-  const auto jobs = net->Jobs(QStringLiteral("NDS:\\\\T\\Q"));
+  const auto jobs = *net->Jobs(QStringLiteral("NDS:\\\\T\\Q"));
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0].size, qint64{1} << 53);
   EXPECT_EQ(jobs[0].flags, 255);

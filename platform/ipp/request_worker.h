@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/ipp/ipp_connection.h"
+#include "platform/ipp/window_wait.h"
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace ipp {
+
+// Runs the window's requests to one print server (its commands, its first reads of queues,
+// browsing) on a thread of its own, over a connection of its own, while the window's thread waits
+// in a WindowWait: the window paints and its timers tick, the user's input waits, a busy cursor
+// shows. A password question goes to the window's thread. Every bound of the connection holds.
+class RequestWorker {
+ public:
+  RequestWorker(ServerAddress address, Deadlines deadlines, std::shared_ptr<ReadCredentials> credentials,
+                WindowWait& wait);
+  ~RequestWorker();
+  RequestWorker(const RequestWorker&) = delete;
+  RequestWorker& operator=(const RequestWorker&) = delete;
+
+  // Runs `work` with the worker's connection and gives what it gives, or throws what it throws.
+  template <typename Work>
+  auto Run(Work work) -> decltype(work(std::declval<IppConnection&>())) {
+    using Result = decltype(work(std::declval<IppConnection&>()));
+    if constexpr (std::is_void_v<Result>) {
+      Perform([&](IppConnection& connection) { work(connection); });
+    } else {
+      std::optional<Result> result;
+      Perform([&](IppConnection& connection) { result.emplace(work(connection)); });
+      return std::move(*result);
+    }
+  }
+
+ private:
+  void Perform(const std::function<void(IppConnection&)>& work);
+  void Serve();
+
+  IppConnection connection_;  // the worker's thread alone uses it
+  WindowWait& wait_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  const std::function<void(IppConnection&)>* job_ = nullptr;
+  std::exception_ptr failure_;
+  bool done_ = false, stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace ipp

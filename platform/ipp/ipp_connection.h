@@ -2,6 +2,7 @@
 
 #include "platform/ipp/queue_place.h"
 #include "platform/ipp/server_list.h"
+#include "platform/network/password_prompt.h"
 #include "platform/network/print_network.h"
 
 #include <cups/cups.h>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -130,6 +132,10 @@ class IppConnection {
   // Makes every wait of this connection, now or later, end at once (from any thread).
   void Interrupt();
 
+  // How the user is asked for a password: on the connection's own thread unless told otherwise.
+  using PasswordAsker = std::function<std::optional<network::PasswordAnswer>(const network::PasswordRequest&)>;
+  void AskPasswordsThrough(PasswordAsker asker) { asker_ = std::move(asker); }
+
  private:
   void Connect();
   void Disconnect();
@@ -163,6 +169,7 @@ class IppConnection {
   http_t* http_ = nullptr;
   std::string user_;
   std::shared_ptr<ReadCredentials> credentials_;
+  PasswordAsker asker_;
   // The current request's password questions.
   bool mayAsk_ = true;
   bool reading_ = false;            // a read, which may send and keep a password for reading

@@ -127,8 +127,8 @@ bool IppConnection::AnswerChallenge() {
     return false;
   }
   ++passwordAttempts_;
-  std::optional<network::PasswordAnswer> answer =
-      network::AskPassword({QString::fromStdString(offeredUser_), address_.tree, passwordAttempts_});
+  const network::PasswordRequest question{QString::fromStdString(offeredUser_), address_.tree, passwordAttempts_};
+  std::optional<network::PasswordAnswer> answer = asker_ ? asker_(question) : network::AskPassword(question);
   if (!answer) {
     ending_ = Ending::Cancelled;
     return false;

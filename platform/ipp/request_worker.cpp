@@ -8,7 +8,14 @@ RequestWorker::RequestWorker(ServerAddress address, Deadlines deadlines, std::sh
                              WindowWait& wait)
     : connection_(std::move(address), deadlines, Waiter::Window, std::move(credentials)),
       wait_(wait),
-      thread_([this] { Serve(); }) {}
+      thread_([this] { Serve(); }) {
+  // The question is the window's: it is asked there while the window waits for the request.
+  connection_.AskPasswordsThrough([this](const network::PasswordRequest& question) {
+    std::optional<network::PasswordAnswer> answer;
+    wait_.OnWindow([&] { answer = network::AskPassword(question); });
+    return answer;
+  });
+}
 
 RequestWorker::~RequestWorker() {
   {

@@ -81,6 +81,10 @@ QString EvePrinter::Submit(const QString& title) {
   return exitCode == 0 && lines.size() >= 2 && lines[0] == QLatin1String("job-id") ? lines[1].trimmed() : QString();
 }
 
+void EvePrinter::Cancel(const QString& id) {
+  Ipptool({"-d", "job=" + id, Uri() + "/ipp/print", kSupport + "/cancel.test"});
+}
+
 std::vector<EvePrinter::Job> EvePrinter::Jobs(Which which) const {
   std::vector<Job> jobs;
   int exitCode = 0;

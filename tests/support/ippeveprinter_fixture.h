@@ -38,6 +38,8 @@ class EvePrinter {
   };
   // Prints a job named `title`; its job-id, empty when the printer refused it.
   QString Submit(const QString& title);
+  // Cancels the job, as another user of the printer would.
+  void Cancel(const QString& id);
   enum class Which { NotCompleted, Completed };
   // The jobs not completed (or those that ended: completed, cancelled, aborted), as ipptool's
   // get-jobs.test (get-completed-jobs.test) lists them.

@@ -8,9 +8,11 @@
 #include "tests/ipp/hanging_proxy.h"
 #include "tests/ipp/server_view.h"
 #include "tests/ipp/silent_server.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/qt_print.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,9 @@ class Passwords : public IppFailures {
     server.Run("cupsenable", {"P1"});
     ASSERT_TRUE(server.Start(CupsdServer::Policy::Stock, &why)) << why.toStdString();
     InstallServers({tree});
+    AnswerPasswordsFromTheList();
+  }
+  void AnswerPasswordsFromTheList() {
     network::SetPasswordPrompt([this](const network::PasswordRequest& request) -> std::optional<network::PasswordAnswer> {
       asked.push_back(request);
       if (answers.empty()) return std::nullopt;
@@ -184,6 +189,47 @@ TEST_F(Passwords, TheRightPasswordOfAnotherUserPausesTheQueue) {
   EXPECT_NE(control.ReleaseQueue(), kOleFalse);
   EXPECT_EQ(asked.size(), 3u);
   EXPECT_EQ(PasswordsSent(), 3);
+}
+
+// A server that shows its queues only after a password: the first read asks once, the password
+// given is kept for the server's watcher, and when the server no longer takes it the queue gets
+// one box and the server no more requests.
+TEST_F(Passwords, GivenForReadingIsKeptForTheWatcherUntilRefused) {
+  QString why;
+  ASSERT_TRUE(server.Start(CupsdServer::Policy::PasswordToRead, &why)) << why.toStdString();
+  answers = {Right()};
+  ModalAnswerer boxes;
+  std::unique_ptr<TMain> main = StartProgram();
+  AnswerPasswordsFromTheList();  // instead of the window's dialog
+  main->NoAutoAdd = true;         // an empty tree opens no dialog
+  ASSERT_NE(main->AddQueue("NDS:\\\\" + tree + "\\P1"), nullptr) << "read with the password given";
+  EXPECT_EQ(asked.size(), 1u) << "one question for the first read";
+  main->Timer1->SetEnabled(false);
+  for (int pass = 0; pass < 4; ++pass) {
+    main->UpdateButtonClick(main->UpdateButton);
+    Pump(600);
+  }
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), 1);
+  EXPECT_TRUE(boxes.Seen().empty());
+  EXPECT_EQ(asked.size(), 1u) << "the watcher reads with the kept password, and asks nothing";
+
+  ASSERT_TRUE(user.ChangePassword());
+  for (int pass = 0; pass < 4 && boxes.Seen().empty(); ++pass) {
+    main->UpdateButtonClick(main->UpdateButton);
+    Pump(600);
+  }
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_TRUE(boxes.Seen()[0].text.contains("no longer takes the password")) << boxes.Seen()[0].text.toStdString();
+  EXPECT_FALSE(boxes.Seen()[0].text.contains(user.Password()));
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), 0);
+  const std::size_t sent = proxy.Sent().size();
+  for (int pass = 0; pass < 3; ++pass) {
+    main->UpdateButtonClick(main->UpdateButton);
+    Pump(600);
+  }
+  EXPECT_EQ(proxy.Sent().size(), sent) << "no retry loop once the queue left";
+  EXPECT_EQ(asked.size(), 1u);
+  main.reset();
 }
 
 struct RefusalCase {

@@ -45,12 +45,24 @@ const char* const kOpenPolicy = R"(<Policy default>
 </Policy>
 )";
 
+const char* const kPasswordPolicy = R"(<Policy default>
+  <Limit All>
+    AuthType Basic
+    Require valid-user
+    Order deny,allow
+    Deny from all
+    Allow from 127.0.0.1
+  </Limit>
+</Policy>
+)";
+
 // cupsd lets every request from this machine through whatever a policy says; a server that
 // refuses subscriptions is made by allowing one and taking it (see Start).
 QString Configured(CupsdServer::Policy policy) {
   switch (policy) {
     case CupsdServer::Policy::Stock: return StockPolicy();
     case CupsdServer::Policy::NoSubscriptions: return QStringLiteral("MaxSubscriptions 1\n") + kOpenPolicy;
+    case CupsdServer::Policy::PasswordToRead: return QString::fromLatin1(kPasswordPolicy);
     case CupsdServer::Policy::Open: break;
   }
   return QString::fromLatin1(kOpenPolicy);
@@ -207,6 +219,14 @@ TemporaryUser::TemporaryUser(const QString& group)
   added_ = made_ = true;
   why_ = RunProgram(QStringLiteral("chpasswd"), {}, environment, (name_ + ":" + password_ + "\n").toUtf8(), &exitCode);
   if (exitCode != 0) made_ = false;
+}
+
+bool TemporaryUser::ChangePassword() {
+  password_ = QStringLiteral("pw-%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+  int exitCode = 0;
+  RunProgram(QStringLiteral("chpasswd"), {}, QProcessEnvironment::systemEnvironment(),
+             (name_ + ":" + password_ + "\n").toUtf8(), &exitCode);
+  return exitCode == 0;
 }
 
 TemporaryUser::~TemporaryUser() {

@@ -19,8 +19,9 @@ class CupsdServer {
  public:
   // Open: every operation allowed from localhost without a password. Stock: the policy cupsd
   // comes with, which asks for a password for the queue commands. NoSubscriptions: open, but
-  // subscriptions to events are refused, as too many.
-  enum class Policy { Open, Stock, NoSubscriptions };
+  // subscriptions to events are refused, as too many. PasswordToRead: every operation, reading
+  // included, only with the password of a user of this machine.
+  enum class Policy { Open, Stock, NoSubscriptions, PasswordToRead };
 
   CupsdServer();
   ~CupsdServer();
@@ -79,6 +80,8 @@ class TemporaryUser {
   const QString& Name() const { return name_; }
   const QString& Password() const { return password_; }
   const QString& Why() const { return why_; }
+  // Gives the user a new password; the old one no longer does.
+  bool ChangePassword();
 
  private:
   QString name_;

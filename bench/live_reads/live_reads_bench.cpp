@@ -3,7 +3,8 @@
 //  (a) the longest stall of the event loop while one queue's server hangs beside a healthy one;
 //  (b) the requests of passes over idle queues, and the requests the window's thread makes;
 //  (c) the requests that one changed queue among them costs;
-//  (d) the time from a job's creation on the server to its node in the tree.
+//  (d) the time from a job's creation on the server to its node in the tree;
+//  (e) the longest stall of the event loop while a command waits for a server that has hung.
 
 #include "platform/ipp/ipp_network.h"
 #include "platform/network/server_wait.h"
@@ -57,8 +58,12 @@ qint64 RunPasses(TMain& main, int ms, const std::function<bool()>& after = [] { 
     longest = std::max(longest, sinceTick.restart());
     if (total.elapsed() > ms) loop.quit();
   });
+  // The passes come as the timer's would, at the period the watchers are told.
+  main.Timer1->SetEnabled(false);
+  main.UpdateSeconds = kPeriodMs / 1000;
+  main.Timer1->SetInterval(kPeriodMs);
   QObject::connect(&passes, &QTimer::timeout, [&] {
-    main.UpdateQ();
+    main.UpdateButtonClick(main.Timer1);
     if (after()) loop.quit();
   });
   sinceTick.start();
@@ -187,6 +192,47 @@ void CreationToNode() {
   network::InstallNetwork(nullptr);
 }
 
+// A probe of the event loop every few milliseconds while `work` runs; gives the longest time
+// between two probes and how long the work took.
+std::pair<qint64, qint64> StallDuring(const std::function<void()>& work) {
+  QElapsedTimer sinceTick, taken;
+  qint64 longest = 0;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+  probe.start(kTickMs);
+  sinceTick.start();
+  taken.start();
+  work();
+  longest = std::max(longest, sinceTick.elapsed());
+  return {longest, taken.elapsed()};
+}
+
+void CommandOnAHungServer() {
+  CupsdServer server;
+  if (!Start(server, {"Q1"})) return;
+  server.SubmitHeld("Q1", "Stuck");
+  testing_support::HangingProxy proxy(server.Port());
+  const QString tree = QStringLiteral("127.0.0.1:%1").arg(proxy.Port());
+  InstallServers({"ipp://" + tree});
+  auto main = CreateProgramWindows({"spoolwarden", QueuePath(tree, "Q1")});
+  main->Timer1->SetEnabled(false);
+  ui::SetModalObserver([](const ui::ModalWindow& window) { ui::PressBoxButton(window.widget, ui::Answer::Ok); });
+  TTreeNode* job = main->TreeView1->TopNode(0) ? main->TreeView1->TopNode(0)->Child(0) : nullptr;
+  if (!job) {
+    std::printf("(e) the queue was not read\n");
+    return;
+  }
+  main->TreeView1->setCurrentItem(job);
+  proxy.Hang();
+  const auto [longest, taken] = StallDuring([&] { main->DeleteJob(main->JobMenuDelete); });
+  ui::SetModalObserver(nullptr);
+  std::printf("(e) Delete on a job of a server that has just hung: the command took %lld ms (its bound);\n"
+              "    longest stall of the event loop meanwhile: %lld ms\n",
+              static_cast<long long>(taken), static_cast<long long>(longest));
+  main.reset();
+  network::InstallNetwork(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,5 +241,6 @@ int main(int argc, char** argv) {
   HungBesideHealthy();
   IdleAndChangedQueues();
   CreationToNode();
+  CommandOnAHungServer();
   return 0;
 }

@@ -71,8 +71,8 @@ bool AlreadyEnded(ipp_status_t status) {
 // A pass shows what is kept of each watched queue once it is at most this old.
 constexpr auto kFreshness = std::chrono::milliseconds(500);
 // A pass waits for its rounds at most this long: a server slower than that shows what was last
-// read of it until its own bound runs out.
-constexpr auto kPassWait = std::chrono::milliseconds(1500);
+// read of it until its own bound runs out, and one that has hung holds up no pass for long.
+constexpr auto kPassWait = std::chrono::milliseconds(500);
 
 }  // namespace
 
@@ -89,8 +89,10 @@ RequestWorker& IppNetwork::Server::Worker() {
 }
 
 IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines, Pacing pacing) {
-  for (const ServerAddress& server : servers)
+  for (const ServerAddress& server : servers) {
     servers_.push_back(std::make_unique<Server>(server, deadlines, pacing, wait_));
+    if (!byTree_.contains(server.tree.toLower())) byTree_.insert(server.tree.toLower(), servers_.back().get());
+  }
   if (!servers_.empty()) preferred_ = servers_.front()->address.tree;
 }
 
@@ -113,9 +115,8 @@ void IppNetwork::SetPreferredTree(const QString& tree) {
 }
 
 IppNetwork::Server* IppNetwork::Find(const QString& tree) {
-  for (const auto& server : servers_)
-    if (server->address.tree.compare(tree, Qt::CaseInsensitive) == 0) return server.get();
-  return nullptr;
+  const auto found = byTree_.constFind(tree.toLower());
+  return found == byTree_.constEnd() ? nullptr : found.value();
 }
 
 void IppNetwork::CatchUp() {

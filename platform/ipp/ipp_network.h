@@ -8,6 +8,8 @@
 #include "platform/ipp/window_wait.h"
 #include "platform/network/print_network.h"
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,7 @@ class IppNetwork : public network::PrintNetwork {
 
   WindowWait wait_;  // before the servers, whose threads wake it
   std::vector<std::unique_ptr<Server>> servers_;
+  QHash<QString, Server*> byTree_;  // by the tree's name in lower case
   QString preferred_;
 };
 

@@ -88,8 +88,10 @@ std::optional<Changes> ServerEvents::Fetch(IppConnection& server) {
   const Answer answer = server.Exchange(std::move(request), "/");
   if (Busy(answer.status)) throw network::Failure(answer.text);
   if (!answer.Succeeded()) {
-    // Gone, as after a restart of the server: events were lost meanwhile.
-    id_ = 0;
+    // Gone, as after a restart of the server: events were lost meanwhile. One the server may
+    // still hold is ended first.
+    if (answer.status == IPP_STATUS_ERROR_NOT_FOUND) id_ = 0;
+    else Cancel(server, 0);
     return Again(server);
   }
   const EventsRead read = ReadEvents(answer.message.get(), cursor_);

@@ -224,11 +224,18 @@ void CommandOnAHungServer() {
   }
   main->TreeView1->setCurrentItem(job);
   proxy.Hang();
-  const auto [longest, taken] = StallDuring([&] { main->DeleteJob(main->JobMenuDelete); });
+  QString outcome = QStringLiteral("no failure");
+  const auto [longest, taken] = StallDuring([&] {
+    try {
+      main->DeleteJob(main->JobMenuDelete);
+    } catch (const std::exception& failure) {
+      outcome = QString::fromUtf8(failure.what());  // what the general error report would show
+    }
+  });
   ui::SetModalObserver(nullptr);
-  std::printf("(e) Delete on a job of a server that has just hung: the command took %lld ms (its bound);\n"
+  std::printf("(e) Delete on a job of a server that has just hung: the command took %lld ms (its bound): %s\n"
               "    longest stall of the event loop meanwhile: %lld ms\n",
-              static_cast<long long>(taken), static_cast<long long>(longest));
+              static_cast<long long>(taken), qPrintable(outcome), static_cast<long long>(longest));
   main.reset();
   network::InstallNetwork(nullptr);
 }

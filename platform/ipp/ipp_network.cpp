@@ -73,6 +73,8 @@ constexpr auto kFreshness = std::chrono::milliseconds(500);
 // A pass waits for its rounds at most this long: a server slower than that shows what was last
 // read of it until its own bound runs out, and one that has hung holds up no pass for long.
 constexpr auto kPassWait = std::chrono::milliseconds(500);
+// Closing waits this long for the watchers to end their subscriptions, then ends their waits.
+constexpr auto kLeaveWait = std::chrono::milliseconds(600);
 
 }  // namespace
 
@@ -98,7 +100,8 @@ IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines dead
 
 IppNetwork::~IppNetwork() {
   // All watchers leave at once, so that closing takes one short wait, not one per server.
-  for (const auto& server : servers_) server->watcher.Stop();
+  const auto until = Clock::now() + kLeaveWait;
+  for (const auto& server : servers_) server->watcher.LeaveBy(until);
   servers_.clear();
 }
 

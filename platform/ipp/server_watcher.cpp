@@ -39,7 +39,8 @@ ServerWatcher::~ServerWatcher() {
   {
     std::unique_lock lock(mutex_);
     // A round that waits for a silent server is not waited for.
-    if (!caughtUp_.wait_for(lock, kLeaveWait, [this] { return stopped_; })) connection_.Interrupt();
+    const Clock::time_point until = leaveBy_.value_or(Clock::now() + kLeaveWait);
+    if (!caughtUp_.wait_until(lock, until, [this] { return stopped_; })) connection_.Interrupt();
   }
   thread_.join();
 }
@@ -48,6 +49,14 @@ void ServerWatcher::Stop() {
   const std::lock_guard lock(mutex_);
   stopping_ = true;
   wake_.notify_all();
+}
+
+void ServerWatcher::LeaveBy(Clock::time_point until) {
+  {
+    const std::lock_guard lock(mutex_);
+    leaveBy_ = until;
+  }
+  Stop();
 }
 
 std::optional<QString> ServerWatcher::TakeFailure(std::map<QString, Kept>::iterator kept) {

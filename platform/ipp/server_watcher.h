@@ -52,8 +52,9 @@ class ServerWatcher {
   ServerWatcher& operator=(const ServerWatcher&) = delete;
 
   // Begins to leave without waiting: the subscription is ended, and the destructor waits at most
-  // a short while for that.
+  // a short while for that (from `until`, when given: all watchers of a network leave at once).
   void Stop();
+  void LeaveBy(Clock::time_point until);
 
   // The latest of a watched queue; none when it is not watched. A queue whose latest read failed
   // raises that failure, once: then it is no longer watched.
@@ -131,6 +132,7 @@ class ServerWatcher {
   Clock::time_point restUntil_;        // after a failure
   std::chrono::milliseconds rest_{0};  // the latest rest
   bool stopping_ = false, stopped_ = false;
+  std::optional<Clock::time_point> leaveBy_;
   bool polling_ = false;  // the server offers no subscriptions
   std::optional<QString> unreachable_;
   Clock::time_point unreachableUntil_;

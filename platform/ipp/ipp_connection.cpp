@@ -2,7 +2,10 @@
 
 #include <QLoggingCategory>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -136,6 +139,13 @@ bool IppConnection::Stale() const {
   return poll(&idle, 1, 0) != 0;
 }
 
+// A server answers "100 Continue" first and the answer itself a moment later, which many hold
+// back until the first is acknowledged: the acknowledgement goes at once, not some 40 ms later.
+void IppConnection::QuickAck() {
+  const int on = 1;
+  setsockopt(httpGetFd(http_), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
 void IppConnection::Interrupt() {
   interrupted_ = true;
   std::atomic_ref<int>(cancelConnect_).store(1);
@@ -201,6 +211,7 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
     challenged_ = false;
     ippSetState(request.get(), IPP_STATE_IDLE);
     http_status_t status = cupsSendRequest(http_, request.get(), resource, ippLength(request.get()));
+    QuickAck();
     if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
       do status = httpUpdate(http_);
       while (status == HTTP_STATUS_CONTINUE && !timedOut_);

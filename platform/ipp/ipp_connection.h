@@ -140,6 +140,7 @@ class IppConnection {
   void Connect();
   void Disconnect();
   bool Stale() const;
+  void QuickAck();
   ipp_t* RoundTrip(IppMessage& request, const char* resource);
   ipp_t* ReadAnswer();
   // After the server asked for a password: whether the request may go again, with credentials.

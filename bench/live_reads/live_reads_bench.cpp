@@ -69,6 +69,7 @@ qint64 RunPasses(TMain& main, int ms, const std::function<bool()>& after = [] { 
   sinceTick.start();
   total.start();
   probe.start(kTickMs);
+  passes.setTimerType(Qt::PreciseTimer);  // as the program's own timer
   passes.start(kPeriodMs);
   loop.exec();
   return longest;

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 // more, within these bounds, so that the pass shows the server as it was less than half a second
 // before.
 constexpr auto kShortestLead = 100ms;
-constexpr auto kLongestLead = 400ms;
+constexpr auto kLongestLead = 350ms;
 constexpr auto kLeadMargin = 100ms;
 // A round that has run this long (a server slow to answer, or hung) is not waited for by a pass.
 constexpr auto kHungRound = 1500ms;

@@ -2,16 +2,75 @@
 
 #include "platform/ipp/job_reading.h"
 #include "platform/network/nds_path.h"
+#include "text/shown_text.h"
+
+#include <map>
 
 namespace ipp {
 namespace {
 
 constexpr const char* kPrinterAttributes[] = {
-    "printer-name", "printer-info", "printer-state", "printer-is-accepting-jobs"};
+    "printer-name",      "printer-info",  "printer-state",     "printer-is-accepting-jobs",
+    "printer-state-reasons", "printer-state-message", "printer-alert-description",
+    "marker-names",      "marker-levels", "marker-low-levels", "printer-supply", "printer-supply-description"};
+// A printer sends a few reasons and supplies; what goes beyond is not kept.
+constexpr int kMostValues = 32;
 
 QString Text(ipp_t* message, const char* name) {
   ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_ZERO);
   return QString::fromUtf8(attribute ? ippGetString(attribute, 0, nullptr) : "");
+}
+
+// The texts of an attribute of text, name or keyword values (each one line at the longest); a
+// value of another type counts as not sent.
+QStringList Texts(ipp_t* message, const char* name) {
+  QStringList texts;
+  ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_ZERO);
+  const int count = std::min(attribute ? ippGetCount(attribute) : 0, kMostValues);
+  for (int at = 0; at < count; ++at)
+    if (const char* text = ippGetString(attribute, at, nullptr)) texts << text::ShownLine(QString::fromUtf8(text));
+  return texts;
+}
+
+std::vector<int> Integers(ipp_t* message, const char* name) {
+  std::vector<int> values;
+  ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_INTEGER);
+  const int count = std::min(attribute ? ippGetCount(attribute) : 0, kMostValues);
+  for (int at = 0; at < count; ++at) values.push_back(ippGetInteger(attribute, at));
+  return values;
+}
+
+// One printer-supply value, "type=toner;maxcapacity=100;level=5;...": its level in percent.
+int SupplyLevel(ipp_attribute_t* supply, int at) {
+  int length = 0;
+  const auto* bytes = static_cast<const char*>(ippGetOctetString(supply, at, &length));
+  std::map<QString, int> fields;
+  if (bytes)
+    for (const QString& field : QString::fromUtf8(bytes, length).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      fields[field.section(QLatin1Char('='), 0, 0)] = field.section(QLatin1Char('='), 1).toInt();
+  const int level = fields.count("level") ? fields["level"] : -1;
+  const int capacity = fields.count("maxcapacity") ? fields["maxcapacity"] : 0;
+  if (level < 0 || capacity <= 0) return -1;
+  return static_cast<int>(qint64{level} * 100 / capacity);
+}
+
+// The supplies as CUPS names them (marker-*), else as the printer's own service does.
+std::vector<network::Supply> Supplies(ipp_t* message) {
+  std::vector<network::Supply> supplies;
+  const QStringList names = Texts(message, "marker-names");
+  const std::vector<int> levels = Integers(message, "marker-levels"), low = Integers(message, "marker-low-levels");
+  for (qsizetype at = 0; at < names.size(); ++at) {
+    const auto i = static_cast<std::size_t>(at);
+    supplies.push_back({names[at], i < levels.size() ? levels[i] : -1, i < low.size() ? low[i] : -1});
+  }
+  if (!supplies.empty()) return supplies;
+  ipp_attribute_t* supply = ippFindAttribute(message, "printer-supply", IPP_TAG_STRING);
+  const QStringList described = Texts(message, "printer-supply-description");
+  const int count = std::min(supply ? ippGetCount(supply) : 0, kMostValues);
+  for (int at = 0; at < count; ++at)
+    supplies.push_back({at < described.size() ? described[at] : QStringLiteral("supply %1").arg(at + 1),
+                        SupplyLevel(supply, at), -1});
+  return supplies;
 }
 
 }  // namespace
@@ -33,6 +92,10 @@ network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue) 
   state.paused = printerState && ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
   ipp_attribute_t* accepting = ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
   state.accepting = !accepting || ippGetBoolean(accepting, 0);
+  state.stateReasons = Texts(answer.get(), "printer-state-reasons");
+  state.stateMessage = Texts(answer.get(), "printer-state-message").value(0);
+  state.alerts = Texts(answer.get(), "printer-alert-description");
+  state.supplies = Supplies(answer.get());
   return state;
 }
 

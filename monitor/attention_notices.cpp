@@ -41,18 +41,26 @@ void AttentionNotices::Read(const network::QueueState& state, const std::vector<
 // One notice per reason that needs attention, and per low supply, while it lasts. A reason of a
 // stopped printer needs attention whatever its severity: it tells why the printer stopped.
 void AttentionNotices::ReadPrinter(Queue& queue, const network::QueueState& state) {
-  QHash<QString, QString> now;  // key → phrase
+  struct Need {
+    QString phrase;
+    ui::Urgency urgency;
+  };
+  QHash<QString, Need> now;
   for (const network::Reason& reason : network::PrinterReasons(state))
-    if (reason.severity != network::Severity::Report || state.paused) now[Key(state, reason.keyword)] = reason.phrase;
+    if (reason.severity != network::Severity::Report || state.paused)
+      now[Key(state, reason.keyword)] = {reason.phrase, reason.severity == network::Severity::Warning
+                                                            ? ui::Urgency::Normal
+                                                            : ui::Urgency::Critical};
   for (const network::Supply& supply : state.supplies)
-    if (network::SupplyLow(supply)) now[Key(state, QStringLiteral("supply:") + supply.name)] = network::SupplyPhrase(supply);
+    if (network::SupplyLow(supply))
+      now[Key(state, QStringLiteral("supply:") + supply.name)] = {network::SupplyPhrase(supply), ui::Urgency::Normal};
 
   for (auto need = now.constBegin(); need != now.constEnd(); ++need) {
     if (queue.attention.contains(need.key())) continue;
     queue.attention.insert(need.key());
     const QString more = state.paused ? QStringLiteral("stopped. ") + state.stateMessage : state.stateMessage;
-    Notice(need.key(), state.fullName, state.name + QStringLiteral(": ") + need.value(), Body(state, more.trimmed()),
-           ui::Urgency::Critical);
+    Notice(need.key(), state.fullName, state.name + QStringLiteral(": ") + need->phrase, Body(state, more.trimmed()),
+           need->urgency);
   }
   for (auto it = queue.attention.begin(); it != queue.attention.end();) {
     if (now.contains(*it)) {

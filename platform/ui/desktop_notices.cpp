@@ -19,19 +19,24 @@ QDBusMessage Call(const QString& method) { return QDBusMessage::createMethodCall
 
 }  // namespace
 
-DesktopNotices::DesktopNotices(QObject* parent) : QObject(parent) {
+DesktopNotices::DesktopNotices(QObject* parent) : QObject(parent) {}
+
+bool DesktopNotices::Connected() {
+  if (tried_) return connected_;
+  tried_ = true;
   QDBusConnection bus = QDBusConnection::sessionBus();
   connected_ = bus.isConnected();
-  if (!connected_) return;
+  if (!connected_) return false;
   // From whoever serves the notices: naming the service here would make the bus ask for its owner.
   bus.connect(QString(), kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(OnActionInvoked(uint, QString)));
   bus.connect(QString(), kPath, kService, QStringLiteral("NotificationClosed"), this, SLOT(OnClosed(uint, uint)));
   auto* watcher = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForRegistration, this);
   connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { absent_ = false; });
+  return true;
 }
 
 void DesktopNotices::Show(const QString& key, const QString& summary, const QString& body, Urgency urgency) {
-  if (!connected_ || absent_) return;
+  if (!Connected() || absent_) return;
   withdrawn_.remove(key);
   pending_.insert(key);
   QDBusMessage notify = Call(QStringLiteral("Notify"));
@@ -64,7 +69,7 @@ void DesktopNotices::Shown(const QString& key, QDBusPendingCallWatcher* reply) {
 }
 
 void DesktopNotices::Withdraw(const QString& key) {
-  if (!connected_) return;
+  if (!connected_) return;  // nothing was shown
   const auto shown = ids_.constFind(key);
   if (shown == ids_.constEnd()) {
     if (pending_.contains(key)) withdrawn_.insert(key);

@@ -13,8 +13,8 @@ enum class Urgency : unsigned char { Low = 0, Normal = 1, Critical = 2 };
 
 // Notices on the desktop through the freedesktop notification service of the session bus. Each
 // notice has a key of the caller's: showing under a key again replaces that notice. Nothing waits
-// for the service; without a session bus, or without the service on it, nothing is shown and
-// nothing is asked until the service appears.
+// for the service; the bus is first reached by the first notice. Without a session bus, or without
+// the service on it, nothing is shown, and nothing is asked until the service appears.
 class DesktopNotices : public QObject {
   Q_OBJECT
  public:
@@ -32,9 +32,11 @@ class DesktopNotices : public QObject {
   void OnClosed(uint id, uint reason);
 
  private:
+  bool Connected();
   void Shown(const QString& key, QDBusPendingCallWatcher* reply);
   void Forget(uint id);
 
+  bool tried_ = false;
   bool connected_ = false;
   bool absent_ = false;  // the service did not answer the last notice
   QHash<QString, uint> ids_;   // by key, the service's number of the notice shown

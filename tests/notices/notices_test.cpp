@@ -4,6 +4,7 @@
 
 #include "platform/network/print_network.h"
 #include "tests/ipp/server_view.h"
+#include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/notification_standin.h"
@@ -12,6 +13,9 @@
 #include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -243,5 +247,64 @@ TEST_F(DesktopNotices, WithoutANotificationServiceNothingBreaks) {
   EXPECT_TRUE(answers.Seen().empty()) << "no box about it";
   server.Proceed("P1");
 }
+
+// The end of a job, where the network lists ended jobs with their state (the simulated network
+// does): the user's own aborted job and one cancelled by someone else are news; a job the user
+// cancelled, and another user's job, are not.
+struct EndCase {
+  const char* name;
+  bool own;
+  const char* status;
+  QStringList reasons;
+  const char* noticed;  // none: nothing is noticed
+  int urgency;
+};
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class JobEnds : public ::testing::TestWithParam<EndCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(service && service->Serve());
+    service->Forget();
+    net = &InstallFixtureNetwork();
+  }
+  void TearDown() override {
+    main.reset();
+    network::InstallNetwork(nullptr);
+  }
+  simnet::SimNetwork* net = nullptr;
+  std::unique_ptr<TMain> main;
+};
+
+TEST_P(JobEnds, AreNoticedForTheUsersOwnJobs) {
+  const EndCase& row = GetParam();
+  const QString user = QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+  const QString owner = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\") + (row.own ? user : QStringLiteral("someone"));
+  simnet::SimQueue& q1 = *net->FindQueue(kQ1);
+  q1.jobs = {MakeJob("1", owner, "Report", "Printing")};
+  main = StartProgram({kQ1});
+  q1.jobs[0].status = QString::fromLatin1(row.status);
+  q1.jobs[0].stateReasons = row.reasons;
+  main->UpdateQ();
+  Pump(300);
+  if (!row.noticed) {
+    EXPECT_TRUE(service->Calls().empty());
+    return;
+  }
+  ASSERT_EQ(service->Notices().size(), 1U);
+  EXPECT_EQ(service->Notices()[0].summary, row.noticed);
+  EXPECT_EQ(service->Notices()[0].urgency, row.urgency);
+  EXPECT_TRUE(service->Notices()[0].body.startsWith("Queue Q1 on server FS1")) << service->Notices()[0].body.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JobEnds,
+    ::testing::Values(EndCase{"OwnJobAborted", true, "Aborted", {"aborted-by-system"}, "Your job Report was aborted", 2},
+                      EndCase{"OwnJobCancelledByAnOperator", true, "Cancelled", {"job-canceled-by-operator"},
+                              "Your job Report was cancelled", 1},
+                      EndCase{"OwnJobPrinted", true, "Completed", {}, "Your job Report has printed", 0},
+                      EndCase{"OwnJobCancelledByItsOwner", true, "Cancelled", {"job-canceled-by-user"}, nullptr, 0},
+                      EndCase{"AnotherUsersJobAborted", false, "Aborted", {"aborted-by-system"}, nullptr, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

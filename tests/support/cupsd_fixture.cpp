@@ -64,7 +64,7 @@ steps="${DEVICE_URI#spoolwardentest://}"
 [ -n "$6" ] || cat >/dev/null
 while IFS= read -r step; do
   case "$step" in
-    wait) n=0; while [ ! -e "$steps.go" ] && [ $n -lt 1200 ]; do sleep 0.1; n=$((n+1)); done; rm -f "$steps.go" ;;
+    wait) n=0; while [ ! -e "$steps.go" ] && [ $n -lt 6000 ]; do sleep 0.02; n=$((n+1)); done; rm -f "$steps.go" ;;
     exit\ *) exit "${step#exit }" ;;
     *:*) echo "$step" >&2 ;;
   esac

@@ -3,6 +3,9 @@
 #include "platform/network/job_status.h"
 #include "platform/network/state_reasons.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
+
 namespace {
 
 constexpr int kMinuteMs = 60000;
@@ -14,7 +17,10 @@ QString Where(const network::QueueState& state) {
   return QStringLiteral("Queue %1 on server %2").arg(state.name, state.hostServer.section(QLatin1Char('\\'), -1));
 }
 
-QString Key(const network::QueueState& state, const QString& what) { return state.fullName + QLatin1Char('|') + what; }
+// A notice's key: the queue's full name, a line end, and what the notice is about.
+QString Key(const network::QueueState& state, const QString& what) { return state.fullName + QLatin1Char('\n') + what; }
+QString QueueOf(const QString& key) { return key.section(QLatin1Char('\n'), 0, 0); }
+QString WhatOf(const QString& key) { return key.section(QLatin1Char('\n'), 1); }
 
 QString Body(const network::QueueState& state, const QString& more) {
   return more.isEmpty() ? Where(state) + QLatin1Char('.') : Where(state) + QStringLiteral(": ") + more;
@@ -27,9 +33,8 @@ AttentionNotices::AttentionNotices(QString user, std::function<void(const QStrin
   summary_.setSingleShot(true);
   summary_.setInterval(kSummaryDelayMs);
   connect(&summary_, &QTimer::timeout, this, &AttentionNotices::ShowSummary);
-  connect(&notices_, &ui::DesktopNotices::Activated, this, [this](const QString& key) {
-    if (const auto queue = queueOf_.constFind(key); queue != queueOf_.constEnd()) show_(queue.value());
-  });
+  connect(&notices_, &ui::DesktopNotices::Activated, this,
+          [this](const QString& key) { show_(key == kSummaryKey ? summaryQueue_ : QueueOf(key)); });
 }
 
 void AttentionNotices::Read(const network::QueueState& state, const std::vector<network::Job>& jobs) {
@@ -58,16 +63,18 @@ void AttentionNotices::ReadPrinter(Queue& queue, const network::QueueState& stat
   for (auto need = now.constBegin(); need != now.constEnd(); ++need) {
     if (queue.attention.contains(need.key())) continue;
     queue.attention.insert(need.key());
-    const QString more = state.paused ? QStringLiteral("stopped. ") + state.stateMessage : state.stateMessage;
-    Notice(need.key(), state.fullName, state.name + QStringLiteral(": ") + need->phrase, Body(state, more.trimmed()),
-           need->urgency);
+    // What the printer itself says of it: its message and its alerts.
+    const QStringList said = QStringList{state.paused ? QStringLiteral("stopped") : QString(), state.stateMessage}
+                             + state.alerts;
+    Notice(need.key(), state.name + QStringLiteral(": ") + need->phrase,
+           Body(state, said.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(". "))), need->urgency);
   }
   for (auto it = queue.attention.begin(); it != queue.attention.end();) {
     if (now.contains(*it)) {
       ++it;
       continue;
     }
-    const QString what = it->section(QLatin1Char('|'), 1);
+    const QString what = WhatOf(*it);
     const QString phrase = what.startsWith(QLatin1String("supply:")) ? what.mid(7) + QStringLiteral(" refilled")
                                                                       : network::ReadReason(what).phrase + QStringLiteral(" cleared");
     Cleared(*it, state.name + QStringLiteral(": ") + phrase, Body(state, {}));
@@ -87,7 +94,7 @@ void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, 
     const QString wordBefore = before == queue.ownJobs.end() ? QString() : network::JobStatusWord(before->second);
     if (word == wordBefore) continue;
     if (word == QLatin1String("held for authentication"))
-      Notice(key, state.fullName, QStringLiteral("Your job %1 is held for authentication").arg(job.description),
+      Notice(key, QStringLiteral("Your job %1 is held for authentication").arg(job.description),
              Body(state, QStringLiteral("give your password to print it.")), ui::Urgency::Normal);
     else if (wordBefore == QLatin1String("held for authentication"))
       Cleared(key, QStringLiteral("Your job %1 is no longer held").arg(job.description), Body(state, {}));
@@ -116,17 +123,22 @@ void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, 
   queue.ownJobs = std::move(own);
 }
 
+// A job's end is told once and never replaced.
 void AttentionNotices::JobEnded(const network::QueueState& state, const network::Job& job) {
   const QString key = Key(state, QStringLiteral("ended:") + job.id);
+  const auto told = qScopeGuard([&] {
+    sent_.remove(key);
+    summed_.remove(key);
+  });
   if (job.status == network::status::kCompleted) {
-    Notice(key, state.fullName, QStringLiteral("Your job %1 has printed").arg(job.description), Body(state, {}),
+    Notice(key, QStringLiteral("Your job %1 has printed").arg(job.description), Body(state, {}),
            ui::Urgency::Low);
   } else if (job.status == network::status::kAborted) {
-    Notice(key, state.fullName, QStringLiteral("Your job %1 was aborted").arg(job.description),
+    Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description),
            Body(state, state.stateMessage), ui::Urgency::Critical);
   } else if (!job.stateReasons.contains(QLatin1String("job-canceled-by-user"))) {
     // Cancelled by its owner is what the owner did; by anyone else, news.
-    Notice(key, state.fullName, QStringLiteral("Your job %1 was cancelled").arg(job.description),
+    Notice(key, QStringLiteral("Your job %1 was cancelled").arg(job.description),
            Body(state, network::JobStatusWord(job)), ui::Urgency::Normal);
   }
 }
@@ -138,11 +150,9 @@ bool AttentionNotices::TakeTurn() {
   return true;
 }
 
-void AttentionNotices::Notice(const QString& key, const QString& queue, const QString& summary, const QString& body,
-                              ui::Urgency urgency) {
-  queueOf_[key] = queue;
+void AttentionNotices::Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency) {
   if (!sent_.contains(key) && !TakeTurn()) {
-    summed_[key] = queue;
+    summed_.insert(key);
     if (!summary_.isActive()) summary_.start();
     return;
   }
@@ -157,19 +167,18 @@ void AttentionNotices::Cleared(const QString& key, const QString& summary, const
   } else if (sent_.remove(key)) {
     notices_.Show(key, summary, body, ui::Urgency::Low);
   }
-  queueOf_.remove(key);
 }
 
 void AttentionNotices::ShowSummary() {
   QSet<QString> printers;
-  for (const QString& queue : std::as_const(summed_)) printers.insert(queue);
+  for (const QString& key : std::as_const(summed_)) printers.insert(QueueOf(key));
   if (printers.isEmpty()) {
     notices_.Withdraw(kSummaryKey);
     return;
   }
   const QString text = printers.size() == 1 ? QStringLiteral("1 more printer needs attention")
                                             : QStringLiteral("%1 more printers need attention").arg(printers.size());
-  queueOf_[kSummaryKey] = *printers.constBegin();
+  summaryQueue_ = *printers.constBegin();
   notices_.Show(kSummaryKey, text, QStringLiteral("Spoolwarden shows them in its window."), ui::Urgency::Normal);
 }
 

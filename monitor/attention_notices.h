@@ -39,8 +39,7 @@ class AttentionNotices : public QObject {
   void ReadJobs(Queue& queue, const network::QueueState& state, const std::vector<network::Job>& jobs);
   void JobEnded(const network::QueueState& state, const network::Job& job);
   // A new notice, unless too many came this minute: then it is summed up.
-  void Notice(const QString& key, const QString& queue, const QString& summary, const QString& body,
-              ui::Urgency urgency);
+  void Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency);
   void Cleared(const QString& key, const QString& summary, const QString& body);
   bool TakeTurn();
   void ShowSummary();
@@ -50,9 +49,9 @@ class AttentionNotices : public QObject {
   QString user_;
   std::function<void(const QString&)> show_;
   std::map<QString, Queue> queues_;  // by full name
-  QHash<QString, QString> queueOf_;  // by notice key, the queue it is about
-  QSet<QString> sent_;               // keys of notices shown
-  QHash<QString, QString> summed_;   // keys of notices summed up instead, with their queue
+  QSet<QString> sent_;               // keys of notices shown that last
+  QSet<QString> summed_;             // keys of notices summed up instead
+  QString summaryQueue_;             // the queue a click on the sum brings up
   std::deque<QDeadlineTimer> turns_; // when the notices of the last minute stop counting
   QTimer summary_;
 };

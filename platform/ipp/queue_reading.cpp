@@ -4,15 +4,13 @@
 #include "platform/network/nds_path.h"
 #include "text/shown_text.h"
 
-#include <map>
-
 namespace ipp {
 namespace {
 
 constexpr const char* kPrinterAttributes[] = {
-    "printer-name",      "printer-info",  "printer-state",     "printer-is-accepting-jobs",
-    "printer-state-reasons", "printer-state-message", "printer-alert-description",
-    "marker-names",      "marker-levels", "marker-low-levels", "printer-supply", "printer-supply-description"};
+    "printer-name",          "printer-info",          "printer-state",             "printer-is-accepting-jobs",
+    "printer-state-reasons", "printer-state-message", "printer-alert-description", "marker-names",
+    "marker-levels",         "marker-low-levels"};
 // A printer sends a few reasons and supplies; what goes beyond is not kept.
 constexpr int kMostValues = 32;
 
@@ -32,6 +30,7 @@ QStringList Texts(ipp_t* message, const char* name) {
   return texts;
 }
 
+// The values of an attribute of integers; one of another type counts as not sent.
 std::vector<int> Integers(ipp_t* message, const char* name) {
   std::vector<int> values;
   ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_INTEGER);
@@ -40,21 +39,8 @@ std::vector<int> Integers(ipp_t* message, const char* name) {
   return values;
 }
 
-// One printer-supply value, "type=toner;maxcapacity=100;level=5;...": its level in percent.
-int SupplyLevel(ipp_attribute_t* supply, int at) {
-  int length = 0;
-  const auto* bytes = static_cast<const char*>(ippGetOctetString(supply, at, &length));
-  std::map<QString, int> fields;
-  if (bytes)
-    for (const QString& field : QString::fromUtf8(bytes, length).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-      fields[field.section(QLatin1Char('='), 0, 0)] = field.section(QLatin1Char('='), 1).toInt();
-  const int level = fields.count("level") ? fields["level"] : -1;
-  const int capacity = fields.count("maxcapacity") ? fields["maxcapacity"] : 0;
-  if (level < 0 || capacity <= 0) return -1;
-  return static_cast<int>(qint64{level} * 100 / capacity);
-}
-
-// The supplies as CUPS names them (marker-*), else as the printer's own service does.
+// The supplies as CUPS names them (marker-*), with the level below which each is low. A
+// printer's own service words its supplies (printer-supply) without one.
 std::vector<network::Supply> Supplies(ipp_t* message) {
   std::vector<network::Supply> supplies;
   const QStringList names = Texts(message, "marker-names");
@@ -63,13 +49,6 @@ std::vector<network::Supply> Supplies(ipp_t* message) {
     const auto i = static_cast<std::size_t>(at);
     supplies.push_back({names[at], i < levels.size() ? levels[i] : -1, i < low.size() ? low[i] : -1});
   }
-  if (!supplies.empty()) return supplies;
-  ipp_attribute_t* supply = ippFindAttribute(message, "printer-supply", IPP_TAG_STRING);
-  const QStringList described = Texts(message, "printer-supply-description");
-  const int count = std::min(supply ? ippGetCount(supply) : 0, kMostValues);
-  for (int at = 0; at < count; ++at)
-    supplies.push_back({at < described.size() ? described[at] : QStringLiteral("supply %1").arg(at + 1),
-                        SupplyLevel(supply, at), -1});
   return supplies;
 }
 

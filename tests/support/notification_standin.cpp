@@ -44,13 +44,23 @@ bool PrivateSessionBus::Start(QString* why) {
   daemon_ = std::make_unique<ChildProcess>(QStringLiteral("dbus-daemon"),
                                            QStringList{"--nofork", "--config-file=" + configuration.fileName()},
                                            QProcessEnvironment::systemEnvironment());
-  const QDeadlineTimer deadline(kStartMs);
-  while (!QFile::exists(socket) && daemon_->Running() && !deadline.hasExpired()) QThread::msleep(20);
-  if (!QFile::exists(socket)) {
-    *why = QStringLiteral("dbus-daemon did not come up: ") + daemon_->Why() + QString::fromUtf8(daemon_->Output());
-    return false;
-  }
+  // The socket is there before the bus takes connections on it: up is when one gets through.
   address_ = QStringLiteral("unix:path=") + socket;
+  const QDeadlineTimer deadline(kStartMs);
+  const auto takes = [&] {
+    if (!QFile::exists(socket)) return false;
+    const QString probe = QStringLiteral("probe");
+    const bool connected = QDBusConnection::connectToBus(address_, probe).isConnected();
+    QDBusConnection::disconnectFromBus(probe);
+    return connected;
+  };
+  while (!takes()) {
+    if (!daemon_->Running() || deadline.hasExpired()) {
+      *why = QStringLiteral("dbus-daemon did not come up: ") + daemon_->Why() + QString::fromUtf8(daemon_->Output());
+      return false;
+    }
+    QThread::msleep(20);
+  }
   qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
   return true;
 }

@@ -37,10 +37,16 @@ AttentionNotices::AttentionNotices(QString user, std::function<void(const QStrin
           [this](const QString& key) { show_(key == kSummaryKey ? summaryQueue_ : QueueOf(key)); });
 }
 
-void AttentionNotices::Read(const network::QueueState& state, const std::vector<network::Job>& jobs) {
+void AttentionNotices::Read(const network::QueueState& state, const network::JobsRead& jobs) {
   Queue& queue = queues_[state.fullName];
-  ReadPrinter(queue, state);
-  ReadJobs(queue, state, jobs);
+  if (!queue.state || !(*queue.state == state)) {
+    ReadPrinter(queue, state);
+    queue.state = state;
+  }
+  if (jobs && jobs != queue.jobs) {
+    ReadJobs(queue, state, *jobs);
+    queue.jobs = jobs;
+  }
 }
 
 // One notice per reason that needs attention, and per low supply, while it lasts. A reason of a

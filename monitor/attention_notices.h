@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
 class AttentionNotices : public QObject {
   Q_OBJECT
@@ -23,16 +24,19 @@ class AttentionNotices : public QObject {
   // `show` is called with a queue's full name when the user clicks one of its notices.
   AttentionNotices(QString user, std::function<void(const QString& queue)> show, QObject* parent = nullptr);
 
-  // What one read of a queue found: its state and its jobs.
-  void Read(const network::QueueState& state, const std::vector<network::Job>& jobs);
+  // What one read of a queue found: its state and its jobs. A state and a read seen before are
+  // not looked at again.
+  void Read(const network::QueueState& state, const network::JobsRead& jobs);
 
   // New notices a minute at the most; those beyond are summed up in one.
   static constexpr int kPerMinute = 3;
 
  private:
   struct Queue {
-    QSet<QString> attention;                  // keys of what needs attention now
-    std::map<QString, network::Job> ownJobs;  // by id, as last read
+    std::optional<network::QueueState> state;  // as last read
+    network::JobsRead jobs;
+    QSet<QString> attention;                   // keys of what needs attention now
+    std::map<QString, network::Job> ownJobs;   // by id, as last read
   };
 
   void ReadPrinter(Queue& queue, const network::QueueState& state);

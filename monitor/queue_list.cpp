@@ -113,7 +113,7 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
   }
   // A box of the network (a password, say) may have let the node go meanwhile.
   if (!self.get()) return next.Standing();
-  if (Attention) Attention->Read(NWQ->State(), *jobs->Read());
+  if (Attention) Attention->Read(NWQ->State(), jobs->Read());
 
   const int oldCount = queueNode->childCount();
   const int count = jobs->Count();

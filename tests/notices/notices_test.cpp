@@ -185,10 +185,21 @@ TEST_F(DesktopNotices, AnOwnJobThatPrintedIsNoticedQuietly) {
 TEST_F(DesktopNotices, AnOwnJobHeldForAuthenticationIsNoticedAndHeard) {
   ASSERT_TRUE(server.AddTestPrinter("P1", {"exit 2"}));
   Watch({"P1"});
-  ASSERT_FALSE(server.Submit("P1", "Payslip").isEmpty());
+  const QString id = server.Submit("P1", "Payslip");
+  ASSERT_FALSE(id.isEmpty());
   ASSERT_TRUE(PassUntil([&] { return Noticed("Your job Payslip is held for authentication").has_value(); }))
       << AllSummaries().toStdString();
   EXPECT_EQ(JobDescription(0, 0), "held for authentication");
+  // Gone from the queue, the job needs no password: its notice is withdrawn.
+  const uint notice = Noticed("Your job Payslip is held for authentication")->id;
+  server.Run("cancel", {"P1-" + id});
+  const auto withdrawn = [&] {
+    const auto& calls = service->Calls();
+    return std::any_of(calls.begin(), calls.end(), [&](const NoticeCall& call) {
+      return call.method == "CloseNotification" && call.id == notice;
+    });
+  };
+  EXPECT_TRUE(PassUntil(withdrawn)) << AllSummaries().toStdString();
 }
 
 TEST_F(DesktopNotices, TwentyPrintersFailingAtOnceDoNotFlood) {

@@ -168,7 +168,7 @@ void AttentionNotices::Notice(const QString& key, const QString& summary, const 
 
 // A notice that no longer holds is replaced by one that says so; one summed up leaves the sum.
 void AttentionNotices::Cleared(const QString& key, const QString& summary, const QString& body) {
-  if (summed_.remove(key) > 0) {
+  if (summed_.remove(key)) {
     if (!summary_.isActive()) summary_.start();
   } else if (sent_.remove(key)) {
     notices_.Show(key, summary, body, ui::Urgency::Low);

@@ -73,6 +73,8 @@ class INWPrintJob {
   QDateTime EntryTime() const { return job_->entryTime; }
   const QString& Status() const { return job_->status; }
   INWOwner Owner() const { return INWOwner(job_->owner); }
+  // The job as read, for what the program notices beyond the members above.
+  const network::Job& Read() const { return *job_; }
 
   // False when the job was not paused or resumed.
   OleBool Hold();
@@ -123,6 +125,8 @@ class TNWPrtQAdm {
   void SetCanSubmitJobs(OleBool value);
   OleBool HoldQueue();
   OleBool ReleaseQueue();
+  // The selected queue as last read, for what the program notices beyond the members above.
+  const network::QueueState& State() const { return Selected(); }
 
  private:
   const network::QueueState& Selected() const;

@@ -2,6 +2,7 @@
 
 #include "text/nds_utils.h"
 #include "shell/main_unit.h"
+#include "platform/network/state_reasons.h"
 
 namespace {
 
@@ -15,6 +16,13 @@ QString SeparatorOf(const QString& format, QLatin1String fieldLetters, QChar fal
   while (at < format.size() && (format.at(at) == field || format.at(at) == QLatin1Char('\''))) ++at;
   if (at == format.size() || format.at(at).isLetter()) return QString(fallback);
   return QString(format.at(at));
+}
+
+// What the job's server says of it beyond its flags, as a line of its own; none when it says
+// nothing more.
+QString StatusLine(const network::Job& job, const QString& lineEnd) {
+  const QString word = network::JobStatusWord(job);
+  return word.isEmpty() ? QString() : lineEnd + QStringLiteral("Status:\t\t") + word;
 }
 
 QString TwoDigits(int value) { return QStringLiteral("%1").arg(value % 100, 2, 10, QLatin1Char('0')); }
@@ -58,5 +66,5 @@ QString JobInfoText(const NWPrtQAdmLib_TLB::INWPrintJob& job, const QLocale& loc
   return QStringLiteral("Owner:\t\t") + owner + lineEnd + QStringLiteral("Description:\t") + description + lineEnd +
          QStringLiteral("Banner:\t\t") + banner + lineEnd + QStringLiteral("Size:\t\t") + QString::number(size) +
          lineEnd + QStringLiteral("Entry:\t\t") + EntryTimeText(entry, locale) + lineEnd +
-         QStringLiteral("Flags:\t\t") + TMain::JobFlagsText(flags);
+         QStringLiteral("Flags:\t\t") + TMain::JobFlagsText(flags) + StatusLine(job.Read(), lineEnd);
 }

@@ -13,5 +13,6 @@
 QString EntryTimeText(const QDateTime& entry, const QLocale& locale);
 
 // The six lines of a job's information, separated by "\r\n", read from the job in the order
-// owner, description, banner, size, entry time, flags. Throws what the job's reads throw.
+// owner, description, banner, size, entry time, flags; a seventh, "Status:\t\t" and the job's
+// status word, when its server says more than the flags do. Throws what the job's reads throw.
 QString JobInfoText(const NWPrtQAdmLib_TLB::INWPrintJob& job, const QLocale& locale);

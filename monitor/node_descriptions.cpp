@@ -1,10 +1,10 @@
 #include "monitor/node_descriptions.h"
 
 #include "platform/network/job_status.h"
+#include "platform/network/state_reasons.h"
 
-#include <QStringList>
-
-QString JobNodeDescription(const QString& status) {
+QString JobNodeDescription(const QString& status, const QString& statusWord) {
+  if (!statusWord.isEmpty()) return statusWord;
   switch (network::StateOfStatus(status)) {
     case network::JobState::Printing: return QStringLiteral("printing");
     case network::JobState::Ready: return QStringLiteral("ready");
@@ -14,10 +14,19 @@ QString JobNodeDescription(const QString& status) {
   return status;
 }
 
-QString QueueNodeDescription(bool paused, bool acceptsJobs, int jobs) {
+QStringList QueueReasonPhrases(const network::QueueState& state) {
+  QStringList phrases;
+  for (const network::Reason& reason : network::PrinterReasons(state)) phrases << reason.phrase;
+  for (const network::Supply& supply : state.supplies)
+    if (network::SupplyLow(supply)) phrases << network::SupplyPhrase(supply);
+  return phrases;
+}
+
+QString QueueNodeDescription(bool paused, bool acceptsJobs, const QStringList& reasons, int jobs) {
   QStringList parts;
   if (paused) parts << QStringLiteral("paused");
   if (!acceptsJobs) parts << QStringLiteral("closed to new jobs");
+  parts << reasons;
   if (jobs == 0) parts << QStringLiteral("no jobs");
   else if (jobs == 1) parts << QStringLiteral("1 job");
   else parts << QStringLiteral("%1 jobs").arg(jobs);

@@ -2,10 +2,12 @@
 
 #include "shell/main_unit.h"
 
+#include "monitor/attention_notices.h"
 #include "monitor/node_descriptions.h"
 #include "text/nds_utils.h"
 #include "platform/network/job_status.h"
 #include "platform/network/print_network.h"
+#include "platform/network/state_reasons.h"
 #include "platform/ui/message_boxes.h"
 #include "resources/resources.h"
 
@@ -111,6 +113,7 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
   }
   // A box of the network (a password, say) may have let the node go meanwhile.
   if (!self.get()) return next.Standing();
+  if (Attention) Attention->Read(NWQ->State(), jobs->Read());
 
   const int oldCount = queueNode->childCount();
   const int count = jobs->Count();
@@ -135,11 +138,12 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
     const QString id = CutText(job.ID(), kJobIdLength);
     if (QString& kept = JobData(jobNode)->JobID; kept != id) kept = id;
     jobNode->SetImageIndex(StatusImage(job.Status()));
-    jobNode->SetDescription(JobNodeDescription(job.Status()));
+    jobNode->SetDescription(JobNodeDescription(job.Status(), network::JobStatusWord(job.Read())));
   }
   if (count < oldCount) ClearJobs(queueNode, count);
   queueNode->SetShown(jobs->Read());
-  queueNode->SetDescription(QueueNodeDescription(paused, acceptsJobs, queueNode->childCount()));
+  queueNode->SetDescription(
+      QueueNodeDescription(paused, acceptsJobs, QueueReasonPhrases(NWQ->State()), queueNode->childCount()));
 
   if (queue->Expanded) {
     if (queueNode->childCount() > 0 && !queueNode->isExpanded()) queueNode->setExpanded(true);

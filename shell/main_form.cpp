@@ -3,6 +3,7 @@
 #include "shell/main_unit.h"
 
 #include "dialogs/add_queue_unit.h"
+#include "monitor/attention_notices.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"
 #include "shell/command_line.h"
@@ -36,6 +37,7 @@ void TMain::FormCreate() {
   AutoUpdateTimeEdit->setText(QString::number(UpdateSeconds));
 
   const TCommandLine commandLine(arguments_);
+  if (!commandLine.Kiosk()) StartNotices();
   if (commandLine.Arguments().size() > 0) {
     if (commandLine.Kiosk()) {
       LoadButton->hide();

@@ -21,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 
+class AttentionNotices;
 class TAddQueueForm;
 class TTimeOutBox;
 
@@ -93,6 +94,8 @@ class TMain : public QWidget {
   QFileDialog* SaveDialog;
   QFileDialog* OpenDialog;
   std::unique_ptr<NWPrtQAdmLib_TLB::TNWPrtQAdm> NWQ;
+  // The desktop notices of the watched queues; none under /KIOSK.
+  std::unique_ptr<AttentionNotices> Attention;
 
   // Shared state.
   std::int32_t UpdateSeconds = 2;
@@ -129,6 +132,11 @@ class TMain : public QWidget {
   TTreeNode* RemoveQueue(TTreeNode* queueNode);
   static TQueueNodeData* QueueData(const TTreeNode* node);
   static TJobNodeData* JobData(const TTreeNode* node);
+
+  // Desktop notices: monitor/queue_notices.cpp. ShowQueue brings the window up with the queue's
+  // node selected, as a click on one of its notices asks.
+  void StartNotices();
+  void ShowQueue(const QString& fullName);
 
   // Update scheduling: monitor/update_scheduling.cpp.
   void UpdateButtonClick(QObject* sender);

@@ -92,7 +92,7 @@ class BareTree {
         kept.pop_back();
       }
       SetDescription(*queue, kept_[q].description,
-                     QueueNodeDescription(state.paused, state.accepting, queue->childCount()));
+                     QueueNodeDescription(state.paused, state.accepting, QueueReasonPhrases(state), queue->childCount()));
       const QString text = QStringLiteral("Q%1").arg(q);
       if (queue->text(0) != text) queue->setText(0, text);
       if (!queue->isExpanded()) queue->setExpanded(true);

@@ -11,7 +11,7 @@ namespace ipp {
 const char* const kJobAttributes[] = {
     "job-id",          "job-originating-user-name", "job-name", "job-sheets",
     "job-k-octets",    "time-at-creation",          "job-state", "job-state-reasons",
-    "date-time-at-creation",
+    "date-time-at-creation", "job-hold-until",
 };
 const int kJobAttributeCount = static_cast<int>(std::size(kJobAttributes));
 
@@ -26,6 +26,16 @@ QString Text(ipp_attribute_t* attribute) {
   // line, so that the line is cut and ends in the ellipsis.
   constexpr qsizetype kEnough = 3 * (text::kShownLineLength + 1);
   return text::ShownLine(QString::fromUtf8(bytes.first(std::min(bytes.size(), kEnough))));
+}
+
+// A job's reason keywords; a job has a few, what goes beyond is not kept.
+QStringList Reasons(ipp_attribute_t* attribute) {
+  constexpr int kMostReasons = 16;
+  QStringList reasons;
+  const int count = std::min(ippGetCount(attribute), kMostReasons);
+  for (int at = 0; at < count; ++at)
+    if (const char* reason = ippGetString(attribute, at, nullptr)) reasons << text::ShownLine(QString::fromUtf8(reason));
+  return reasons;
 }
 
 // The word that stands for a job's state; a state this program does not know shows the server's
@@ -74,6 +84,9 @@ struct JobReader {
       state = IntegerOf(attribute).value_or(state);
     } else if (is == QLatin1String("job-state-reasons")) {
       incoming = ippContainsString(attribute, "job-incoming");
+      job.stateReasons = Reasons(attribute);
+    } else if (is == QLatin1String("job-hold-until")) {
+      job.holdUntil = Text(attribute);
     }
   }
 

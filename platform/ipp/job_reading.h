@@ -14,7 +14,7 @@ extern const int kJobAttributeCount;
 
 // The jobs of a Get-Jobs answer, in the answer's order. Owners are named in `tree`. What a job
 // keeps is bounded whatever the server sends: texts are cut to the longest line a window shows,
-// of the states' reasons only the one the flags show counts, and a value of the wrong type counts
+// of the states' reasons at most a few are kept, and a value of the wrong type counts
 // as not sent (a job without a numeric id is left out).
 std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree);
 

@@ -2,16 +2,54 @@
 
 #include "platform/ipp/job_reading.h"
 #include "platform/network/nds_path.h"
+#include "text/shown_text.h"
 
 namespace ipp {
 namespace {
 
 constexpr const char* kPrinterAttributes[] = {
-    "printer-name", "printer-info", "printer-state", "printer-is-accepting-jobs"};
+    "printer-name",          "printer-info",          "printer-state",             "printer-is-accepting-jobs",
+    "printer-state-reasons", "printer-state-message", "printer-alert-description", "marker-names",
+    "marker-levels",         "marker-low-levels"};
+// A printer sends a few reasons and supplies; what goes beyond is not kept.
+constexpr int kMostValues = 32;
 
 QString Text(ipp_t* message, const char* name) {
   ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_ZERO);
   return QString::fromUtf8(attribute ? ippGetString(attribute, 0, nullptr) : "");
+}
+
+// The texts of an attribute of text, name or keyword values (each one line at the longest); a
+// value of another type counts as not sent.
+QStringList Texts(ipp_t* message, const char* name) {
+  QStringList texts;
+  ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_ZERO);
+  const int count = std::min(attribute ? ippGetCount(attribute) : 0, kMostValues);
+  for (int at = 0; at < count; ++at)
+    if (const char* text = ippGetString(attribute, at, nullptr)) texts << text::ShownLine(QString::fromUtf8(text));
+  return texts;
+}
+
+// The values of an attribute of integers; one of another type counts as not sent.
+std::vector<int> Integers(ipp_t* message, const char* name) {
+  std::vector<int> values;
+  ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_INTEGER);
+  const int count = std::min(attribute ? ippGetCount(attribute) : 0, kMostValues);
+  for (int at = 0; at < count; ++at) values.push_back(ippGetInteger(attribute, at));
+  return values;
+}
+
+// The supplies as CUPS names them (marker-*), with the level below which each is low. A
+// printer's own service words its supplies (printer-supply) without one.
+std::vector<network::Supply> Supplies(ipp_t* message) {
+  std::vector<network::Supply> supplies;
+  const QStringList names = Texts(message, "marker-names");
+  const std::vector<int> levels = Integers(message, "marker-levels"), low = Integers(message, "marker-low-levels");
+  for (qsizetype at = 0; at < names.size(); ++at) {
+    const auto i = static_cast<std::size_t>(at);
+    supplies.push_back({names[at], i < levels.size() ? levels[i] : -1, i < low.size() ? low[i] : -1});
+  }
+  return supplies;
 }
 
 }  // namespace
@@ -33,6 +71,10 @@ network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue) 
   state.paused = printerState && ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
   ipp_attribute_t* accepting = ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
   state.accepting = !accepting || ippGetBoolean(accepting, 0);
+  state.stateReasons = Texts(answer.get(), "printer-state-reasons");
+  state.stateMessage = Texts(answer.get(), "printer-state-message").value(0);
+  state.alerts = Texts(answer.get(), "printer-alert-description");
+  state.supplies = Supplies(answer.get());
   return state;
 }
 

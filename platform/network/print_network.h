@@ -26,6 +26,16 @@ class Failure : public std::exception {
   QByteArray utf8_;
 };
 
+// A supply of a printer (toner, ink, paper), its level and the level below which it is low, in
+// percent; a level below 0 is one the printer does not know.
+struct Supply {
+  QString name;
+  int level = -1;
+  int lowLevel = -1;
+
+  bool operator==(const Supply&) const = default;
+};
+
 // A print queue as the network reports it; names and the server are NDS paths.
 struct QueueState {
   QString fullName;  // the network's own spelling of the queue's path
@@ -34,6 +44,12 @@ struct QueueState {
   QString hostServer;
   bool paused = false;
   bool accepting = true;
+  // Why the printer is as it is, as the server words it: its reason keywords ("media-empty-error"),
+  // its own message, its alerts' descriptions and its supplies.
+  QStringList stateReasons;
+  QString stateMessage;
+  QStringList alerts;
+  std::vector<Supply> supplies;
 
   bool operator==(const QueueState&) const = default;
 };
@@ -56,6 +72,10 @@ struct Job {
   QDateTime entryTime;
   int flags = 0;
   QString status;
+  // The job's reason keywords as the server sent them ("job-canceled-by-operator") and why it is
+  // held ("auth-info-required"), for the job's status word.
+  QStringList stateReasons;
+  QString holdUntil;
 
   bool operator==(const Job&) const = default;
 };

@@ -167,7 +167,7 @@ network::QueueState SimNetwork::Queue(const QString& path) {
   const Located found = Locate(path);
   const SimQueue& queue = *found.queue;
   return {network::FormatNdsPath(found.canonical), found.canonical.parts.last(), queue.description,
-          queue.hostServer, queue.paused, queue.accepting};
+          queue.hostServer, queue.paused, queue.accepting, queue.stateReasons, {}, {}, queue.supplies};
 }
 
 network::JobsRead SimNetwork::Jobs(const QString& queue) {

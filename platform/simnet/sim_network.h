@@ -18,6 +18,8 @@ struct SimQueue {
   bool paused = false;
   bool accepting = true;
   std::vector<network::Job> jobs;
+  QStringList stateReasons;
+  std::vector<network::Supply> supplies;
 };
 
 struct SimObject {

@@ -95,6 +95,27 @@ TEST_F(ScreenReader, FollowsAJobWhoseStateChangesInPlace) {
   EXPECT_EQ(Rows(main->TreeView1), (QStringList{"Q1: 1 job", "A.SALES.ACME  (Report): printing"}));
 }
 
+TEST_F(ScreenReader, SaysWhyAQueueNeedsAttentionAndWhatTheServerSaysOfAJob) {
+  Q1().paused = true;
+  Q1().stateReasons = {"paused", "media-empty-error", "com-example-flux-warning"};
+  Q1().supplies = {{"Black toner", 3, 10}, {"Cyan toner", 60, 10}};
+  Q1().jobs = {MakeJob("1", kUser + "A", "Report", "User Hold"), MakeJob("2", kUser + "B", "Letter", "Printing")};
+  Q1().jobs[0].stateReasons = {"cups-held-for-authentication"};
+  Q1().jobs[0].holdUntil = "auth-info-required";
+  Q1().jobs[1].stateReasons = {"job-printing", "processing-to-stop-point"};
+  auto main = Show({kQ1});
+  EXPECT_EQ(Rows(main->TreeView1),
+            (QStringList{"Q1: paused, out of paper, com-example-flux-warning, Black toner low (3%), 2 jobs",
+                         "A.SALES.ACME  (Report): held for authentication", "B.SALES.ACME  (Letter): stopping"}));
+  // When the server no longer gives the reasons, the row no longer says them.
+  Q1().paused = false;
+  Q1().stateReasons.clear();
+  Q1().supplies.clear();
+  main->UpdateQ();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Rows(main->TreeView1).value(0), "Q1: 2 jobs");
+}
+
 struct QueueCase {
   const char* name;
   bool paused;

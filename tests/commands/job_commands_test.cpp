@@ -223,6 +223,20 @@ TEST_F(JobCommandTest, InfoShowsSixLinesWithSemicolonsAsLineBreaks) {
   EXPECT_FALSE(main->MenuOpen);
 }
 
+TEST_F(JobCommandTest, InfoAddsTheStatusWordWhenTheServerSaysMore) {
+  network::Job& job = Q1().jobs[0];
+  job.status = QStringLiteral("User Hold");
+  job.stateReasons = {QStringLiteral("cups-held-for-authentication")};
+  job.holdUntil = QStringLiteral("auth-info-required");
+  Run(Command::Info, 0);
+  const auto after = AfterMenu();
+  ASSERT_EQ(after.size(), 1U);
+  const QStringList lines = after[0].text.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 7) << after[0].text.toStdString();
+  EXPECT_TRUE(lines[5].startsWith("Flags:\t\t"));
+  EXPECT_EQ(lines[6], "Status:\t\theld for authentication");
+}
+
 // Once the halt warning has ended the halt, updates run during a command's box and may delete
 // the job's node, or its queue's node.
 class UpdatesDuringTheCommandsBox : public JobCommandTest, public ::testing::WithParamInterface<bool> {};

@@ -56,6 +56,38 @@ const char* const kPasswordPolicy = R"(<Policy default>
 </Policy>
 )";
 
+// The test backend: with no argument it names its scheme, as cupsd's device listing asks every
+// backend; with a job it goes through the steps file its device URI names.
+const char* const kTestBackend = R"(#!/bin/sh
+[ $# -eq 0 ] && { echo 'direct spoolwardentest "Unknown" "Spoolwarden test device"'; exit 0; }
+steps="${DEVICE_URI#spoolwardentest://}"
+[ -n "$6" ] || cat >/dev/null
+while IFS= read -r step; do
+  case "$step" in
+    wait) n=0; while [ ! -e "$steps.go" ] && [ $n -lt 6000 ]; do sleep 0.02; n=$((n+1)); done; rm -f "$steps.go" ;;
+    exit\ *) exit "${step#exit }" ;;
+    *:*) echo "$step" >&2 ;;
+  esac
+done < "$steps"
+exit 0
+)";
+
+// cupsd's own programs, and the test backend beside the real ones: cupsd runs a backend made
+// by root and readable by root alone as root, and checks that no one else may change it.
+void WriteServerBin(const QString& root) {
+  const QString bin = root + "/bin";
+  QDir().mkpath(bin + "/backend");
+  for (const QString& folder : QDir(QStringLiteral("/usr/lib/cups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (folder == QLatin1String("backend")) continue;
+    QFile::link("/usr/lib/cups/" + folder, bin + "/" + folder);
+  }
+  for (const QString& backend : QDir(QStringLiteral("/usr/lib/cups/backend")).entryList(QDir::Files))
+    QFile::link("/usr/lib/cups/backend/" + backend, bin + "/backend/" + backend);
+  const QString path = bin + "/backend/spoolwardentest";
+  WriteFile(path, QString::fromLatin1(kTestBackend));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // cupsd lets every request from this machine through whatever a policy says; a server that
 // refuses subscriptions is made by allowing one and taking it (see Start).
 QString Configured(CupsdServer::Policy policy) {
@@ -106,10 +138,11 @@ QString CupsdServer::Uri() const { return QStringLiteral("ipp://") + Tree(); }
 void CupsdServer::WriteConfiguration(Policy policy) const {
   const QString root = dir_.path();
   for (const char* folder : {"spool", "cache", "state", "log", "ssl"}) QDir(root).mkpath(QString::fromLatin1(folder));
+  WriteServerBin(root);
   // cupsd drops to lp for its helpers; as root it keeps the folders readable for them.
   WriteFile(root + "/cups-files.conf", QStringLiteral(
       "User lp\nGroup lp\nSystemGroup lpadmin\nFileDevice Yes\n"
-      "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
+      "ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
       "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n").arg(root));
   // A client on another address names the server by it; ssl/ keeps the certificate made for it.
   const QString elsewhere = alsoOn_.isEmpty() ? QString() : QStringLiteral("Listen %1:%2\nServerAlias *\n").arg(alsoOn_).arg(port_);
@@ -184,11 +217,26 @@ bool CupsdServer::AddPrinter(const QString& name, const QString& info) {
 }
 
 QString CupsdServer::SubmitHeld(const QString& printer, const QString& title) {
+  return Submit(printer, title, {"-H", "hold"});
+}
+
+QString CupsdServer::Submit(const QString& printer, const QString& title, const QStringList& options) {
   int exitCode = 0;
-  const QString said = Run(QStringLiteral("lp"), {"-d", printer, "-H", "hold", "-t", title, "/etc/hostname"}, &exitCode);
+  const QString said =
+      Run(QStringLiteral("lp"), QStringList{"-d", printer} + options + QStringList{"-t", title, "/etc/hostname"}, &exitCode);
   const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("request id is \\S+-(\\d+)")).match(said);
   return exitCode == 0 && id.hasMatch() ? id.captured(1) : QString();
 }
+
+bool CupsdServer::AddTestPrinter(const QString& name, const QStringList& steps) {
+  const QString file = dir_.filePath("steps-" + name);
+  WriteFile(file, steps.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  int exitCode = 0;
+  Run(QStringLiteral("lpadmin"), {"-p", name, "-E", "-v", "spoolwardentest://" + file}, &exitCode);
+  return exitCode == 0;
+}
+
+void CupsdServer::Proceed(const QString& printer) const { WriteFile(dir_.filePath("steps-" + printer + ".go"), {}); }
 
 QStringList CupsdServer::LoggedOperations() const {
   QFile log(dir_.filePath("log/access_log"));

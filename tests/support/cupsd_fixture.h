@@ -48,6 +48,18 @@ class CupsdServer {
   bool AddPrinter(const QString& name, const QString& info = {});
   // Submits a job that stays queued (held); gives its job-id, empty when lp failed.
   QString SubmitHeld(const QString& printer, const QString& title);
+  // Submits a job to be printed at once, with lp's `options`; gives its job-id, empty when lp
+  // failed.
+  QString Submit(const QString& printer, const QString& title, const QStringList& options = {});
+
+  // A printer whose device is the test backend, which goes through `steps` for each job as a CUPS
+  // backend would: a line "STATE: ..." or "ATTR: ..." (any line with a colon) is told to cupsd on
+  // standard error, "wait" waits until Proceed is called, "exit N" ends the job with the
+  // backend's exit code N (0 printed, 1 failed, 2 authentication needed, 4 stop the queue); after
+  // the last line the job has printed. False when lpadmin refused it.
+  bool AddTestPrinter(const QString& name, const QStringList& steps);
+  // Lets the backend's job on that printer go on past its "wait".
+  void Proceed(const QString& printer) const;
 
   // The IPP operations the server has logged, in order (e.g. "Get-Jobs").
   QStringList LoggedOperations() const;

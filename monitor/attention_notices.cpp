@@ -1,0 +1,193 @@
+#include "monitor/attention_notices.h"
+
+#include "platform/network/job_status.h"
+#include "platform/network/state_reasons.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int kMinuteMs = 60000;
+// Notices summed up are told together, once this long after the first of them.
+constexpr int kSummaryDelayMs = 1000;
+const QString kSummaryKey = QStringLiteral("summary");
+
+QString Where(const network::QueueState& state) {
+  return QStringLiteral("Queue %1 on server %2").arg(state.name, state.hostServer.section(QLatin1Char('\\'), -1));
+}
+
+// A notice's key: the queue's full name, a line end, and what the notice is about.
+QString Key(const network::QueueState& state, const QString& what) { return state.fullName + QLatin1Char('\n') + what; }
+QString QueueOf(const QString& key) { return key.section(QLatin1Char('\n'), 0, 0); }
+QString WhatOf(const QString& key) { return key.section(QLatin1Char('\n'), 1); }
+
+QString Body(const network::QueueState& state, const QString& more) {
+  return more.isEmpty() ? Where(state) + QLatin1Char('.') : Where(state) + QStringLiteral(": ") + more;
+}
+
+}  // namespace
+
+AttentionNotices::AttentionNotices(QString user, std::function<void(const QString&)> show, QObject* parent)
+    : QObject(parent), user_(std::move(user)), show_(std::move(show)) {
+  summary_.setSingleShot(true);
+  summary_.setInterval(kSummaryDelayMs);
+  connect(&summary_, &QTimer::timeout, this, &AttentionNotices::ShowSummary);
+  connect(&notices_, &ui::DesktopNotices::Activated, this,
+          [this](const QString& key) { show_(key == kSummaryKey ? summaryQueue_ : QueueOf(key)); });
+}
+
+void AttentionNotices::Read(const network::QueueState& state, const network::JobsRead& jobs) {
+  Queue& queue = queues_[state.fullName];
+  if (!queue.state || !(*queue.state == state)) {
+    ReadPrinter(queue, state);
+    queue.state = state;
+  }
+  if (jobs && jobs != queue.jobs) {
+    ReadJobs(queue, state, *jobs);
+    queue.jobs = jobs;
+  }
+}
+
+// One notice per reason that needs attention, and per low supply, while it lasts. A reason of a
+// stopped printer needs attention whatever its severity: it tells why the printer stopped.
+void AttentionNotices::ReadPrinter(Queue& queue, const network::QueueState& state) {
+  struct Need {
+    QString phrase;
+    ui::Urgency urgency;
+  };
+  QHash<QString, Need> now;
+  for (const network::Reason& reason : network::PrinterReasons(state))
+    if (reason.severity != network::Severity::Report || state.paused)
+      now[Key(state, reason.keyword)] = {reason.phrase, reason.severity == network::Severity::Warning
+                                                            ? ui::Urgency::Normal
+                                                            : ui::Urgency::Critical};
+  for (const network::Supply& supply : state.supplies)
+    if (network::SupplyLow(supply))
+      now[Key(state, QStringLiteral("supply:") + supply.name)] = {network::SupplyPhrase(supply), ui::Urgency::Normal};
+
+  for (auto need = now.constBegin(); need != now.constEnd(); ++need) {
+    if (queue.attention.contains(need.key())) continue;
+    queue.attention.insert(need.key());
+    // What the printer itself says of it: its message and its alerts.
+    const QStringList said = QStringList{state.paused ? QStringLiteral("stopped") : QString(), state.stateMessage}
+                             + state.alerts;
+    Notice(need.key(), state.name + QStringLiteral(": ") + need->phrase,
+           Body(state, said.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(". "))), need->urgency);
+  }
+  for (auto it = queue.attention.begin(); it != queue.attention.end();) {
+    if (now.contains(*it)) {
+      ++it;
+      continue;
+    }
+    const QString what = WhatOf(*it);
+    const QString phrase = what.startsWith(QLatin1String("supply:")) ? what.mid(7) + QStringLiteral(" refilled")
+                                                                      : network::ReadReason(what).phrase + QStringLiteral(" cleared");
+    Cleared(*it, state.name + QStringLiteral(": ") + phrase, Body(state, {}));
+    it = queue.attention.erase(it);
+  }
+}
+
+// The user's own jobs: one held for authentication while it is, and each one's end.
+void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, const std::vector<network::Job>& jobs) {
+  std::map<QString, network::Job> own;
+  for (const network::Job& job : jobs)
+    if (Own(job)) own.emplace(job.id, job);
+  for (const auto& [id, job] : own) {
+    const QString word = network::JobStatusWord(job);
+    const QString key = Key(state, QStringLiteral("job:") + id);
+    const auto before = queue.ownJobs.find(id);
+    const QString wordBefore = before == queue.ownJobs.end() ? QString() : network::JobStatusWord(before->second);
+    if (word == wordBefore) continue;
+    if (word == QLatin1String("held for authentication"))
+      Notice(key, QStringLiteral("Your job %1 is held for authentication").arg(job.description),
+             Body(state, QStringLiteral("give your password to print it.")), ui::Urgency::Normal);
+    else if (wordBefore == QLatin1String("held for authentication"))
+      Cleared(key, QStringLiteral("Your job %1 is no longer held").arg(job.description), Body(state, {}));
+    if (job.status == network::status::kAborted || job.status == network::status::kCancelled ||
+        job.status == network::status::kCompleted)
+      JobEnded(state, job);
+  }
+  // A job that left the list ended: printed when it was printing, stopped when it was stopping;
+  // one that left from waiting was taken away, by its owner as far as anyone can tell.
+  for (const auto& [id, job] : queue.ownJobs) {
+    if (own.count(id)) continue;
+    const QString word = network::JobStatusWord(job);
+    if (word == QLatin1String("stopping") || word.startsWith(QLatin1String("cancelled"))) {
+      network::Job ended = job;
+      ended.status = network::status::kCancelled;
+      JobEnded(state, ended);
+    } else if (network::StateOfStatus(job.status) == network::JobState::Printing) {
+      network::Job ended = job;
+      ended.status = network::status::kCompleted;
+      JobEnded(state, ended);
+    }
+    const QString held = Key(state, QStringLiteral("job:") + id);
+    if (sent_.remove(held)) notices_.Withdraw(held);
+    summed_.remove(held);
+  }
+  queue.ownJobs = std::move(own);
+}
+
+// A job's end is told once and never replaced.
+void AttentionNotices::JobEnded(const network::QueueState& state, const network::Job& job) {
+  const QString key = Key(state, QStringLiteral("ended:") + job.id);
+  const auto told = qScopeGuard([&] {
+    sent_.remove(key);
+    summed_.remove(key);
+  });
+  if (job.status == network::status::kCompleted) {
+    Notice(key, QStringLiteral("Your job %1 has printed").arg(job.description), Body(state, {}),
+           ui::Urgency::Low);
+  } else if (job.status == network::status::kAborted) {
+    Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description),
+           Body(state, state.stateMessage), ui::Urgency::Critical);
+  } else if (!job.stateReasons.contains(QLatin1String("job-canceled-by-user"))) {
+    // Cancelled by its owner is what the owner did; by anyone else, news.
+    Notice(key, QStringLiteral("Your job %1 was cancelled").arg(job.description),
+           Body(state, network::JobStatusWord(job)), ui::Urgency::Normal);
+  }
+}
+
+bool AttentionNotices::TakeTurn() {
+  while (!turns_.empty() && turns_.front().hasExpired()) turns_.pop_front();
+  if (turns_.size() >= kPerMinute) return false;
+  turns_.emplace_back(kMinuteMs);
+  return true;
+}
+
+void AttentionNotices::Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency) {
+  if (!sent_.contains(key) && !TakeTurn()) {
+    summed_.insert(key);
+    if (!summary_.isActive()) summary_.start();
+    return;
+  }
+  sent_.insert(key);
+  notices_.Show(key, summary, body, urgency);
+}
+
+// A notice that no longer holds is replaced by one that says so; one summed up leaves the sum.
+void AttentionNotices::Cleared(const QString& key, const QString& summary, const QString& body) {
+  if (summed_.remove(key)) {
+    if (!summary_.isActive()) summary_.start();
+  } else if (sent_.remove(key)) {
+    notices_.Show(key, summary, body, ui::Urgency::Low);
+  }
+}
+
+void AttentionNotices::ShowSummary() {
+  QSet<QString> printers;
+  for (const QString& key : std::as_const(summed_)) printers.insert(QueueOf(key));
+  if (printers.isEmpty()) {
+    notices_.Withdraw(kSummaryKey);
+    return;
+  }
+  const QString text = printers.size() == 1 ? QStringLiteral("1 more printer needs attention")
+                                            : QStringLiteral("%1 more printers need attention").arg(printers.size());
+  summaryQueue_ = *printers.constBegin();
+  notices_.Show(kSummaryKey, text, QStringLiteral("Spoolwarden shows them in its window."), ui::Urgency::Normal);
+}
+
+bool AttentionNotices::Own(const network::Job& job) const {
+  return !user_.isEmpty() && job.owner.section(QLatin1Char('\\'), -1) == user_;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// What the program tells the desktop of the watched queues: printers that need attention while
+// they do, and what happens to the user's own jobs.
+
+#include "platform/network/print_network.h"
+#include "platform/ui/desktop_notices.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+class AttentionNotices : public QObject {
+  Q_OBJECT
+ public:
+  // `user` is the program's user as servers name job owners (the last part of an owner's path);
+  // `show` is called with a queue's full name when the user clicks one of its notices.
+  AttentionNotices(QString user, std::function<void(const QString& queue)> show, QObject* parent = nullptr);
+
+  // What one read of a queue found: its state and its jobs. A state and a read seen before are
+  // not looked at again.
+  void Read(const network::QueueState& state, const network::JobsRead& jobs);
+
+  // New notices a minute at the most; those beyond are summed up in one.
+  static constexpr int kPerMinute = 3;
+
+ private:
+  struct Queue {
+    std::optional<network::QueueState> state;  // as last read
+    network::JobsRead jobs;
+    QSet<QString> attention;                   // keys of what needs attention now
+    std::map<QString, network::Job> ownJobs;   // by id, as last read
+  };
+
+  void ReadPrinter(Queue& queue, const network::QueueState& state);
+  void ReadJobs(Queue& queue, const network::QueueState& state, const std::vector<network::Job>& jobs);
+  void JobEnded(const network::QueueState& state, const network::Job& job);
+  // A new notice, unless too many came this minute: then it is summed up.
+  void Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency);
+  void Cleared(const QString& key, const QString& summary, const QString& body);
+  bool TakeTurn();
+  void ShowSummary();
+  bool Own(const network::Job& job) const;
+
+  ui::DesktopNotices notices_;
+  QString user_;
+  std::function<void(const QString&)> show_;
+  std::map<QString, Queue> queues_;  // by full name
+  QSet<QString> sent_;               // keys of notices shown that last
+  QSet<QString> summed_;             // keys of notices summed up instead
+  QString summaryQueue_;             // the queue a click on the sum brings up
+  std::deque<QDeadlineTimer> turns_; // when the notices of the last minute stop counting
+  QTimer summary_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class QDBusPendingCallWatcher;
+
+namespace ui {
+
+enum class Urgency : unsigned char { Low = 0, Normal = 1, Critical = 2 };
+
+// Notices on the desktop through the freedesktop notification service of the session bus. Each
+// notice has a key of the caller's: showing under a key again replaces that notice. Nothing waits
+// for the service; the bus is first reached by the first notice. Without a session bus, or without
+// the service on it, nothing is shown, and nothing is asked until the service appears.
+class DesktopNotices : public QObject {
+  Q_OBJECT
+ public:
+  explicit DesktopNotices(QObject* parent = nullptr);
+
+  void Show(const QString& key, const QString& summary, const QString& body, Urgency urgency);
+  void Withdraw(const QString& key);
+
+ signals:
+  // The user chose the notice's default action (clicked it).
+  void Activated(const QString& key);
+
+ private slots:
+  void OnActionInvoked(uint id, const QString& action);
+  void OnClosed(uint id, uint reason);
+
+ private:
+  bool Connected();
+  void Shown(const QString& key, QDBusPendingCallWatcher* reply);
+  void Forget(uint id);
+
+  bool tried_ = false;
+  bool connected_ = false;
+  bool absent_ = false;  // the service did not answer the last notice
+  QHash<QString, uint> ids_;   // by key, the service's number of the notice shown
+  QHash<uint, QString> keys_;
+  QSet<QString> pending_;      // sent, not yet numbered by the service
+  QSet<QString> withdrawn_;    // withdrawn while pending
+};
+
+}  // namespace ui

@@ -90,9 +90,14 @@ quint64 ServerWatcher::Ticket() {
 
 void ServerWatcher::Watch(const QString& printer, network::QueueState state, quint64 ticket) {
   const std::lock_guard lock(mutex_);
-  Kept& queue = queues_.try_emplace(Key(printer)).first->second;
-  Keep(queue, std::move(state), ticket);
-  queue.wholeRead = Clock::now();
+  const auto [kept, added] = queues_.try_emplace(Key(printer));
+  Keep(kept->second, std::move(state), ticket);
+  kept->second.wholeRead = Clock::now();
+  // The server's events are followed from now on, before the program's next reads of it.
+  if (added && !subscribed_ && !polling_ && places_.Kind() != ServerKind::Printers) {
+    roundsAsked_ = std::max(roundsAsked_, std::max(roundServed_, roundsDone_) + 1);
+    wake_.notify_all();
+  }
 }
 
 void ServerWatcher::KeepState(const QString& printer, network::QueueState state, quint64 ticket) {
@@ -267,6 +272,8 @@ void ServerWatcher::Leave() {
   } catch (const network::Failure&) {
     // Gone with the server, or left to its lease.
   }
+  const std::lock_guard lock(mutex_);
+  subscribed_ = false;
 }
 
 ServerWatcher::Work ServerWatcher::Due(Clock::time_point now) {
@@ -283,6 +290,7 @@ ServerWatcher::Work ServerWatcher::Due(Clock::time_point now) {
 // What the server's events name, among the watched queues; everything where there are none.
 void ServerWatcher::Follow(Work& work) {
   std::optional<Changes> changes;
+  std::optional<quint64> subscribedAt;  // reads begun before it may have missed events
   bool polling = false;
   {
     const std::lock_guard lock(mutex_);
@@ -291,20 +299,28 @@ void ServerWatcher::Follow(Work& work) {
   if (places_.Kind() == ServerKind::Printers || polling) {
     // A printer's own service has no subscriptions to its queues' events.
   } else if (!events_.Subscribed()) {
+    const quint64 ticket = Ticket();
     if (events_.Subscribe(connection_)) {
       changes.emplace();
-      changes->everything = true;  // whatever happened before the subscription
+      subscribedAt = ticket;
     }
   } else {
     changes = events_.Fetch(connection_);
   }
   const std::lock_guard lock(mutex_);
+  subscribed_ = events_.Subscribed();
   const std::set<QString> watched = Watched();
   if (!changes) polling_ = places_.Kind() != ServerKind::Printers;
   if (!changes || changes->everything) {
     work.jobs = work.printers = watched;
     return;
   }
+  if (subscribedAt)
+    for (const auto& [key, kept] : queues_)
+      if (std::min(kept.stateTicket, kept.jobsTicket) < *subscribedAt) {
+        work.jobs.insert(key);
+        work.printers.insert(key);
+      }
   for (const QString& key : changes->jobs)
     if (watched.count(key)) work.jobs.insert(key);
   for (const QString& key : changes->printers)

@@ -134,6 +134,7 @@ class ServerWatcher {
   bool stopping_ = false, stopped_ = false;
   std::optional<Clock::time_point> leaveBy_;
   bool polling_ = false;  // the server offers no subscriptions
+  bool subscribed_ = false;  // as the events say, for the window's thread
   std::optional<QString> unreachable_;
   Clock::time_point unreachableUntil_;
 

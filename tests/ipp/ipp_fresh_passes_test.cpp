@@ -220,6 +220,7 @@ TEST_P(DeleteAllJobsPause, KeepsAChangeMadeWhileTheMenuWasOpen) {
   const PauseCase& c = GetParam();
   // The fixture's printers are stopped: paused.
   if (!c.pausedWhenMenuOpens) server.Run("cupsenable", {"P1"});
+  Pump(kAfterChangeMs);
   main->UpdateButtonClick(main->UpdateButton);
   ChooseFromMenu(*main, answers, Queue(0), main->DeleteAllJobsMenu, [&] {
     EXPECT_EQ(main->QueueMenu_HoldQueue_Menu->isChecked(), c.pausedWhenMenuOpens);

@@ -4,7 +4,11 @@
 #include "platform/network/job_status.h"
 #include "text/shown_text.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <optional>
+#include <vector>
 
 namespace ipp {
 
@@ -53,7 +57,32 @@ QString StatusWord(int state) {
   }
 }
 
+// The texts that jobs of one answer mostly share (owners, start sheets, reasons) held once: a
+// queue of many jobs keeps each such text one time, not once a job.
+class SharedTexts {
+ public:
+  const QString& Of(const QString& text) { return *texts_.insert(text); }
+  QString Owner(const QString& tree, const QString& user) {
+    auto found = owners_.constFind(user);
+    if (found == owners_.constEnd()) found = owners_.insert(user, "NDS:\\\\" + tree + "\\" + user);
+    return found.value();
+  }
+  QStringList Reasons(QStringList reasons) {
+    for (const QStringList& known : reasons_)
+      if (known == reasons) return known;
+    reasons_.push_back(reasons);
+    return reasons;
+  }
+
+ private:
+  QSet<QString> texts_;
+  QHash<QString, QString> owners_;
+  std::vector<QStringList> reasons_;  // a handful per answer
+};
+
 struct JobReader {
+  explicit JobReader(SharedTexts& texts) : shared(&texts) {}
+  SharedTexts* shared;
   network::Job job;
   int id = 0;
   // The state is the server's number as sent, which need not be one of the enumeration.
@@ -68,11 +97,11 @@ struct JobReader {
     if (is == QLatin1String("job-id")) {
       id = IntegerOf(attribute).value_or(0);
     } else if (is == QLatin1String("job-originating-user-name")) {
-      job.owner = "NDS:\\\\" + tree + "\\" + Text(attribute);
+      job.owner = shared->Owner(tree, Text(attribute));
     } else if (is == QLatin1String("job-name")) {
       job.description = Text(attribute);
     } else if (is == QLatin1String("job-sheets")) {
-      job.banner = Text(attribute);  // the start sheet
+      job.banner = shared->Of(Text(attribute));  // the start sheet
     } else if (is == QLatin1String("job-k-octets")) {
       job.size = qint64{IntegerOf(attribute).value_or(0)} * 1024;
     } else if (is == QLatin1String("time-at-creation")) {
@@ -84,9 +113,9 @@ struct JobReader {
       state = IntegerOf(attribute).value_or(state);
     } else if (is == QLatin1String("job-state-reasons")) {
       incoming = ippContainsString(attribute, "job-incoming");
-      job.stateReasons = Reasons(attribute);
+      job.stateReasons = shared->Reasons(Reasons(attribute));
     } else if (is == QLatin1String("job-hold-until")) {
-      job.holdUntil = Text(attribute);
+      job.holdUntil = shared->Of(Text(attribute));
     }
   }
 
@@ -104,12 +133,13 @@ struct JobReader {
 std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree) {
   std::vector<network::Job> jobs;
   JobIds ids;
-  JobReader reading;
+  SharedTexts shared;
+  JobReader reading(shared);
   ForEachGroup(
       answer, IPP_TAG_JOB, [&](ipp_attribute_t* attribute) { reading.Read(attribute, tree); },
       [&] {
         if (ids.Take(reading.id)) jobs.push_back(reading.Finish());
-        reading = {};
+        reading = JobReader(shared);
       });
   return jobs;
 }

@@ -1,7 +1,5 @@
 #include "control/NWPrtQAdmLib_TLB.h"
 
-#include "platform/network/network_factory.h"
-
 #include <limits>
 
 namespace NWPrtQAdmLib_TLB {
@@ -50,8 +48,7 @@ void INWPrintJobs::Remove(const QString& id) {
 }
 
 TNWPrtQAdm::TNWPrtQAdm() {
-  QString cause;
-  if (!network::OpenConfiguredNetwork(&cause)) throw EPrintQueueError(cause);
+  if (!network::HasNetwork()) throw EPrintQueueError(QStringLiteral("No print network is open."));
 }
 
 void TNWPrtQAdm::SetFullName(const QString& path) {

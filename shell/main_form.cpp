@@ -7,6 +7,7 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"
 #include "shell/command_line.h"
+#include "shell/program_version.h"
 #include "shell/usage_text.h"
 
 #include <QLabel>
@@ -28,7 +29,7 @@ TMain::~TMain() {
 }
 
 void TMain::FormCreate() {
-  InfoLabel->setText(InfoLabel->text() + QStringLiteral("1.5"));
+  InfoLabel->setText(InfoLabel->text() + QStringLiteral(SPOOLWARDEN_VERSION));
   UpdateSeconds = 2;
   Timer1->SetInterval(2000);
   SettingsLines.clear();

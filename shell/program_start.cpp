@@ -10,7 +10,19 @@
 
 #include <cstdio>
 
-int RunProgram(const QStringList& arguments) {
+namespace {
+
+// The box names the cause the program expects; the real one goes to the terminal.
+int SayTheControlIsMissing(const char* cause) {
+  std::fprintf(stderr, "spoolwarden: %s\n", cause);
+  ui::MessageBox(QStringLiteral("You need the Novell ActiveX NWPQA.OCX control to run this program."),
+                 QStringLiteral("Spoolwarden"), ui::Icon::Error, ui::Buttons::Ok);
+  return 0;
+}
+
+}  // namespace
+
+int RunProgram(const QStringList& arguments, const NetworkOpener& openNetwork) {
   const TCommandLine commandLine(arguments);
   if (commandLine.AsksForUsage()) {
     ui::OwnerlessBox(UsageText(), QStringLiteral("About"), ui::Icon::None, ui::Buttons::Ok);
@@ -22,15 +34,14 @@ int RunProgram(const QStringList& arguments) {
   // Lets the desktop match the window with the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.spoolwarden.Spoolwarden"));
 
+  // Without its network the print queue control cannot be made.
+  QString cause;
+  if (!openNetwork(&cause)) return SayTheControlIsMissing(qPrintable(cause));
   std::unique_ptr<TMain> main;
   try {
     main = CreateProgramWindows(commandLine.all);
   } catch (const std::exception& failure) {
-    // The box names the cause the program expects; the real one goes to the terminal.
-    std::fprintf(stderr, "spoolwarden: %s\n", failure.what());
-    ui::MessageBox(QStringLiteral("You need the Novell ActiveX NWPQA.OCX control to run this program."),
-                   QStringLiteral("Spoolwarden"), ui::Icon::Error, ui::Buttons::Ok);
-    return 0;
+    return SayTheControlIsMissing(failure.what());
   }
   if (const QScreen* screen = main->screen())
     main->move(screen->availableGeometry().center() - main->rect().center());

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "shell/program_version.h"
+
 #include <QString>
 
 // The usage text of the "?" argument and of the About box.
 inline QString UsageText() {
   return QStringLiteral(
-      "Spoolwarden\r\nVersion 1.5\r\n\r\nUsage: SWD queue [queue ...] [/KIOSK]\r\n"
+      "Spoolwarden\r\nVersion " SPOOLWARDEN_VERSION "\r\n\r\nUsage: SWD queue [queue ...] [/KIOSK]\r\n"
       "Usage: SWD /@ <Settings-File> [/KIOSK]\r\nLists specified queues in a tree.\r\n"
       "Point & Click anywhere for context menu\r\n\r\nYou have to specify the FULL name\r\n"
       "of the print queues (e.g. .xx.yy.zz)\r\nIn order to load queues on different trees\r\n"

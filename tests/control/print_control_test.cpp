@@ -116,9 +116,7 @@ TEST_F(PrintControl, ScriptedFailuresCarryTheirMessage) {
 
 TEST(PrintControlCreation, FailsWithoutANetwork) {
   network::InstallNetwork(nullptr);
-  qputenv("SPOOLWARDEN_NETWORK", "/no/such/file.json");
   EXPECT_THROW(TNWPrtQAdm(), EPrintQueueError);
-  qunsetenv("SPOOLWARDEN_NETWORK");
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // member of the control, and the server's state checked after each.
 
 #include "control/NWPrtQAdmLib_TLB.h"
-#include "platform/network/network_factory.h"
 #include "tests/ipp/server_view.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/ippeveprinter_fixture.h"
+#include "tests/support/network_setting.h"
 #include "tests/support/qt_print.h"
 
 #include <cups/cups.h>
@@ -23,16 +23,16 @@ using namespace testing_support;
 class ControlOnServer : public ::testing::Test {
  protected:
   void Open(const QString& uri) {
-    qputenv("SPOOLWARDEN_NETWORK", uri.toUtf8());
-    network::InstallNetwork(nullptr);
+    QString why;
+    ASSERT_TRUE(chosen.emplace(uri).Open(&why)) << why.toStdString();
     control = std::make_unique<TNWPrtQAdm>();
   }
   void TearDown() override {
     control.reset();
-    network::InstallNetwork(nullptr);
-    qunsetenv("SPOOLWARDEN_NETWORK");
+    chosen.reset();
   }
 
+  std::optional<NetworkSetting> chosen;
   std::unique_ptr<TNWPrtQAdm> control;
 };
 
@@ -268,16 +268,15 @@ TEST(IppServerKind, ACupsServerWithoutQueuesIsStillACupsServer) {
   CupsdServer server;
   QString why;
   ASSERT_TRUE(server.Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
-  qputenv("SPOOLWARDEN_NETWORK", server.Uri().toUtf8());
-  ASSERT_TRUE(network::OpenConfiguredNetwork(&why)) << why.toStdString();
+  std::optional<NetworkSetting> chosen(server.Uri());
+  ASSERT_TRUE(chosen->Open(&why)) << why.toStdString();
   EXPECT_TRUE(network::Network().List(server.Tree(), {}).empty());
   ASSERT_TRUE(server.AddPrinter(QStringLiteral("P1")));
   const auto listed = network::Network().List(server.Tree(), {});
   ASSERT_EQ(listed.size(), 1U);
   EXPECT_EQ(listed[0].name, "P1");
   EXPECT_EQ(network::Network().Queue("NDS:\\\\" + server.Tree() + "\\P1").name, "P1");
-  network::InstallNetwork(nullptr);
-  qunsetenv("SPOOLWARDEN_NETWORK");
+  chosen.reset();
   server.Stop();  // writes out the access log
   const QStringList logged = server.LoggedOperations();
   EXPECT_FALSE(logged.contains("Get-Printers")) << "no print service was looked for: " << logged.join(' ').toStdString();

@@ -30,15 +30,14 @@ using namespace testing_support;
 class AddQueueOnServers : public ::testing::Test {
  protected:
   void StartOn(const QString& setting) {
-    qputenv("SPOOLWARDEN_NETWORK", setting.toUtf8());
-    network::InstallNetwork(nullptr);
+    QString why;
+    ASSERT_TRUE(chosen.emplace(setting).Open(&why)) << why.toStdString();
     main = StartProgram();
     form = main->AddQueueForm;
   }
   void TearDown() override {
     main.reset();
-    network::InstallNetwork(nullptr);
-    qunsetenv("SPOOLWARDEN_NETWORK");
+    chosen.reset();
   }
   // Shows the dialog through the main window's button and runs `inside` while it is up; the
   // dialog is dismissed afterwards, should `inside` have left it open.
@@ -75,6 +74,7 @@ class AddQueueOnServers : public ::testing::Test {
   }
 
   ModalAnswerer answers;
+  std::optional<NetworkSetting> chosen;
   std::unique_ptr<TMain> main;
   TAddQueueForm* form = nullptr;
 };

@@ -36,16 +36,14 @@ class IppPrinterWindow : public ::testing::Test {
     job = printer.Submit(QStringLiteral("Report"));
     ASSERT_FALSE(job.isEmpty()) << "the printer refused the job";
     ASSERT_TRUE(PumpUntil([&] { return Printing(); })) << "the job is printing";
-    qputenv("SPOOLWARDEN_NETWORK", printer.Uri().toUtf8());
-    network::InstallNetwork(nullptr);
+    ASSERT_TRUE(chosen.emplace(printer.Uri()).Open(&why)) << why.toStdString();
     main = StartProgram({printer.QueuePath()});
     ShowMainWindow(*main);
     ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1) << "the printer's queue was read at start-up";
   }
   void TearDown() override {
     main.reset();
-    network::InstallNetwork(nullptr);
-    qunsetenv("SPOOLWARDEN_NETWORK");
+    chosen.reset();
   }
   bool Printing() const {
     const auto jobs = printer.Jobs();
@@ -86,6 +84,7 @@ class IppPrinterWindow : public ::testing::Test {
   EvePrinter printer;
   QString job;
   ModalAnswerer answers;
+  std::optional<NetworkSetting> chosen;
   std::unique_ptr<TMain> main;
 
  private:

@@ -44,8 +44,7 @@ void IppWindowFixture::SetUp() {
   p2 = server.SubmitHeld("P2", QStringLiteral("Plan"));
   ASSERT_FALSE(p1.contains(QString()) || p2.isEmpty()) << "lp refused a job";
   // The program's own way in: the setting names the server.
-  qputenv("SPOOLWARDEN_NETWORK", server.Uri().toUtf8());
-  network::InstallNetwork(nullptr);
+  ASSERT_TRUE(chosen.emplace(server.Uri()).Open(&why)) << why.toStdString();
   main = StartProgram({QueuePath(server, "P1"), QueuePath(server, "P2")});
   ShowMainWindow(*main);
   ASSERT_EQ(main->TreeView1->topLevelItemCount(), 2) << "both queues were read at start-up";
@@ -53,8 +52,7 @@ void IppWindowFixture::SetUp() {
 
 void IppWindowFixture::TearDown() {
   main.reset();
-  network::InstallNetwork(nullptr);
-  qunsetenv("SPOOLWARDEN_NETWORK");
+  chosen.reset();
 }
 
 int IppWindowFixture::State(const QString& id) const {

@@ -6,10 +6,12 @@
 #include "tests/ipp/server_view.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/network_setting.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace testing_support {
@@ -46,6 +48,7 @@ class IppWindowFixture : public ::testing::Test {
   QStringList p1;  // the job-ids of P1's jobs, in submission order
   QString p2;
   ModalAnswerer answers;
+  std::optional<NetworkSetting> chosen;
   std::unique_ptr<TMain> main;
 };
 

@@ -1,9 +1,11 @@
 // Program start: the usage box, the missing control, and a normal start and end.
 
+#include "shell/network_choice.h"
 #include "shell/program_start.h"
 #include "shell/usage_text.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/network_setting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +31,7 @@ class StartUp : public ::testing::TestWithParam<UsageCase> {};
 TEST_P(StartUp, AQuestionMarkInTheFirstArgumentShowsUsageAndEndsWithOne) {
   InstallFixtureNetwork();
   ModalAnswerer answers;
-  EXPECT_EQ(RunProgram({"spoolwarden", QString::fromUtf8(GetParam().argument), kQ1}), 1);
+  EXPECT_EQ(RunProgram({"spoolwarden", QString::fromUtf8(GetParam().argument), kQ1}, KeepInstalledNetwork), 1);
   ASSERT_EQ(answers.Seen().size(), 1u);
   const ui::ModalWindow& box = answers.Seen()[0];
   EXPECT_EQ(box.kind, ui::ModalKind::OwnerlessBox);
@@ -54,12 +56,11 @@ TEST(StartUpText, UsageReadsAsDocumented) {
 
 TEST(StartUpFailure, AnUnusableNetworkMeansTheControlIsMissing) {
   network::InstallNetwork(nullptr);
-  qputenv("SPOOLWARDEN_NETWORK", "/nonexistent/network.json");
+  const NetworkSetting setting(QStringLiteral("/nonexistent/network.json"));
   ModalAnswerer answers;
   ::testing::internal::CaptureStderr();
-  const int code = RunProgram({"spoolwarden", kQ1});
+  const int code = RunProgram({"spoolwarden", kQ1}, OpenChosenNetwork);
   const std::string cause = ::testing::internal::GetCapturedStderr();
-  qunsetenv("SPOOLWARDEN_NETWORK");
   EXPECT_EQ(code, 0);
   ASSERT_EQ(answers.Seen().size(), 1u);
   EXPECT_EQ(answers.Seen()[0].text, "You need the Novell ActiveX NWPQA.OCX control to run this program.");
@@ -79,12 +80,11 @@ TEST(StartUpFailure, ABrokenNetworkDescriptionNamesWhereItIsWrong) {
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Printr"}]}]})");
   out.close();
-  qputenv("SPOOLWARDEN_NETWORK", file.toLocal8Bit());
+  const NetworkSetting setting(file);
   ModalAnswerer answers;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunProgram({"spoolwarden"}), 0);
+  EXPECT_EQ(RunProgram({"spoolwarden"}, OpenChosenNetwork), 0);
   const std::string cause = ::testing::internal::GetCapturedStderr();
-  qunsetenv("SPOOLWARDEN_NETWORK");
   QFile::remove(file);
   EXPECT_NE(cause.find("trees[0].objects[0]: unknown class \"Printr\""), std::string::npos) << cause;
 }
@@ -98,7 +98,7 @@ TEST(StartUpRun, TheProgramRunsUntilTheMainWindowCloses) {
     EXPECT_EQ(Main->TreeView1->topLevelItemCount(), 1);
     Main->CloseButton->click();
   });
-  EXPECT_EQ(RunProgram({"spoolwarden", kQ1}), 0);
+  EXPECT_EQ(RunProgram({"spoolwarden", kQ1}, KeepInstalledNetwork), 0);
   EXPECT_EQ(Main, nullptr);
   EXPECT_TRUE(answers.Seen().empty());
 }

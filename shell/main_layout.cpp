@@ -37,21 +37,55 @@ QPushButton* NewButton(QWidget* owner, const QString& caption, const char* name)
   return button;
 }
 
+// The window itself: its names, icon, frame buttons and font.
+void FrameWindow(QWidget& window) {
+  window.setObjectName(QStringLiteral("Main"));
+  window.setWindowTitle(QStringLiteral("Spoolwarden"));
+  window.setWindowIcon(resources::ProgramIcon());
+  window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  window.setFont(ui::LayoutFont(QStringLiteral("MS Sans Serif"), 13));
+}
+
+QFileDialog* NewSettingsDialog(QWidget* owner, const QString& title, QFileDialog::AcceptMode accept,
+                               QFileDialog::FileMode files) {
+  auto* dialog = new QFileDialog(owner, title, {}, QStringLiteral("Spoolwarden Files (*.swd);;All Files (*)"));
+  dialog->setAcceptMode(accept);
+  dialog->setFileMode(files);
+  dialog->setDefaultSuffix(QStringLiteral("swd"));
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  return dialog;
+}
+
 }  // namespace
 
 void TMain::CreateComponents() {
   ui::ReadAsWindow(staticMetaObject);
-  setObjectName(QStringLiteral("Main"));
-  setWindowTitle(QStringLiteral("Spoolwarden"));
-  setWindowIcon(resources::ProgramIcon());
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  setFont(ui::LayoutFont(QStringLiteral("MS Sans Serif"), 13));
-
+  FrameWindow(*this);
   auto* placement = new ui::TFormPlacement(*this, QSize(420, 327));
   // The outer frame of the layout is 8 wider and 27 higher than its client area.
   setMinimumSize(ui::Scaled(428 - 8), ui::Scaled(191 - 27));
+  CreateTree(*placement);
+  CreateFrameControls(*placement);
+  SetTabOrder();
 
+  Timer1 = new ui::TTimer(this);
+  Timer1->SetInterval(60000);
+  NWBase_Main = new nwlib::TNWBase(this);
+  NWBase_Main->SetNDSContextName(QStringLiteral("[Root]"));
+  SaveDialog = NewSettingsDialog(this, QStringLiteral("Save Spoolwarden Settings to File"), QFileDialog::AcceptSave,
+                                 QFileDialog::AnyFile);
+  OpenDialog = NewSettingsDialog(this, QStringLiteral("Open Spoolwarden Settings File"), QFileDialog::AcceptOpen,
+                                 QFileDialog::ExistingFile);
+  CreateMenus();
+  // The tree has the keyboard focus when the window opens, although it is no tab stop.
+  TreeView1->setFocus();
+
+  // The control last: when it cannot be created the window is not made.
+  NWQ = std::make_unique<NWPrtQAdmLib_TLB::TNWPrtQAdm>();
+}
+
+void TMain::CreateTree(ui::TFormPlacement& placement) {
   TreeView1 = new ui::TTreeView(this);
   TreeView1->setObjectName(QStringLiteral("TreeView1"));
   TreeView1->setAccessibleName(QStringLiteral("Print queues"));
@@ -63,52 +97,57 @@ void TMain::CreateComponents() {
   TreeView1->setIconSize(QSize(16, 16));
   TreeView1->setFocusPolicy(Qt::ClickFocus);
   TreeView1->SetImages(resources::NodeImages());
-  placement->Place(*TreeView1, {0, 0, 420, 213}, ui::kAllSides);
+  placement.Place(*TreeView1, {0, 0, 420, 213}, ui::kAllSides);
+}
 
+void TMain::CreateFrameControls(ui::TFormPlacement& placement) {
   InfoLabel = NewLabel(this, QStringLiteral("Spoolwarden version "), "InfoLabel");
-  placement->Place(*InfoLabel, {10, 219, 399, 16}, Anchor::Left | Anchor::Right | Anchor::Bottom);
+  placement.Place(*InfoLabel, {10, 219, 399, 16}, Anchor::Left | Anchor::Right | Anchor::Bottom);
 
   AutoUpdate = new QCheckBox(QStringLiteral("U&pdate automatically"), this);
   AutoUpdate->setObjectName(QStringLiteral("AutoUpdate"));
   AutoUpdate->setChecked(true);
-  placement->Place(*AutoUpdate, {9, 241, 150, 24}, kLeftBottom);
+  placement.Place(*AutoUpdate, {9, 241, 150, 24}, kLeftBottom);
 
   UpdateButton = NewButton(this, QStringLiteral("&Update"), "UpdateButton");
-  placement->Place(*UpdateButton, {164, 241, 73, 25}, kLeftBottom);
+  placement.Place(*UpdateButton, {164, 241, 73, 25}, kLeftBottom);
   AddQueueButton = NewButton(this, QStringLiteral("Add &Queue"), "AddQueueButton");
-  placement->Place(*AddQueueButton, {248, 241, 75, 25}, kLeftBottom);
+  placement.Place(*AddQueueButton, {248, 241, 75, 25}, kLeftBottom);
   AboutButton = NewButton(this, QStringLiteral("&About"), "AboutButton");
-  placement->Place(*AboutButton, {337, 241, 73, 25}, kRightBottom);
+  placement.Place(*AboutButton, {337, 241, 73, 25}, kRightBottom);
 
   Label2 = NewLabel(this, QStringLiteral("each"), "Label2");
-  placement->Place(*Label2, {8, 275, 30, 25}, kLeftBottom);
+  placement.Place(*Label2, {8, 275, 30, 25}, kLeftBottom);
   AutoUpdateTimeEdit = new QLineEdit(QStringLiteral("0"), this);
   AutoUpdateTimeEdit->setObjectName(QStringLiteral("AutoUpdateTimeEdit"));
   AutoUpdateTimeEdit->setAccessibleName(QStringLiteral("Update period in seconds"));
-  placement->Place(*AutoUpdateTimeEdit, {41, 275, 41, 25}, kLeftBottom);
+  placement.Place(*AutoUpdateTimeEdit, {41, 275, 41, 25}, kLeftBottom);
   UpdateTimeUpDown = new ui::TUpDown(this);
   UpdateTimeUpDown->setObjectName(QStringLiteral("UpdateTimeUpDown"));
   UpdateTimeUpDown->setAccessibleName(QStringLiteral("Update period"));
   UpdateTimeUpDown->SetRange(0, 9999);
   UpdateTimeUpDown->SetWrap(true);
   UpdateTimeUpDown->SetAssociate(AutoUpdateTimeEdit);
-  placement->Place(*UpdateTimeUpDown, {82, 275, 15, 25}, kLeftBottom);
+  placement.Place(*UpdateTimeUpDown, {82, 275, 15, 25}, kLeftBottom);
   Label1 = NewLabel(this, QStringLiteral("Seconds."), "Label1");
-  placement->Place(*Label1, {101, 275, 57, 25}, kLeftBottom);
+  placement.Place(*Label1, {101, 275, 57, 25}, kLeftBottom);
 
   LoadButton = NewButton(this, QStringLiteral("&Load"), "LoadButton");
-  placement->Place(*LoadButton, {164, 275, 75, 25}, kLeftBottom);
+  placement.Place(*LoadButton, {164, 275, 75, 25}, kLeftBottom);
   SaveButton = NewButton(this, QStringLiteral("&Save"), "SaveButton");
-  placement->Place(*SaveButton, {248, 275, 75, 25}, kLeftBottom);
+  placement.Place(*SaveButton, {248, 275, 75, 25}, kLeftBottom);
   CloseButton = NewButton(this, QStringLiteral("&Close"), "CloseButton");
-  placement->Place(*CloseButton, {337, 275, 73, 25}, kRightBottom);
+  placement.Place(*CloseButton, {337, 275, 73, 25}, kRightBottom);
   ui::SetDefaultAndCancel(*this, CloseButton, CloseButton);
 
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
-  placement->Place(*StatusBar, {0, 327 - 17, 420, 17}, Anchor::Left | Anchor::Right | Anchor::Bottom);
+  placement.Place(*StatusBar, {0, 327 - 17, 420, 17}, Anchor::Left | Anchor::Right | Anchor::Bottom);
+}
 
+// The order of the tab stops; the tree is none.
+void TMain::SetTabOrder() {
   setTabOrder(UpdateButton, AutoUpdate);
   setTabOrder(AutoUpdate, CloseButton);
   setTabOrder(CloseButton, AboutButton);
@@ -117,31 +156,6 @@ void TMain::CreateComponents() {
   setTabOrder(UpdateTimeUpDown, AutoUpdateTimeEdit);
   setTabOrder(AutoUpdateTimeEdit, LoadButton);
   setTabOrder(LoadButton, SaveButton);
-
-  Timer1 = new ui::TTimer(this);
-  Timer1->SetInterval(60000);
-
-  NWBase_Main = new nwlib::TNWBase(this);
-  NWBase_Main->SetNDSContextName(QStringLiteral("[Root]"));
-
-  const QString filter = QStringLiteral("Spoolwarden Files (*.swd);;All Files (*)");
-  SaveDialog = new QFileDialog(this, QStringLiteral("Save Spoolwarden Settings to File"), {}, filter);
-  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog->setFileMode(QFileDialog::AnyFile);
-  SaveDialog->setDefaultSuffix(QStringLiteral("swd"));
-  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-  OpenDialog = new QFileDialog(this, QStringLiteral("Open Spoolwarden Settings File"), {}, filter);
-  OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog->setDefaultSuffix(QStringLiteral("swd"));
-  OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-
-  CreateMenus();
-  // The tree has the keyboard focus when the window opens, although it is no tab stop.
-  TreeView1->setFocus();
-
-  // The control last: when it cannot be created the window is not made.
-  NWQ = std::make_unique<NWPrtQAdmLib_TLB::TNWPrtQAdm>();
 }
 
 void TMain::ConnectHandlers() {

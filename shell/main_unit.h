@@ -24,6 +24,9 @@ class QStatusBar;
 class AttentionNotices;
 class TAddQueueForm;
 class TTimeOutBox;
+namespace ui {
+class TFormPlacement;
+}
 
 using ui::TTreeNode;
 
@@ -172,6 +175,10 @@ class TMain : public QWidget {
   // The layout and the handlers' connections: shell/main_layout.cpp; the menus:
   // monitor/context_menus.cpp.
   void CreateComponents();
+  void CreateTree(ui::TFormPlacement& placement);
+  // The labels, buttons, update period and status line under the tree.
+  void CreateFrameControls(ui::TFormPlacement& placement);
+  void SetTabOrder();
   void CreateMenus();
   void ConnectHandlers();
   // Runs the command of the menu item chosen in a popup menu.

@@ -132,6 +132,7 @@ TEST_F(IppFailures, AServerThatStopsFailsItsQueueAndComesBackWhenRestarted) {
 class Passwords : public IppFailures {
  protected:
   void SetUp() override {
+    if (!TemporaryUser::Makeable()) GTEST_SKIP() << "Not checked without root: passwords of another user, who must be made";
     ASSERT_TRUE(user.Made()) << "cannot make a user with a known password: " << user.Why().toStdString();
     QString why;
     ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <unistd.h>
+
 namespace testing_support {
 namespace {
 
@@ -255,6 +257,8 @@ std::optional<QString> NetworkAddress() {
     if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) return address.toString();
   return std::nullopt;
 }
+
+bool TemporaryUser::Makeable() { return geteuid() == 0; }
 
 TemporaryUser::TemporaryUser(const QString& group)
     : name_(QStringLiteral("swtest%1").arg(QRandomGenerator::global()->bounded(100000, 999999))),

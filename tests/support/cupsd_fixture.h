@@ -88,6 +88,8 @@ class TemporaryUser {
   TemporaryUser(const TemporaryUser&) = delete;
   TemporaryUser& operator=(const TemporaryUser&) = delete;
 
+  // Whether this process may make users at all: only root may.
+  static bool Makeable();
   bool Made() const { return made_; }
   const QString& Name() const { return name_; }
   const QString& Password() const { return password_; }

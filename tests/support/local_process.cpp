@@ -22,9 +22,10 @@ constexpr int kProgramMs = 60000;
 
 // Test programs run side by side (ctest -j), and the system may give one of them a port that
 // another has just probed and freed, before that one's server took it. A port is claimed for a
-// test program by a lock on a file of its own, which the system lets go when the program ends.
+// test program by a lock on a file of its own, which the system lets go when the program ends. The
+// files stay in the build folder, which every test program of the build shares.
 bool ClaimForThisProgram(quint16 port) {
-  const QString folder = QDir::temp().filePath(QStringLiteral("spoolwarden-test-ports"));
+  const QString folder = QStringLiteral(SW_TEST_PORTS_DIR);
   QDir().mkpath(folder);
   const QByteArray path = QFile::encodeName(folder + QStringLiteral("/%1").arg(port));
   const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

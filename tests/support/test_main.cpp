@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
   // Qt wants a private runtime folder (as a desktop session gives) and says so when there is none.
   std::optional<QTemporaryDir> runtime;
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.emplace().path().toLocal8Bit());
+  // What the windows remember (the file dialogs' history) and what libcups reads from the user's
+  // folder belong to the test, not to whoever runs it.
+  const QTemporaryDir home;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+    qputenv(name, home.path().toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
   qtHandler = qInstallMessageHandler(&QuietHeadless);
   ui::TApplication application(argc, argv);

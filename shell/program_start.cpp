@@ -1,11 +1,13 @@
 #include "shell/program_start.h"
 
+#include "platform/ui/caption_fit.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/command_line.h"
 #include "shell/program_windows.h"
 #include "shell/usage_text.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QScreen>
 
 #include <cstdio>
@@ -18,6 +20,21 @@ int SayTheControlIsMissing(const char* cause) {
   ui::MessageBox(QStringLiteral("You need the Novell ActiveX NWPQA.OCX control to run this program."),
                  QStringLiteral("Spoolwarden"), ui::Icon::Error, ui::Buttons::Ok);
   return 0;
+}
+
+// SPOOLWARDEN_CAPTION_CHECK's report, for a check of an installation: whether the window opened
+// and each fixed caption fits its control in the fonts this machine has. Gives 0 when all do.
+int ReportCaptions(const TMain& main) {
+  QCoreApplication::processEvents();
+  std::printf("window %s %dx%d\n", main.isVisible() ? "shown" : "NOT SHOWN", main.width(), main.height());
+  bool allFit = main.isVisible();
+  for (const ui::CaptionFit& fit : ui::CaptionFits(main)) {
+    std::printf("%s\t\"%s\"\t%d of %d pixels\t%s\n", qPrintable(fit.control), qPrintable(fit.caption), fit.needed,
+                fit.room, fit.Fits() ? "fits" : "CLIPPED");
+    allFit = allFit && fit.Fits();
+  }
+  std::printf("font %s\n", qPrintable(QFontInfo(main.font()).family()));
+  return allFit ? 0 : 1;
 }
 
 }  // namespace
@@ -46,6 +63,7 @@ int RunProgram(const QStringList& arguments, const NetworkOpener& openNetwork) {
   if (const QScreen* screen = main->screen())
     main->move(screen->availableGeometry().center() - main->rect().center());
   main->show();
+  if (qEnvironmentVariableIsSet("SPOOLWARDEN_CAPTION_CHECK")) return ReportCaptions(*main);
   QApplication::exec();
   return 0;
 }

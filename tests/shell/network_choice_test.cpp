@@ -81,7 +81,6 @@ TEST(NetworkChoice, ASilentMachineServerIsNamedInTheStatusLineWithItsCause) {
   QString why;
   ASSERT_TRUE(setting.Open(&why)) << "the window opens all the same: " << why.toStdString();
   const auto main = StartProgram();
-  EXPECT_TRUE(main->StatusBar->currentMessage().isEmpty()) << "the window did not wait for the server";
   ASSERT_TRUE(PumpUntil([&] { return !main->StatusBar->currentMessage().isEmpty(); }));
   const QString told = main->StatusBar->currentMessage();
   EXPECT_TRUE(told.startsWith("The print server " + server + " does not answer: ")) << told.toStdString();

@@ -30,6 +30,7 @@ void TellWhenSilent(const QString& setting) {
                        Main->StatusBar->showMessage(
                            QStringLiteral("The print server %1 does not answer: %2").arg(server, why));
                    });
+  probe->Start();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 namespace ipp {
 
 ServerProbe::ServerProbe(const ServerAddress& server, QObject* parent)
-    : QObject(parent), connection_(server, Deadlines{}, Waiter::Watcher) {
+    : QObject(parent), connection_(server, Deadlines{}, Waiter::Watcher) {}
+
+void ServerProbe::Start() {
   thread_ = std::thread([this] {
     try {
       connection_.Ping();
@@ -16,7 +18,7 @@ ServerProbe::ServerProbe(const ServerAddress& server, QObject* parent)
 ServerProbe::~ServerProbe() {
   ending_ = true;
   connection_.Interrupt();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 QString ServerProbe::Shown(const ServerAddress& server) {

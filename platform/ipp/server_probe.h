@@ -18,6 +18,8 @@ class ServerProbe : public QObject {
   Q_OBJECT
  public:
   ServerProbe(const ServerAddress& server, QObject* parent);
+  // Asks, once whoever listens to `Silent` is connected.
+  void Start();
   // Cuts a question still under way short and waits for its thread.
   ~ServerProbe() override;
   ServerProbe(const ServerProbe&) = delete;

@@ -80,8 +80,9 @@ TEST(NetworkChoice, ASilentMachineServerIsNamedInTheStatusLineWithItsCause) {
   const NetworkSetting setting{QString()};
   QString why;
   ASSERT_TRUE(setting.Open(&why)) << "the window opens all the same: " << why.toStdString();
+  ModalAnswerer answers;  // the Add Print Queue dialog that opens by itself after two seconds
   const auto main = StartProgram();
-  ASSERT_TRUE(PumpUntil([&] { return !main->StatusBar->currentMessage().isEmpty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !main->StatusBar->currentMessage().isEmpty(); }, 10000));
   const QString told = main->StatusBar->currentMessage();
   EXPECT_TRUE(told.startsWith("The print server " + server + " does not answer: ")) << told.toStdString();
   EXPECT_GT(told.size(), QStringLiteral("The print server  does not answer: ").size() + server.size()) << "with the cause";

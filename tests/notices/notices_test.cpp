@@ -7,6 +7,7 @@
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/network_setting.h"
 #include "tests/support/notification_standin.h"
 
 #include <QCoreApplication>
@@ -54,12 +55,11 @@ class DesktopNotices : public ::testing::Test {
   }
   void TearDown() override {
     main.reset();
-    network::InstallNetwork(nullptr);
-    qunsetenv("SPOOLWARDEN_NETWORK");
+    chosen.reset();
   }
   void Watch(const QStringList& printers, const QStringList& more = {}) {
-    qputenv("SPOOLWARDEN_NETWORK", server.Uri().toUtf8());
-    network::InstallNetwork(nullptr);
+    QString why;
+    EXPECT_TRUE(chosen.emplace(server.Uri()).Open(&why)) << why.toStdString();  // else the start throws
     QStringList arguments;
     for (const QString& printer : printers) arguments << QueuePath(server, printer);
     main = StartProgram(arguments + more);
@@ -100,6 +100,7 @@ class DesktopNotices : public ::testing::Test {
 
   CupsdServer server;
   ModalAnswerer answers;
+  std::optional<NetworkSetting> chosen;
   std::unique_ptr<TMain> main;
 };
 

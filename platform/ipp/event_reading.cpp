@@ -4,54 +4,66 @@
 
 #include <QUrl>
 
+#include <optional>
+#include <utility>
+
 namespace ipp {
 namespace {
 
-// The printer an event is about, by the path of its URI: the server names itself by its own host
-// name there, which need not be the one it was reached by.
+// The printer an event is about, by the path of its URI.
 QString PrinterOf(const char* uri) {
-  const QString path = QUrl(QString::fromUtf8(uri ? uri : "")).path();
+  const QString path = QUrl(QString::fromUtf8(uri)).path();
   return path.section(QLatin1Char('/'), -1).toLower();
+}
+
+const char* StringOf(ipp_attribute_t* attribute, ipp_tag_t tag) {
+  return ippGetValueTag(attribute) == tag ? ippGetString(attribute, 0, nullptr) : nullptr;
+}
+
+// One event-notification group as read so far.
+struct Event {
+  std::optional<qint64> number;
+  QString name;
+  QString printer;
+};
+
+void Note(Changes& changes, const Event& event) {
+  if (event.printer.isEmpty()) return;  // no queue of this server to read again
+  if (event.name.startsWith(QLatin1String("job-"))) changes.jobs.insert(event.printer);
+  else changes.printers.insert(event.printer);
 }
 
 }  // namespace
 
 EventsRead ReadEvents(ipp_t* answer, EventCursor& cursor) {
   EventsRead read;
-  std::optional<qint64> sequence;
-  QString event, printer;
-  bool first = true;
+  Event event;
   ForEachGroup(
       answer, IPP_TAG_EVENT_NOTIFICATION,
       [&](ipp_attribute_t* attribute) {
         const QLatin1String name(ippGetName(attribute));
-        if (name == QLatin1String("notify-sequence-number") && ippGetValueTag(attribute) == IPP_TAG_INTEGER)
-          sequence = ippGetInteger(attribute, 0);
-        else if (name == QLatin1String("notify-subscribed-event"))
-          event = QString::fromUtf8(ippGetString(attribute, 0, nullptr));
-        else if (name == QLatin1String("notify-printer-uri"))
-          printer = PrinterOf(ippGetString(attribute, 0, nullptr));
+        if (name == QLatin1String("notify-sequence-number")) {
+          if (ippGetValueTag(attribute) == IPP_TAG_INTEGER) event.number = qint64{ippGetInteger(attribute, 0)};
+        } else if (name == QLatin1String("notify-subscribed-event")) {
+          event.name = QString::fromUtf8(StringOf(attribute, IPP_TAG_KEYWORD));
+        } else if (name == QLatin1String("notify-printer-uri")) {
+          if (const char* uri = StringOf(attribute, IPP_TAG_URI)) event.printer = PrinterOf(uri);
+        }
       },
       [&] {
-        if (sequence) {
-          // The server keeps a limited number of events: a gap before the first means some were
-          // dropped; a number seen already means it lost its count.
-          if (*sequence < cursor.next) read.lost = true;
-          else if (first && *sequence > cursor.next) read.changes.everything = true;
-          first = false;
-          if (*sequence >= cursor.next) {
-            if (!printer.isEmpty()) {
-              if (event.startsWith(QLatin1String("job-"))) read.changes.jobs.insert(printer);
-              else read.changes.printers.insert(printer);
-            }
-            cursor.next = *sequence + 1;
-          }
+        const Event done = std::exchange(event, Event{});
+        if (read.lost || !done.number) return;
+        if (*done.number < cursor.next) {
+          read.lost = true;
+          read.changes.everything = true;
+          cursor = EventCursor{};
+          return;
         }
-        sequence.reset();
-        event.clear();
-        printer.clear();
+        // The server keeps a limited number of events: a gap means some were dropped.
+        if (*done.number > cursor.next) read.changes.everything = true;
+        Note(read.changes, done);
+        cursor.next = *done.number + 1;
       });
-  if (read.lost) read.changes.everything = true;
   return read;
 }
 

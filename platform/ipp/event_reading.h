@@ -1,8 +1,9 @@
 #pragma once
 
-#include <cups/cups.h>
+#include <cups/ipp.h>
 
 #include <QString>
+#include <QtGlobal>
 
 #include <set>
 
@@ -29,7 +30,11 @@ struct EventsRead {
 };
 
 // Reads a Get-Notifications answer (its event-notification groups) into what must be read again,
-// and moves the cursor on.
+// and moves the cursor on. Numbers count up from 1 without a gap: one past the next expected
+// means events were dropped (everything); one below it was used before (lost, and the cursor
+// starts again at 1 for the new subscription). A group without a number is no event. Printers
+// are named by the last segment of their URI's path in lower case: the server names itself there
+// by its own host name, which need not be the one it was reached by.
 EventsRead ReadEvents(ipp_t* answer, EventCursor& cursor);
 
 }  // namespace ipp

@@ -1,0 +1,111 @@
+// Reading a Get-Notifications answer, built here in memory: which queues must be read again, and
+// where the subscription's numbers stand, whatever numbers the server sends.
+
+#include "platform/ipp/event_reading.h"
+#include "tests/support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace {
+
+using Answer = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
+
+struct Event {
+  std::optional<int> number;  // none: the group carries no number
+  const char* name = "job-created";
+  const char* printer = "ipp://other-name:631/printers/Q1";
+};
+
+struct Row {
+  const char* name;
+  qint64 cursor;  // the next number expected before the answer
+  std::vector<Event> events;
+  std::set<QString> jobs, printers;
+  bool everything, lost;
+  qint64 cursorAfter;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+Answer NotificationsAnswer(const std::vector<Event>& events) {
+  Answer answer(ippNew(), &ippDelete);
+  ippAddString(answer.get(), IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+  ippAddInteger(answer.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", 30);
+  for (const Event& event : events) {
+    ippAddSeparator(answer.get());
+    if (event.number)
+      ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number", *event.number);
+    ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event", nullptr, event.name);
+    if (event.printer)
+      ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_URI, "notify-printer-uri", nullptr, event.printer);
+    ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id", 7);
+  }
+  return answer;
+}
+
+class EventAnswers : public ::testing::TestWithParam<Row> {};
+
+TEST_P(EventAnswers, SayWhatToReadAndMoveTheCursor) {
+  const Row& row = GetParam();
+  const Answer answer = NotificationsAnswer(row.events);
+  ipp::EventCursor cursor{row.cursor};
+  const ipp::EventsRead read = ipp::ReadEvents(answer.get(), cursor);
+  EXPECT_EQ(read.changes.jobs, row.jobs);
+  EXPECT_EQ(read.changes.printers, row.printers);
+  EXPECT_EQ(read.changes.everything, row.everything);
+  EXPECT_EQ(read.lost, row.lost);
+  EXPECT_EQ(cursor.next, row.cursorAfter);
+}
+
+constexpr const char* kQ2 = "ipp://server.example/printers/q2";
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, EventAnswers,
+    ::testing::Values(
+        Row{"NoEvents", 5, {}, {}, {}, false, false, 5},
+        Row{"FirstEvents", 1, {{1}, {2, "printer-state-changed", kQ2}}, {"q1"}, {"q2"}, false, false, 3},
+        Row{"PrinterNamedInLowerCaseByItsLastSegment", 1, {{1, "printer-deleted", "ipp://h/classes/Team/ColoR"}},
+            {}, {"color"}, false, false, 2},
+        Row{"JobEventsNoteJobsOtherEventsPrinters", 3,
+            {{3, "job-completed"}, {4, "job-state-changed", kQ2}, {5, "printer-config-changed"}},
+            {"q1", "q2"}, {"q1"}, false, false, 6},
+        Row{"AGapBeforeTheFirstMeansDroppedEvents", 4, {{9}}, {"q1"}, {}, true, false, 10},
+        Row{"AGapBetweenEventsMeansDroppedEvents", 4, {{4}, {6, "printer-state-changed"}}, {"q1"}, {"q1"}, true, false,
+            7},
+        Row{"ANumberAlreadySeenMeansLost", 6, {{5}}, {}, {}, true, true, 1},
+        Row{"ARepeatedNumberMeansLost", 1, {{1}, {2}, {2, "printer-state-changed", kQ2}}, {"q1"}, {}, true, true, 1},
+        Row{"NumbersThatGoBackMeanLost", 10, {{10}, {11}, {3}}, {"q1"}, {}, true, true, 1},
+        Row{"TheLargestNumberReadsWithoutOverflow", INT_MAX, {{INT_MAX}}, {"q1"}, {}, false, false, qint64{INT_MAX} + 1},
+        Row{"AfterTheLargestNumberTheWrappedOneMeansLost", qint64{INT_MAX} + 1, {{INT_MIN}}, {}, {}, true, true, 1},
+        Row{"ANegativeNumberMeansLost", 1, {{-1}}, {}, {}, true, true, 1},
+        Row{"ZeroMeansLost", 1, {{0}}, {}, {}, true, true, 1},
+        Row{"AGroupWithoutANumberIsNoEvent", 2, {{std::nullopt}, {2, "printer-state-changed"}}, {}, {"q1"}, false,
+            false, 3},
+        Row{"AnEventWithoutAPrinterMovesTheCursorOnly", 2, {{2, "job-created", nullptr}}, {}, {}, false, false, 3}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Values of the wrong type count as not sent: a number given as text is no number.
+TEST(EventAnswer, ValuesOfTheWrongTypeCountAsNotSent) {
+  Answer answer(ippNew(), &ippDelete);
+  ippAddSeparator(answer.get());
+  ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_TEXT, "notify-sequence-number", nullptr, "1");
+  ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_URI, "notify-printer-uri", nullptr, kQ2);
+  ippAddSeparator(answer.get());
+  ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number", 1);
+  ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscribed-event", 5);
+  ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-printer-uri", 5);
+  ipp::EventCursor cursor;
+  const ipp::EventsRead read = ipp::ReadEvents(answer.get(), cursor);
+  EXPECT_TRUE(read.changes.jobs.empty());
+  EXPECT_TRUE(read.changes.printers.empty());
+  EXPECT_FALSE(read.changes.everything);
+  EXPECT_EQ(cursor.next, 2);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/ui/modal_windows.h"
 #include "text/nds_utils.h"
+#include "text/safe_text.h"
 #include "text/shown_text.h"
 
 #include <QAction>
@@ -38,10 +39,10 @@ QAction* PopupKeepingCheckMarks(QMenu& menu, QPoint topLeft) {
   return chosen;
 }
 
-// A value from the network shown in a menu caption: an ampersand stands for itself, not for a
-// shortcut letter.
+// A value from the network shown in a menu caption, shown safely: an ampersand stands for itself,
+// not for a shortcut letter.
 QString CaptionValue(const QString& value) {
-  return text::ShownLine(value).replace(QLatin1Char('&'), QLatin1String("&&"));
+  return text::ShownLine(text::SafeText(value)).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 }  // namespace

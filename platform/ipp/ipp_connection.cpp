@@ -1,5 +1,8 @@
 #include "platform/ipp/ipp_connection.h"
 
+#include "text/safe_text.h"
+
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <netinet/in.h>
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +28,40 @@ constexpr qsizetype kLongestAnswer = 64 * 1024 * 1024;
 constexpr double kWaitSeconds = 0.25;
 
 QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+// A text of libcups or of the system as a cause, unless it says nothing: then `otherwise`.
+QString Said(const char* text, const QString& otherwise) {
+  const QString said = text::SafeText(Local(text).trimmed());
+  if (said.isEmpty() || said == QLatin1String("Success") || said.startsWith(QLatin1String("Unknown"))) return otherwise;
+  return said;
+}
+
+// What a failed call on the connection met, named by what happened.
+QString CauseOf(int error) {
+  switch (error) {
+    case 0:
+    case EPIPE: return QStringLiteral("the server closed the connection");
+    case ECONNRESET: return QStringLiteral("the server reset the connection");
+    case ECONNREFUSED: return QStringLiteral("the server refused the connection");
+    case ETIMEDOUT: return QStringLiteral("the connection timed out");
+    default: return Said(std::strerror(error), QStringLiteral("system error %1").arg(error));
+  }
+}
+
+// An HTTP status other than success, with its number: the server's word for it may be unknown.
+QString HttpCause(http_status_t status) {
+  const QString word = Said(httpStatus(status), {});
+  return word.isEmpty() ? QStringLiteral("HTTP status %1").arg(static_cast<int>(status))
+                        : QStringLiteral("HTTP status %1, %2").arg(static_cast<int>(status)).arg(word);
+}
+
+// The queue, job or server a request is about, as its printer-uri or job-uri names it; else the
+// resource it goes to (a list of the server's queues).
+QString TargetOf(ipp_t* request, const char* resource) {
+  for (const char* name : {"job-uri", "printer-uri"})
+    if (ipp_attribute_t* uri = ippFindAttribute(request, name, IPP_TAG_URI)) return Local(ippGetString(uri, 0, nullptr));
+  return Local(resource);
+}
 
 // Hands libcups' parser an answer already read into memory.
 struct MemoryReader {
@@ -95,11 +133,10 @@ void IppConnection::Connect() {
                        nullptr);
   if (!http_)
     throw TransportFailure(QStringLiteral("The print server %1 cannot be found: %2")
-                               .arg(address_.tree, Local(cupsLastErrorString())));
+                               .arg(address_.tree, Said(cupsLastErrorString(), QStringLiteral("its name has no address"))));
   httpSetTimeout(http_, kWaitSeconds, &IppConnection::OnTimeout, this);
   timedOut_ = false;
-  waiting_.start();
-  allowedSeconds_ = deadlines_.answerSeconds;
+  AllowAnswer(deadlines_.connectMs / 1000.0);
   if (httpReconnect2(http_, deadlines_.connectMs, &cancelConnect_) != 0) {
     const int error = httpError(http_);
     Disconnect();
@@ -110,18 +147,18 @@ void IppConnection::Connect() {
                                  .arg(deadlines_.connectMs / 1000.0));
     // libcups gives "Host is down" for a refused connection too.
     throw TransportFailure(QStringLiteral("The print server %1 refuses connections or is not running (%2).")
-                               .arg(address_.tree, Local(std::strerror(error))));
+                               .arg(address_.tree, CauseOf(error)));
   }
 }
 
 bool IppConnection::Reconnect(bool encrypted) {
   if (httpReconnect2(http_, deadlines_.connectMs, &cancelConnect_) != 0) {
-    failure_ = Local(std::strerror(httpError(http_)));
+    failure_ = CauseOf(httpError(http_));
     return false;
   }
   if (encrypted && !httpIsEncrypted(http_) && httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
     ending_ = Ending::NotEncrypted;
-    failure_ = Local(cupsLastErrorString());
+    failure_ = Said(cupsLastErrorString(), QStringLiteral("no encryption was agreed"));
     return false;
   }
   return true;
@@ -151,16 +188,19 @@ void IppConnection::Interrupt() {
   std::atomic_ref<int>(cancelConnect_).store(1);
 }
 
-int IppConnection::OnTimeout(http_t*, void* self) {
-  auto& connection = *static_cast<IppConnection*>(self);
-  if (connection.interrupted_) {
-    connection.timedOut_ = true;
-    return 0;
-  }
-  if (static_cast<double>(connection.waiting_.elapsed()) < connection.allowedSeconds_ * 1000) return 1;
-  connection.timedOut_ = true;
-  return 0;
+void IppConnection::AllowAnswer(double seconds) {
+  allowedSeconds_ = seconds;
+  deadline_.setPreciseRemainingTime(0, static_cast<qint64>(seconds * 1e9));
 }
+
+bool IppConnection::Overdue() {
+  if (interrupted_ || deadline_.hasExpired()) timedOut_ = true;
+  return timedOut_;
+}
+
+// libcups asks only after a silence: a server that keeps sending is cut off by the checks of
+// Overdue while the answer is read.
+int IppConnection::OnTimeout(http_t*, void* self) { return static_cast<IppConnection*>(self)->Overdue() ? 0 : 1; }
 
 // libcups would read the answer attribute by attribute, each a few bytes taken from the socket by
 // a wait and a receive of its own: tens of thousands for a queue of 500 jobs. The answer is read
@@ -180,6 +220,7 @@ ipp_t* IppConnection::ReadAnswer() {
   std::array<char, 65536> chunk{};
   ssize_t got = 0;
   while ((got = httpRead2(http_, chunk.data(), chunk.size())) > 0) {
+    if (Overdue()) return nullptr;
     if (body.size() + got > kLongestAnswer) {
       failure_ = tooLong;
       return nullptr;
@@ -187,7 +228,7 @@ ipp_t* IppConnection::ReadAnswer() {
     body.append(chunk.data(), got);
   }
   if (got < 0 || timedOut_) {
-    failure_ = Local(std::strerror(httpError(http_)));
+    failure_ = CauseOf(httpError(http_));
     return nullptr;
   }
   if (announced && body.size() < announcedLength) {
@@ -214,7 +255,7 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
     QuickAck();
     if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
       do status = httpUpdate(http_);
-      while (status == HTTP_STATUS_CONTINUE && !timedOut_);
+      while (status == HTTP_STATUS_CONTINUE && !Overdue());
     }
     if (status == HTTP_STATUS_OK) return ReadAnswer();
     httpFlush(http_);
@@ -224,7 +265,7 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
     }
     // The server asked for a password, after the request or while it was being sent.
     if (status != HTTP_STATUS_UNAUTHORIZED && !challenged_) {
-      failure_ = status == HTTP_STATUS_ERROR ? Local(std::strerror(httpError(http_))) : Local(httpStatus(status));
+      failure_ = status == HTTP_STATUS_ERROR ? CauseOf(httpError(http_)) : HttpCause(status);
       return nullptr;
     }
     if (!AnswerChallenge()) return nullptr;
@@ -285,26 +326,35 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   offeredUser_ = user_;
   ending_ = Ending::None;
   timedOut_ = false;
-  waiting_.start();
-  allowedSeconds_ = answerSeconds > 0 ? answerSeconds : deadlines_.answerSeconds;
+  // The answer's bound starts once the server is reached: the request's whole wait stays within
+  // the connection's bound and the answer's.
+  AllowAnswer(answerSeconds > 0 ? answerSeconds : deadlines_.answerSeconds);
+  const QString target = TargetOf(request.get(), resource);
   Answer answer;
   answer.message.reset(RoundTrip(request, resource));
   if (!answer.message && timedOut_) failure_ = QStringLiteral("nothing within %1 seconds").arg(allowedSeconds_);
   ForgetCredentials();
-  // The operation, its server and how it ended; never what the request carried.
-  qCDebug(IppLog).noquote() << ippOpString(operation) << "to" << address_.tree << resource << "took"
-                            << taken.elapsed() << "ms:"
-                            << (answer.message ? Local(ippErrorString(ippGetStatusCode(answer.message.get())))
-                                               : "no answer, " + failure_);
+  if (answer.message) {
+    answer.status = ippGetStatusCode(answer.message.get());
+    // The server's text, shown in boxes: never an empty one.
+    ipp_attribute_t* said = ippFindAttribute(answer.message.get(), "status-message", IPP_TAG_TEXT);
+    answer.text = Said(said ? ippGetString(said, 0, nullptr) : nullptr, Local(ippErrorString(answer.status)));
+  }
+  // The operation, what it is about, its server and how it ended; never what the request carried.
+  // Successes are routine, told only when asked for.
+  const QString outcome = answer.message ? Local(ippErrorString(answer.status)) : "no answer, " + failure_;
+  if (answer.message && answer.Succeeded())
+    qCDebug(IppLog).noquote() << ippOpString(operation) << "to" << address_.tree << target << "took" << taken.elapsed()
+                              << "ms:" << outcome;
+  else
+    qCInfo(IppLog).noquote() << ippOpString(operation) << "to" << address_.tree << target << "took" << taken.elapsed()
+                             << "ms:" << outcome;
   if (!answer.message) FailTransport();
   // A name the user gave for a password stays this server's user; a password given for reading
   // is kept once the server took it.
   user_ = offeredUser_;
   if (given_ && credentials_) credentials_->Keep(std::move(*given_));
   given_.reset();
-  answer.status = ippGetStatusCode(answer.message.get());
-  ipp_attribute_t* said = ippFindAttribute(answer.message.get(), "status-message", IPP_TAG_TEXT);
-  answer.text = said ? Local(ippGetString(said, 0, nullptr)) : Local(ippErrorString(answer.status));
   return answer;
 }
 

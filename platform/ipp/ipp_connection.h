@@ -7,7 +7,7 @@
 
 #include <cups/cups.h>
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <atomic>
@@ -24,7 +24,9 @@ struct IppDeleter {
 };
 using IppMessage = std::unique_ptr<ipp_t, IppDeleter>;
 
-// How long a request may keep the program waiting.
+// How long a request may keep the program waiting, from its start: at most `connectMs` to reach
+// the server, then `answerSeconds` for the whole answer, however the server sends it (silent,
+// one byte at a time, or without end). The bound holds for every byte, not only for silences.
 struct Deadlines {
   int connectMs = 3000;      // to reach the server
   double answerSeconds = 4;  // for the whole answer
@@ -150,6 +152,11 @@ class IppConnection {
   bool OnThisMachine();
   void ForgetCredentials();
   [[noreturn]] void FailTransport();
+  // Starts the bound of the answer now awaited.
+  void AllowAnswer(double seconds);
+  // Whether the wait must end now: interrupted or past the request's deadline. Marks the request
+  // as timed out then.
+  bool Overdue();
   static int OnTimeout(http_t* http, void* self);
   static const char* OnPassword(const char* prompt, http_t* http, const char* method,
                                 const char* resource, void* self);
@@ -183,8 +190,8 @@ class IppConnection {
   bool challenged_ = false;  // libcups met a password challenge while sending
   bool timedOut_ = false;
   QString failure_;  // why the last round trip gave no answer
-  QElapsedTimer waiting_;
-  double allowedSeconds_ = 0;  // for the answer now awaited
+  QDeadlineTimer deadline_;    // of the answer now awaited
+  double allowedSeconds_ = 0;  // its bound
 };
 
 }  // namespace ipp

@@ -3,6 +3,7 @@
 #include "platform/ipp/ipp_connection.h"
 
 #include "platform/network/password_prompt.h"
+#include "text/safe_text.h"
 
 #include <QByteArray>
 
@@ -80,7 +81,7 @@ std::optional<bool> IppConnection::SendKeptCredentials() {
   keptSent_ = kept->basic;
   httpSetAuthString(http_, "Basic", kept->basic.constData());
   Wipe(kept->basic);
-  allowedSeconds_ = deadlines_.passwordCheckSeconds;
+  AllowAnswer(deadlines_.passwordCheckSeconds);
   return true;
 }
 
@@ -113,7 +114,7 @@ bool IppConnection::AnswerChallenge() {
   }
   if (!OffersBasic(challenge)) {
     ending_ = Ending::UnknownScheme;
-    failure_ = challenge.isEmpty() ? QStringLiteral("it names no way") : QString::fromUtf8(challenge.left(200));
+    failure_ = challenge.isEmpty() ? QStringLiteral("it names no way") : text::SafeText(QString::fromUtf8(challenge.left(200)));
     return false;
   }
   if (passwordAttempts_ == kPasswordAttempts) {
@@ -141,8 +142,7 @@ bool IppConnection::AnswerChallenge() {
   Wipe(pair);
   Wipe(credentials);
   Wipe(answer->password);
-  waiting_.start();  // the time the user took is not the server's
-  allowedSeconds_ = deadlines_.passwordCheckSeconds;
+  AllowAnswer(deadlines_.passwordCheckSeconds);  // the time the user took is not the server's
   return true;
 }
 

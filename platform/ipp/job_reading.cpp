@@ -2,6 +2,7 @@
 
 #include "platform/ipp/ipp_groups.h"
 #include "platform/network/job_status.h"
+#include "text/safe_text.h"
 #include "text/shown_text.h"
 
 #include <QHash>
@@ -21,7 +22,8 @@ const int kJobAttributeCount = static_cast<int>(std::size(kJobAttributes));
 
 namespace {
 
-// A text as the windows show it at the longest; the rest of what the server sent is not kept.
+// A text as the windows show it at the longest, safe to show; the rest of what the server sent is
+// not kept.
 QString Text(ipp_attribute_t* attribute) {
   const char* text = ippGetString(attribute, 0, nullptr);
   if (!text) return {};
@@ -29,7 +31,7 @@ QString Text(ipp_attribute_t* attribute) {
   // Three bytes of UTF-8 at the most make one UTF-16 unit: bytes cut there still give more than a
   // line, so that the line is cut and ends in the ellipsis.
   constexpr qsizetype kEnough = 3 * (text::kShownLineLength + 1);
-  return text::ShownLine(QString::fromUtf8(bytes.first(std::min(bytes.size(), kEnough))));
+  return text::ShownLine(text::SafeText(QString::fromUtf8(bytes.first(std::min(bytes.size(), kEnough)))));
 }
 
 // A job's reason keywords; a job has a few, what goes beyond is not kept.

@@ -2,6 +2,7 @@
 
 #include "platform/ipp/job_reading.h"
 #include "platform/network/nds_path.h"
+#include "text/safe_text.h"
 #include "text/shown_text.h"
 
 namespace ipp {
@@ -19,14 +20,14 @@ QString Text(ipp_t* message, const char* name) {
   return QString::fromUtf8(attribute ? ippGetString(attribute, 0, nullptr) : "");
 }
 
-// The texts of an attribute of text, name or keyword values (each one line at the longest); a
-// value of another type counts as not sent.
+// The texts of an attribute of text, name or keyword values (each one line at the longest, safe to
+// show: they are only shown); a value of another type counts as not sent.
 QStringList Texts(ipp_t* message, const char* name) {
   QStringList texts;
   ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_ZERO);
   const int count = std::min(attribute ? ippGetCount(attribute) : 0, kMostValues);
   for (int at = 0; at < count; ++at)
-    if (const char* text = ippGetString(attribute, at, nullptr)) texts << text::ShownLine(QString::fromUtf8(text));
+    if (const char* text = ippGetString(attribute, at, nullptr)) texts << text::ShownLine(text::SafeText(QString::fromUtf8(text)));
   return texts;
 }
 
@@ -64,7 +65,7 @@ network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue) 
   state.name = Text(answer.get(), "printer-name");
   if (state.name.isEmpty()) state.name = queue.name;
   state.fullName = network::FormatNdsPath({address.tree, {state.name}});
-  state.description = Text(answer.get(), "printer-info");
+  state.description = text::SafeText(Text(answer.get(), "printer-info"));  // only shown
   // The server is named as its tree is: with its port when that is not the usual one.
   state.hostServer = network::FormatNdsPath({address.tree, {address.tree}});
   ipp_attribute_t* printerState = ippFindAttribute(answer.get(), "printer-state", IPP_TAG_ENUM);

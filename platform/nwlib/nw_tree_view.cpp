@@ -3,6 +3,7 @@
 #include "platform/nwlib/class_words.h"
 #include "platform/nwlib/nw_sort.h"
 #include "platform/ui/error_report.h"
+#include "text/safe_text.h"
 
 #include <QMouseEvent>
 
@@ -12,6 +13,8 @@ namespace nwlib {
 namespace {
 
 constexpr int kClassRole = Qt::UserRole;
+// The name as the network gives it, which addresses the object; the text shows it safely.
+constexpr int kNameRole = Qt::UserRole + 2;  // after the tree view's own roles
 
 using network::ObjectClass;
 
@@ -34,7 +37,8 @@ bool IsContainer(ObjectClass c) {
 class TNWTreeNode : public ui::TTreeNode {
  public:
   explicit TNWTreeNode(const network::DirEntry& entry) {
-    setText(0, entry.name);
+    setText(0, text::SafeText(entry.name));
+    setData(0, kNameRole, entry.name);
     setData(0, kClassRole, static_cast<int>(entry.objectClass));
     SetImageIndex(static_cast<int>(entry.objectClass));
     SetDescription(ClassWords(entry.objectClass));
@@ -49,7 +53,7 @@ class TNWTreeNode : public ui::TTreeNode {
 // The names from the top-level node down to `node`.
 QStringList PathOf(const QTreeWidgetItem* node) {
   QStringList parts;
-  for (; node; node = node->parent()) parts.prepend(node->text(0));
+  for (; node; node = node->parent()) parts.prepend(node->data(0, kNameRole).toString());
   return parts;
 }
 
@@ -105,7 +109,7 @@ void TNWTreeView::NodeExpanded(QTreeWidgetItem* item) {
 
 QString TNWTreeView::FullName(const QTreeWidgetItem* node) {
   QStringList parts;
-  for (; node; node = node->parent()) parts << node->text(0);
+  for (; node; node = node->parent()) parts << node->data(0, kNameRole).toString();
   return parts.join(QLatin1Char('.'));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/message_boxes.h"
 
+#include "text/safe_text.h"
 #include "text/shown_text.h"
 
 #include <QAbstractButton>
@@ -62,7 +63,7 @@ ModalWindow Describe(QMessageBox& box, ModalKind kind, Icon icon) {
 void Prepare(QMessageBox& box, const QString& text, const QString& caption, Icon icon,
              Buttons buttons) {
   if (icon == Icon::Error) qCWarning(UiLog).noquote() << "Error box" << caption << "says:" << text.simplified();
-  box.setWindowTitle(text::ShownLine(caption));
+  box.setWindowTitle(text::ShownLine(text::SafeText(caption)));  // a queue's name, as the server may give it
   box.setText(text::ShownText(text));
   box.setTextFormat(Qt::PlainText);
   box.setIcon(ToQt(icon));

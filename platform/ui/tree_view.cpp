@@ -1,6 +1,7 @@
 #include "platform/ui/tree_view.h"
 
 #include "platform/ui/error_report.h"
+#include "text/safe_text.h"
 #include "text/shown_text.h"
 
 #include <QDragMoveEvent>
@@ -91,7 +92,8 @@ void TTreeNode::SetImageIndex(int index) {
 }
 
 void TTreeNode::SetText(const QString& value) {
-  const QString shown = text::ShownLine(value);
+  // Every text of the tree names a queue or job; what a server sent in them is shown safely.
+  const QString shown = text::ShownLine(text::SafeText(value));
   if (text(0) != shown) setText(0, shown);
 }
 

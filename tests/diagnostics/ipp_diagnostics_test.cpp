@@ -36,7 +36,7 @@ TEST_F(IppDiagnostics, EachRequestIsToldWithItsOperationServerAndTime) {
   QString why;
   ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();
   Watch(server);
-  const LogCapture log(QStringLiteral("spoolwarden.ipp.debug=true"));
+  const LogCapture log(QStringLiteral("spoolwarden.ipp=true"));
   TNWPrtQAdm control;
   control.SetFullName(PathOf(server, "P1"));
   control.PrintJobs();
@@ -53,6 +53,34 @@ TEST_F(IppDiagnostics, EachRequestIsToldWithItsOperationServerAndTime) {
   // The queue that is not there: the server's own word for the refusal.
   EXPECT_FALSE(outcomes.filter(QRegularExpression(" client-error-not-found$")).isEmpty())
       << outcomes.join(", ").toStdString();
+}
+
+// Each line names what its request is about: the queue's URI, not the resource "/". Successes are
+// routine and told only at the debug level; failures at the info level, on their own.
+TEST_F(IppDiagnostics, RequestLinesNameTheirQueueAndFailuresStandOut) {
+  CupsdServer server;
+  QString why;
+  ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();
+  Watch(server);
+  const QString uri = "ipp://127.0.0.1:" + QString::number(server.Port()) + "/printers/";
+  TNWPrtQAdm control;
+  {
+    const LogCapture everything(QStringLiteral("spoolwarden.ipp=true"));
+    control.SetFullName(PathOf(server, "P1"));
+    control.PrintJobs();
+    EXPECT_FALSE(everything.LinesWith("Get-Jobs to " + server.Tree() + " " + uri + "P1 took").isEmpty())
+        << everything.Lines().join("\n").toStdString();
+  }
+  const LogCapture log(QStringLiteral("spoolwarden.ipp.info=true"));
+  control.SetFullName(PathOf(server, "P1"));
+  control.PrintJobs();
+  EXPECT_THROW(control.SetFullName(PathOf(server, "NOPE")), EPrintQueueError);
+  const QStringList failures = log.Lines();
+  ASSERT_FALSE(failures.isEmpty());
+  for (const QString& said : failures) {
+    EXPECT_FALSE(said.endsWith("successful-ok")) << said.toStdString();
+    EXPECT_TRUE(said.contains(uri + "NOPE ")) << said.toStdString();
+  }
 }
 
 TEST_F(IppDiagnostics, APasswordNeverAppears) {

@@ -1,7 +1,5 @@
 #include "tests/ipp/fake_ipp_server.h"
 
-#include "tests/ipp/test_sockets.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,8 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <limits>
+#include <QUrl>
 
 namespace testing_support {
 namespace {
@@ -19,6 +20,31 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kOversized = 80 * 1024 * 1024;
+// What a trickled answer announces beyond its own length.
+constexpr std::size_t kTrickleExtra = 1024 * 1024;
+// As many events as CUPS keeps of a subscription by default: older ones are dropped.
+constexpr std::size_t kKeptEvents = 100;
+constexpr int kFloodEvents = 1000;
+// The interval a sound server asks its event fetches to keep.
+constexpr int kGetInterval = 2;
+// A lease asked for that is longer, or none, is cut to this.
+constexpr int kLongestLease = 86400;
+
+// A 64-bit count as the 32-bit integer IPP sends: 2147483648 wraps round to -2147483648.
+int Wrapped(std::int64_t number) { return static_cast<int>(static_cast<std::uint32_t>(number)); }
+
+int IntegerIn(ipp_t* message, const char* name, int otherwise) {
+  ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_INTEGER);
+  return attribute ? ippGetInteger(attribute, 0) : otherwise;
+}
+
+// The last segment of the path of the request's printer-uri, and whether the path is a CUPS queue's.
+std::pair<std::string, bool> PrinterPathOf(ipp_t* request) {
+  ipp_attribute_t* uri = ippFindAttribute(request, "printer-uri", IPP_TAG_URI);
+  if (!uri) return {{}, false};
+  const QString path = QUrl(QString::fromUtf8(ippGetString(uri, 0, nullptr))).path();
+  return {path.section(QLatin1Char('/'), -1).toStdString(), path.startsWith(QLatin1String("/printers/"))};
+}
 
 // Writes a message as IPP bytes.
 std::string Bytes(ipp_t* message) {
@@ -108,35 +134,95 @@ struct FakeIppServer::Client {
     std::size_t at = 0;
   };
   int fd = -1;
+  std::size_t site = 0;  // the server whose port it came to
   std::string in;
   bool continued = false;  // the current request was told to go on
   std::deque<Piece> out;
   std::size_t filler = 0;
-  bool paced = false;  // one byte a second
+  Clock::duration pace{};  // between bytes, when the answers are paced
   Clock::time_point next;
   bool closeWhenSent = false;
   bool closed = false;
 
   void Queue(std::string bytes) { out.push_back({std::make_shared<const std::string>(std::move(bytes)), 0}); }
   bool Sending() const { return !out.empty() || filler > 0; }
+  bool Paced() const { return pace != Clock::duration{}; }
+  void Pace(Clock::duration between) {
+    pace = between;
+    next = Clock::now();
+  }
+  // Ends the connection with a reset, not an orderly close.
+  void Reset() {
+    const linger now{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    closed = true;
+  }
+};
+
+struct FakeIppServer::Printer {
+  std::string name;
+  std::vector<int> jobs;
+  std::shared_ptr<const std::string> answer;  // to Get-Jobs, made of `jobs` until they change
+};
+
+struct FakeIppServer::Subscription {
+  struct Event {
+    std::int64_t number;
+    const char* name;
+    std::string printerUri;
+    int job;  // 0 for a printer's event
+  };
+  Clock::time_point expires;
+  std::int64_t next = 1;  // the number of the next event made
+  std::deque<Event> events;
+};
+
+struct FakeIppServer::Site {
+  int port = 0;
+  std::vector<Printer> printers;
+  std::map<int, Subscription> subscriptions;
+  int nextSubscription = 1;
+  int nextJob = 1;
+  std::vector<Clock::time_point> times;
+
+  std::string PrinterUri(const Printer& printer) const {
+    return "ipp://fake-host:" + std::to_string(port) + "/printers/" + printer.name;
+  }
+  Printer* Find(const std::string& name) {
+    for (Printer& printer : printers)
+      if (QString::fromStdString(printer.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) return &printer;
+    return nullptr;
+  }
 };
 
 FakeIppServer::FakeIppServer(Behaviour behaviour, From from, const char* host)
-    : behaviour_(std::move(behaviour)),
-      misbehaving_(from == From::Start),
-      // Made once: a large answer costs the server its memory only once.
-      jobs_(JobsAnswer(behaviour_.jobs)),
-      soundJobs_(JobsAnswer([](ipp_t* answer) {
-        for (int id = 1; id <= 3; ++id) AddJob(answer, id);
-      })) {
-  listener_ = ListenOn(host, &port_);
-  server_ = std::thread([this] { Serve(); });
+    : FakeIppServer(Shape{}, std::move(behaviour), host) {
+  misbehaving_ = from == From::Start;
 }
 
-FakeIppServer::~FakeIppServer() {
-  stopping_ = true;
-  server_.join();
-  close(listener_);
+FakeIppServer::FakeIppServer(Shape shape, Behaviour behaviour, const char* host)
+    : LoopbackServer(host, shape.servers),
+      behaviour_(std::move(behaviour)),
+      misbehaving_(true),
+      jobs_(behaviour_.jobs ? JobsAnswer(behaviour_.jobs) : nullptr) {
+  for (int s = 0; s < shape.servers; ++s) {
+    auto site = std::make_unique<Site>();
+    site->port = Ports()[static_cast<std::size_t>(s)];
+    for (int q = 0; q < shape.queues; ++q) {
+      Printer printer{shape.queues == 1 ? "P1" : "Q" + std::to_string(q + 1), {}, nullptr};
+      for (int j = 0; j < shape.jobs; ++j) printer.jobs.push_back(site->nextJob++);
+      site->printers.push_back(std::move(printer));
+    }
+    sites_.push_back(std::move(site));
+  }
+  Start();
+}
+
+FakeIppServer::~FakeIppServer() { Stop(); }
+
+std::string FakeIppServer::QueueName(int queue) const {
+  std::lock_guard lock(mutex_);
+  return sites_.front()->printers.at(static_cast<std::size_t>(queue)).name;
 }
 
 std::vector<std::string> FakeIppServer::Heads() const {
@@ -149,16 +235,60 @@ std::vector<std::string> FakeIppServer::Requests() const {
   return requests_;
 }
 
+std::vector<Clock::time_point> FakeIppServer::RequestTimes(int server) const {
+  std::lock_guard lock(mutex_);
+  return sites_.at(static_cast<std::size_t>(server))->times;
+}
+
+int FakeIppServer::LiveSubscriptions(int server) const {
+  std::lock_guard lock(mutex_);
+  const auto& subscriptions = sites_.at(static_cast<std::size_t>(server))->subscriptions;
+  const Clock::time_point now = Clock::now();
+  return static_cast<int>(std::count_if(subscriptions.begin(), subscriptions.end(),
+                                        [&](const auto& subscription) { return subscription.second.expires > now; }));
+}
+
+int FakeIppServer::AddJob(int queue, int server) {
+  std::lock_guard lock(mutex_);
+  Site& site = *sites_.at(static_cast<std::size_t>(server));
+  Printer& printer = site.printers.at(static_cast<std::size_t>(queue));
+  const int id = site.nextJob++;
+  printer.jobs.push_back(id);
+  printer.answer.reset();
+  Notify(site, printer, "job-created", id);
+  return id;
+}
+
+void FakeIppServer::RemoveJob(int id, int queue, int server) {
+  std::lock_guard lock(mutex_);
+  Site& site = *sites_.at(static_cast<std::size_t>(server));
+  Printer& printer = site.printers.at(static_cast<std::size_t>(queue));
+  printer.jobs.erase(std::remove(printer.jobs.begin(), printer.jobs.end(), id), printer.jobs.end());
+  printer.answer.reset();
+  Notify(site, printer, "job-completed", id);
+}
+
+void FakeIppServer::Notify(Site& site, const Printer& printer, const char* event, int job) {
+  if (misbehaving_ && behaviour_.events == Events::Stop) return;
+  for (auto& [id, subscription] : site.subscriptions) {
+    subscription.events.push_back({subscription.next++, event, site.PrinterUri(printer), job});
+    if (subscription.events.size() > kKeptEvents) subscription.events.pop_front();
+  }
+}
+
 void FakeIppServer::Serve() {
+  const std::vector<int>& listeners = Listeners();
   std::vector<std::unique_ptr<Client>> clients;
-  while (!stopping_) {
-    std::vector<pollfd> waiting{{listener_, POLLIN, 0}};
+  while (!Stopping()) {
+    std::vector<pollfd> waiting;
+    for (int listener : listeners) waiting.push_back({listener, POLLIN, 0});
     for (const auto& client : clients)
-      waiting.push_back({client->fd, static_cast<short>(POLLIN | (client->Sending() && !client->paced ? POLLOUT : 0)), 0});
-    poll(waiting.data(), waiting.size(), 50);
+      waiting.push_back({client->fd, static_cast<short>(POLLIN | (client->Sending() && !client->Paced() ? POLLOUT : 0)), 0});
+    // Paced answers send their next byte on time.
+    poll(waiting.data(), waiting.size(), 10);
     for (std::size_t i = 0; i < clients.size(); ++i) {
       Client& client = *clients[i];
-      const short events = waiting[i + 1].revents;
+      const short events = waiting[listeners.size() + i].revents;
       if (events & (POLLIN | POLLHUP | POLLERR)) Take(client);
       if (!client.closed) Send(client);
     }
@@ -168,10 +298,18 @@ void FakeIppServer::Serve() {
                                    return client->closed;
                                  }),
                   clients.end());
-    if (waiting[0].revents & POLLIN) {
+    for (std::size_t s = 0; s < listeners.size(); ++s) {
+      if (!(waiting[s].revents & POLLIN)) continue;
       auto client = std::make_unique<Client>();
-      client->fd = accept(listener_, nullptr, nullptr);
+      client->fd = accept(listeners[s], nullptr, nullptr);
+      if (client->fd < 0) continue;
+      client->site = s;
       fcntl(client->fd, F_SETFL, fcntl(client->fd, F_GETFL) | O_NONBLOCK);
+      if (misbehaving_ && behaviour_.wire == Wire::ResetAfterAccept) {
+        client->Reset();
+        close(client->fd);
+        continue;
+      }
       clients.push_back(std::move(client));
     }
   }
@@ -187,7 +325,7 @@ void FakeIppServer::Take(Client& client) {
     return;
   }
   if (got > 0) client.in.append(buffer.data(), static_cast<std::size_t>(got));
-  for (;;) {
+  while (!client.closed) {
     const std::size_t end = client.in.find("\r\n\r\n");
     if (end == std::string::npos) return;
     const std::string head = client.in.substr(0, end + 2);
@@ -217,7 +355,6 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
   }
   const bool misbehaving = misbehaving_;
   const Wire wire = misbehaving ? behaviour_.wire : Wire::Whole;
-  const std::shared_ptr<const std::string>& jobs = misbehaving ? jobs_ : soundJobs_;
   if (wire == Wire::AlwaysUnauthorized) {
     client.Queue("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"fake\"\r\nContent-Length: 0\r\n\r\n");
     return;
@@ -240,62 +377,222 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(said);
+    sites_[client.site]->times.push_back(Clock::now());
   }
   if (behaviour_.refusesEventsOverHttp && operation == IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS) {
     ippDelete(request);
     client.Queue("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
     return;
   }
+  if (operation == IPP_OP_GET_JOBS) {
+    AnswerJobs(client, request, id, misbehaving);
+    ippDelete(request);
+    return;
+  }
   ipp_t* answer = ippNewResponse(request);
-  ippDelete(request);
+  bool answered = true;
   switch (operation) {
-    case IPP_OP_GET_JOBS: {
-      ippDelete(answer);
-      const std::size_t size = wire == Wire::Oversized ? kOversized : jobs->size();
-      client.Queue(Head("200 OK", size));
-      if (wire == Wire::Oversized) {
-        client.filler = kOversized;
-        return;
-      }
-      // The answer made once, with this request's number.
-      std::string start = jobs->substr(0, 8);
-      for (int byte = 0; byte < 4; ++byte) start[4 + byte] = static_cast<char>((id >> (24 - 8 * byte)) & 0xff);
-      client.Queue(std::move(start));
-      const bool truncated = wire == Wire::Truncated;
-      client.out.push_back({truncated ? std::make_shared<const std::string>(jobs->substr(0, jobs->size() / 2)) : jobs, 8});
-      client.closeWhenSent = truncated;
-      if (wire == Wire::OneBytePerSecond) {
-        client.paced = true;
-        client.next = Clock::now();
-      }
-      return;
-    }
     case IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS:
     case IPP_OP_CREATE_JOB_SUBSCRIPTIONS:
     case IPP_OP_GET_NOTIFICATIONS:
     case IPP_OP_RENEW_SUBSCRIPTION:
     case IPP_OP_CANCEL_SUBSCRIPTION:
-      ippSetStatusCode(answer, IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED);
+      answered = AnswerEvents(client, request, answer);
       break;
     case IPP_OP_GET_PRINTER_ATTRIBUTES:
-    case IPP_OP_CUPS_GET_PRINTERS:
-      ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "P1");
-      ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, "The fake printer");
-      ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
-      ippAddBoolean(answer, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+    case IPP_OP_CUPS_GET_PRINTERS: {
+      std::lock_guard lock(mutex_);
+      AnswerPrinter(request, answer, *sites_[client.site]);
       break;
+    }
     default:
       break;  // commands succeed
   }
+  ippDelete(request);
+  if (!answered) {
+    ippDelete(answer);
+    client.Reset();
+    return;
+  }
   const std::string bytes = Bytes(answer);
   ippDelete(answer);
-  client.Queue(Head("200 OK", bytes.size()) + bytes);
+  if (wire != Wire::Trickle) {
+    client.Queue(Head("200 OK", bytes.size()) + bytes);
+    return;
+  }
+  client.Queue(Head("200 OK", bytes.size() + kTrickleExtra) + bytes);
+  client.filler = kTrickleExtra;
+  client.Pace(std::chrono::milliseconds(100));
 }
 
-// Sends what the connection takes now: one byte a second when paced.
+void FakeIppServer::AnswerPrinter(ipp_t* request, ipp_t* answer, Site& site) {
+  const auto addPrinter = [&](const Printer& printer) {
+    ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, printer.name.c_str());
+    ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, "The fake printer");
+    ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+    ippAddBoolean(answer, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+  };
+  if (ippGetOperation(request) == IPP_OP_CUPS_GET_PRINTERS) {
+    for (const Printer& printer : site.printers) {
+      if (&printer != &site.printers.front()) ippAddSeparator(answer);
+      addPrinter(printer);
+    }
+    return;
+  }
+  // A CUPS queue by its name; any other resource is the first printer's own service.
+  const auto [name, queue] = PrinterPathOf(request);
+  if (Printer* printer = queue ? site.Find(name) : &site.printers.front()) addPrinter(*printer);
+  else ippSetStatusCode(answer, IPP_STATUS_ERROR_NOT_FOUND);
+}
+
+void FakeIppServer::AnswerJobs(Client& client, ipp_t* request, int id, bool misbehaving) {
+  const Wire wire = misbehaving ? behaviour_.wire : Wire::Whole;
+  std::shared_ptr<const std::string> jobs = misbehaving ? jobs_ : nullptr;
+  if (!jobs) {
+    std::lock_guard lock(mutex_);
+    Site& site = *sites_[client.site];
+    const auto [name, queue] = PrinterPathOf(request);
+    Printer* printer = queue ? site.Find(name) : &site.printers.front();
+    if (!printer) {
+      ipp_t* answer = ippNewResponse(request);
+      ippSetStatusCode(answer, IPP_STATUS_ERROR_NOT_FOUND);
+      const std::string bytes = Bytes(answer);
+      ippDelete(answer);
+      client.Queue(Head("200 OK", bytes.size()) + bytes);
+      return;
+    }
+    if (!printer->answer)
+      printer->answer = JobsAnswer([&](ipp_t* answer) {
+        for (int job : printer->jobs) testing_support::AddJob(answer, job);
+      });
+    jobs = printer->answer;
+  }
+  const std::size_t size = wire == Wire::Oversized ? kOversized : jobs->size();
+  client.Queue(Head("200 OK", size + (wire == Wire::Trickle ? kTrickleExtra : 0)));
+  if (wire == Wire::Oversized) {
+    client.filler = kOversized;
+    return;
+  }
+  // The answer made once, with this request's number.
+  std::string start = jobs->substr(0, 8);
+  for (int byte = 0; byte < 4; ++byte) start[4 + byte] = static_cast<char>((id >> (24 - 8 * byte)) & 0xff);
+  client.Queue(std::move(start));
+  const bool truncated = wire == Wire::Truncated;
+  client.out.push_back({truncated ? std::make_shared<const std::string>(jobs->substr(0, jobs->size() / 2)) : jobs, 8});
+  client.closeWhenSent = truncated;
+  if (wire == Wire::OneBytePerSecond) client.Pace(std::chrono::seconds(1));
+  if (wire == Wire::Trickle) {
+    client.filler = kTrickleExtra;
+    client.Pace(std::chrono::milliseconds(100));
+  }
+}
+
+bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) {
+  const ipp_op_t operation = ippGetOperation(request);
+  const Events fault = misbehaving_ ? behaviour_.events : Events::Sound;
+  if (!behaviour_.subscriptions) {
+    ippSetStatusCode(answer, IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED);
+    return true;
+  }
+  std::lock_guard lock(mutex_);
+  Site& site = *sites_[client.site];
+  const Clock::time_point now = Clock::now();
+  const int id = IntegerIn(request, operation == IPP_OP_GET_NOTIFICATIONS ? "notify-subscription-ids" : "notify-subscription-id", 0);
+  const auto found = site.subscriptions.find(id);
+  const bool live = found != site.subscriptions.end() && found->second.expires > now;
+  const auto lease = [&] {
+    const int asked = IntegerIn(request, "notify-lease-duration", 0);
+    return asked <= 0 || asked > kLongestLease ? kLongestLease : asked;
+  };
+  switch (operation) {
+    case IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS:
+    case IPP_OP_CREATE_JOB_SUBSCRIPTIONS: {
+      if (fault == Events::BusySubscribing) {
+        ippSetStatusCode(answer, IPP_STATUS_ERROR_BUSY);
+        return true;
+      }
+      const int made = site.nextSubscription++;
+      Subscription& subscription = site.subscriptions[made];
+      subscription.expires = now + std::chrono::seconds(lease());
+      if (fault == Events::LargestNumber) subscription.next = std::numeric_limits<int>::max();
+      ippAddInteger(answer, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-subscription-id", made);
+      ippAddInteger(answer, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", lease());
+      return true;
+    }
+    case IPP_OP_RENEW_SUBSCRIPTION:
+      if (!live) {
+        ippSetStatusCode(answer, IPP_STATUS_ERROR_NOT_FOUND);
+        return true;
+      }
+      found->second.expires = now + std::chrono::seconds(lease());
+      ippAddInteger(answer, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", lease());
+      return true;
+    case IPP_OP_CANCEL_SUBSCRIPTION:
+      if (!live) ippSetStatusCode(answer, IPP_STATUS_ERROR_NOT_FOUND);
+      if (found != site.subscriptions.end()) site.subscriptions.erase(found);
+      return true;
+    default:
+      break;
+  }
+  // Get-Notifications
+  if (fault == Events::ResetFetch) return false;
+  if (fault == Events::BusyFetching) {
+    ippSetStatusCode(answer, IPP_STATUS_ERROR_BUSY);
+    return true;
+  }
+  if (!live) {
+    ippSetStatusCode(answer, IPP_STATUS_ERROR_NOT_FOUND);
+    return true;
+  }
+  Subscription& subscription = found->second;
+  if (fault == Events::Flood)
+    for (int i = 0; i < kFloodEvents; ++i) {
+      subscription.events.push_back({subscription.next++, "printer-state-changed", site.PrinterUri(site.printers.front()), 0});
+      if (subscription.events.size() > kKeptEvents) subscription.events.pop_front();
+    }
+  switch (fault) {
+    case Events::NoInterval: break;
+    case Events::ZeroInterval: ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", 0); break;
+    case Events::AbsurdInterval:
+      ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", std::numeric_limits<int>::max());
+      break;
+    case Events::NegativeInterval: ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", -1); break;
+    default: ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", kGetInterval); break;
+  }
+  ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "printer-up-time", 1700000000);
+  // A sound server sends the events from the number asked for; these faults send others too.
+  const int from = IntegerIn(request, "notify-sequence-numbers", 1);
+  const bool all = fault == Events::NumbersGoBack;
+  const bool repeat = fault == Events::NumbersRepeat;
+  bool brought = false;
+  for (std::size_t e = 0; e < subscription.events.size(); ++e) {
+    const Subscription::Event& event = subscription.events[e];
+    const bool lastSeen = repeat && e + 1 < subscription.events.size() && Wrapped(subscription.events[e + 1].number) == from;
+    if (!all && !lastSeen && Wrapped(event.number) < from) continue;
+    brought = true;
+    ippAddSeparator(answer);
+    ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id", id);
+    ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number", Wrapped(event.number));
+    ippAddString(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event", nullptr, event.name);
+    ippAddString(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_URI, "notify-printer-uri", nullptr, event.printerUri.c_str());
+    if (event.job) {
+      ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id", event.job);
+      ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state",
+                    std::string(event.name) == "job-completed" ? IPP_JSTATE_COMPLETED : IPP_JSTATE_HELD);
+    }
+  }
+  // A server that lost its numbers starts them again.
+  if (all && brought) {
+    subscription.events.clear();
+    subscription.next = 1;
+  }
+  return true;
+}
+
+// Sends what the connection takes now: one byte at a time when paced.
 void FakeIppServer::Send(Client& client) {
   while (client.Sending()) {
-    if (client.paced && Clock::now() < client.next) return;
+    if (client.Paced() && Clock::now() < client.next) return;
     static const std::array<char, 65536> kFiller{};
     const char* from = kFiller.data();
     std::size_t count = std::min(client.filler, kFiller.size());
@@ -304,7 +601,7 @@ void FakeIppServer::Send(Client& client) {
       from = piece.bytes->data() + piece.at;
       count = piece.bytes->size() - piece.at;
     }
-    if (client.paced) count = std::min<std::size_t>(count, 1);
+    if (client.Paced()) count = std::min<std::size_t>(count, 1);
     const ssize_t sent = send(client.fd, from, count, MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno != EAGAIN) client.closed = true;
@@ -317,7 +614,7 @@ void FakeIppServer::Send(Client& client) {
     } else {
       client.filler -= static_cast<std::size_t>(sent);
     }
-    if (client.paced) client.next = Clock::now() + std::chrono::seconds(1);
+    if (client.Paced()) client.next = Clock::now() + client.pace;
   }
   if (client.closeWhenSent) client.closed = true;
 }

@@ -31,16 +31,12 @@ bool PassOn(int from, int to, const std::function<void(const char*, std::size_t)
 
 }  // namespace
 
-HangingProxy::HangingProxy(int serverPort, const char* host) : serverPort_(serverPort), host_(host) {
-  listener_ = ListenOn(host, &port_);
-  proxy_ = std::thread([this] { Serve(); });
+HangingProxy::HangingProxy(int serverPort, const char* host)
+    : LoopbackServer(host), serverPort_(serverPort), host_(host) {
+  Start();
 }
 
-HangingProxy::~HangingProxy() {
-  stopping_ = true;
-  proxy_.join();
-  close(listener_);
-}
+HangingProxy::~HangingProxy() { Stop(); }
 
 std::vector<std::string> HangingProxy::Sent() const {
   std::lock_guard lock(mutex_);
@@ -49,8 +45,9 @@ std::vector<std::string> HangingProxy::Sent() const {
 
 void HangingProxy::Serve() {
   std::vector<Pair> pairs;
-  while (!stopping_) {
-    std::vector<pollfd> waiting{{listener_, POLLIN, 0}};
+  const int listener = Listeners().front();
+  while (!Stopping()) {
+    std::vector<pollfd> waiting{{listener, POLLIN, 0}};
     if (!hanging_)
       for (const Pair& pair : pairs) {
         waiting.push_back({pair.client, POLLIN, 0});
@@ -79,7 +76,7 @@ void HangingProxy::Serve() {
       pairs = open;
     }
     if (waiting[0].revents & POLLIN) {
-      const int client = accept(listener_, nullptr, nullptr);
+      const int client = accept(listener, nullptr, nullptr);
       const int server = ConnectTo(host_.c_str(), serverPort_);
       if (server >= 0) {
         std::lock_guard lock(mutex_);

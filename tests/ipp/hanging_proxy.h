@@ -1,9 +1,10 @@
 #pragma once
 
+#include "tests/ipp/loopback_server.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace testing_support {
@@ -13,30 +14,23 @@ namespace testing_support {
 // either direction, as a server that has hung does. It keeps what the clients sent. It stops when
 // the object goes. It listens on loopback, or on another address of this machine, and reaches the
 // server by the same address.
-class HangingProxy {
+class HangingProxy : public LoopbackServer {
  public:
   explicit HangingProxy(int serverPort, const char* host = "127.0.0.1");
-  ~HangingProxy();
-  HangingProxy(const HangingProxy&) = delete;
-  HangingProxy& operator=(const HangingProxy&) = delete;
+  ~HangingProxy() override;
 
-  int Port() const { return port_; }
   void Hang() { hanging_ = true; }
   // What the clients sent, one text per connection, in the order they connected.
   std::vector<std::string> Sent() const;
 
  private:
-  void Serve();
+  void Serve() override;
 
   int serverPort_;
   std::string host_;
-  int listener_ = -1;
-  int port_ = 0;
   std::atomic<bool> hanging_{false};
-  std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> sent_;
-  std::thread proxy_;
 };
 
 }  // namespace testing_support

@@ -9,41 +9,20 @@
 #include <vector>
 
 namespace testing_support {
-namespace {
-
-int ListenOnLoopback(sockaddr_in* address) {
-  const int socket_ = socket(AF_INET, SOCK_STREAM, 0);
-  address->sin_family = AF_INET;
-  address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address->sin_port = 0;
-  bind(socket_, reinterpret_cast<sockaddr*>(address), sizeof *address);
-  socklen_t length = sizeof *address;
-  getsockname(socket_, reinterpret_cast<sockaddr*>(address), &length);
-  return socket_;
-}
-
-}  // namespace
 
 SilentServer::SilentServer(Mode mode) {
-  sockaddr_in address{};
-  listener_ = ListenOnLoopback(&address);
-  port_ = ntohs(address.sin_port);
-  listen(listener_, 16);
-  if (mode == Mode::AnswersThenStalls) server_ = std::thread([this] { Serve(); });
+  if (mode == Mode::AnswersThenStalls) Start();
 }
 
-SilentServer::~SilentServer() {
-  stopping_ = true;
-  if (server_.joinable()) server_.join();
-  close(listener_);
-}
+SilentServer::~SilentServer() { Stop(); }
 
 void SilentServer::Serve() {
+  const int listener = Listeners().front();
   std::vector<int> clients;
-  while (!stopping_) {
-    pollfd waiting{listener_, POLLIN, 0};
+  while (!Stopping()) {
+    pollfd waiting{listener, POLLIN, 0};
     if (poll(&waiting, 1, 50) <= 0) continue;
-    const int client = accept(listener_, nullptr, nullptr);
+    const int client = accept(listener, nullptr, nullptr);
     if (client < 0) continue;
     clients.push_back(client);
     char request[4096];
@@ -57,8 +36,13 @@ void SilentServer::Serve() {
 }
 
 int ClosedLoopbackPort() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
-  const int probe = ListenOnLoopback(&address);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   close(probe);  // bound but never listening: the port is free and refuses
   return ntohs(address.sin_port);
 }

@@ -1,30 +1,20 @@
 #pragma once
 
-#include <atomic>
-#include <thread>
+#include "tests/ipp/loopback_server.h"
 
 namespace testing_support {
 
 // A loopback server that never gives a whole answer: it either never takes the connection (the
 // system completes it, nobody reads), or takes it, reads the request and sends the start of an
 // answer, then nothing more. It stops when the object goes.
-class SilentServer {
+class SilentServer : public LoopbackServer {
  public:
   enum class Mode { NeverAnswers, AnswersThenStalls };
   explicit SilentServer(Mode mode);
-  ~SilentServer();
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-
-  int Port() const { return port_; }
+  ~SilentServer() override;
 
  private:
-  void Serve();
-
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::thread server_;
+  void Serve() override;
 };
 
 // A loopback port on which nothing listens.

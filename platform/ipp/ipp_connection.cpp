@@ -1,5 +1,6 @@
 #include "platform/ipp/ipp_connection.h"
 
+#include "platform/ipp/socket_deadlines.h"
 #include "text/safe_text.h"
 
 #include <QElapsedTimer>
@@ -43,6 +44,8 @@ QString CauseOf(int error) {
     case EPIPE: return QStringLiteral("the server closed the connection");
     case ECONNRESET: return QStringLiteral("the server reset the connection");
     case ECONNREFUSED: return QStringLiteral("the server refused the connection");
+    // What libcups gives for a connection refused, or reset as soon as it was taken.
+    case EHOSTDOWN: return QStringLiteral("the connection was refused or reset");
     case ETIMEDOUT: return QStringLiteral("the connection timed out");
     default: return Said(std::strerror(error), QStringLiteral("system error %1").arg(error));
   }
@@ -145,7 +148,7 @@ void IppConnection::Connect() {
       throw TransportFailure(QStringLiteral("The print server %1 did not answer within %2 seconds.")
                                  .arg(address_.tree)
                                  .arg(deadlines_.connectMs / 1000.0));
-    // libcups gives "Host is down" for a refused connection too.
+    // libcups gives "Host is down" for a refused or reset connection too (see CauseOf).
     throw TransportFailure(QStringLiteral("The print server %1 refuses connections or is not running (%2).")
                                .arg(address_.tree, CauseOf(error)));
   }
@@ -156,6 +159,7 @@ bool IppConnection::Reconnect(bool encrypted) {
     failure_ = CauseOf(httpError(http_));
     return false;
   }
+  Guard();
   if (encrypted && !httpIsEncrypted(http_) && httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
     ending_ = Ending::NotEncrypted;
     failure_ = Said(cupsLastErrorString(), QStringLiteral("no encryption was agreed"));
@@ -165,6 +169,7 @@ bool IppConnection::Reconnect(bool encrypted) {
 }
 
 void IppConnection::Disconnect() {
+  Unguard();
   if (http_) httpClose(http_);
   http_ = nullptr;
 }
@@ -186,12 +191,25 @@ void IppConnection::QuickAck() {
 void IppConnection::Interrupt() {
   interrupted_ = true;
   std::atomic_ref<int>(cancelConnect_).store(1);
+  SocketDeadlines::Instance().CutNow(guard_);
 }
 
 void IppConnection::AllowAnswer(double seconds) {
   allowedSeconds_ = seconds;
   deadline_.setPreciseRemainingTime(0, static_cast<qint64>(seconds * 1e9));
+  Guard();
 }
+
+void IppConnection::Guard() {
+  Unguard();
+  const int fd = http_ ? httpGetFd(http_) : -1;
+  if (fd < 0) return;
+  guard_ = SocketDeadlines::Instance().Arm(fd, deadline_);
+  // An interruption that came before the guard was armed.
+  if (interrupted_) SocketDeadlines::Instance().CutNow(guard_);
+}
+
+void IppConnection::Unguard() { SocketDeadlines::Instance().Disarm(guard_.exchange(0)); }
 
 bool IppConnection::Overdue() {
   if (interrupted_ || deadline_.hasExpired()) timedOut_ = true;
@@ -332,6 +350,9 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   const QString target = TargetOf(request.get(), resource);
   Answer answer;
   answer.message.reset(RoundTrip(request, resource));
+  Unguard();
+  // A socket shut down at the deadline ends the wait as if the server had closed it.
+  if (!answer.message) Overdue();
   if (!answer.message && timedOut_) failure_ = QStringLiteral("nothing within %1 seconds").arg(allowedSeconds_);
   ForgetCredentials();
   if (answer.message) {

@@ -152,8 +152,10 @@ class IppConnection {
   bool OnThisMachine();
   void ForgetCredentials();
   [[noreturn]] void FailTransport();
-  // Starts the bound of the answer now awaited.
+  // Starts the bound of the answer now awaited, and has the socket shut down when it passes.
   void AllowAnswer(double seconds);
+  void Guard();
+  void Unguard();
   // Whether the wait must end now: interrupted or past the request's deadline. Marks the request
   // as timed out then.
   bool Overdue();
@@ -191,6 +193,7 @@ class IppConnection {
   bool timedOut_ = false;
   QString failure_;  // why the last round trip gave no answer
   QDeadlineTimer deadline_;    // of the answer now awaited
+  std::atomic<int> guard_{0};  // the socket's deadline, as SocketDeadlines armed it
   double allowedSeconds_ = 0;  // its bound
 };
 

@@ -128,6 +128,7 @@ bool IppConnection::AnswerChallenge() {
     return false;
   }
   ++passwordAttempts_;
+  Unguard();  // the time the user takes is not the server's
   const network::PasswordRequest question{QString::fromStdString(offeredUser_), address_.tree, passwordAttempts_};
   std::optional<network::PasswordAnswer> answer = asker_ ? asker_(question) : network::AskPassword(question);
   if (!answer) {
@@ -142,7 +143,7 @@ bool IppConnection::AnswerChallenge() {
   Wipe(pair);
   Wipe(credentials);
   Wipe(answer->password);
-  AllowAnswer(deadlines_.passwordCheckSeconds);  // the time the user took is not the server's
+  AllowAnswer(deadlines_.passwordCheckSeconds);
   return true;
 }
 

@@ -6,59 +6,27 @@
 #include "dialogs/password_dialog.h"
 #include "platform/ipp/ipp_network.h"
 #include "tests/ipp/fake_ipp_server.h"
+#include "tests/ipp/memory_growth.h"
 #include "tests/ipp/server_view.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/modal_answerer.h"
+#include "text/safe_text.h"
 #include "text/shown_text.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 
 namespace {
 
 using namespace testing_support;
 using Wire = FakeIppServer::Wire;
 
-// The most this process's memory grows by between its creation and now, in MiB.
-class MemoryGrowth {
- public:
-  MemoryGrowth() : start_(Field("VmRSS:")) {
-    // Makes the peak the present, so that what came before does not count.
-    std::ofstream("/proc/self/clear_refs") << "5";
-  }
-  qint64 MiB() const { return (Field("VmHWM:") - start_) / 1024; }
-
- private:
-  static qint64 Field(const char* name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith(name)) return line.mid(static_cast<qsizetype>(std::strlen(name))).trimmed().split(' ').front().toLongLong();
-    return 0;
-  }
-  qint64 start_;
-};
-
-// AddressSanitizer keeps more for each allocation and holds up to 256 MiB of freed memory;
-// ThreadSanitizer keeps a shadow of all the memory the program touches. Both run the program
-// several times slower: a hundred thousand jobs take about 3 seconds in the release build, 11
-// with AddressSanitizer and 30 with ThreadSanitizer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kScale = 3, kFreedMiB = 256, kSlowdown = 3;
-#elif defined(__SANITIZE_THREAD__)
-constexpr qint64 kScale = 8, kFreedMiB = 0, kSlowdown = 8;
-#else
-constexpr qint64 kScale = 1, kFreedMiB = 0, kSlowdown = 1;
-#endif
 // How long the program may take, start and passes together, with room for a slow machine: its
 // waits for an answer are bounded by 4 seconds, a password's check by 10.
 constexpr qint64 kBoundMs = 12000 * kSlowdown;
@@ -209,6 +177,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) {
       return std::string(std::get<0>(param.param).name) + (std::get<1>(param.param) == From::Start ? "_AtStart" : "_WhileWatched");
     });
+
+// Job names and owners that would break a row, end it early or turn it round: the tree shows each
+// unsafe character as the stand-in, and the rest as the server sent it.
+struct TextCase {
+  const char* name;
+  const char* jobName;  // UTF-8, as the server sends it
+  const char* owner;
+  const char* line;  // the job's line in the tree, with "#" for the stand-in
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileTexts : public ::testing::TestWithParam<TextCase> {
+ protected:
+  void TearDown() override {
+    main.reset();
+    network::InstallNetwork(nullptr);
+  }
+  std::unique_ptr<TMain> main;
+};
+
+TEST_P(HostileTexts, ShowInTheTreeWithTheirUnsafeCharactersReplaced) {
+  const TextCase& c = GetParam();
+  FakeIppServer server({Wire::Whole, [&](ipp_t* a) { AddJob(a, 7, c.jobName, c.owner); }});
+  const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
+      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, tree}}));
+  ModalAnswerer answers;
+  main = StartProgram({"NDS:\\\\" + tree + "\\P1"});
+  const QStringList lines = TreeTexts(*main);
+  ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+  EXPECT_EQ(lines[1], "  " + QString::fromUtf8(c.line).replace('#', QChar(text::kStandIn)));
+  EXPECT_TRUE(answers.Seen().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeServer, HostileTexts,
+    ::testing::Values(TextCase{"CrLf", "Report\r\nDone", "alice", "alice  (Report##Done)"},
+                      TextCase{"LineFeedInTheOwner", "Report", "ali\nce", "ali#ce  (Report)"},
+                      TextCase{"RightToLeftOverrideBeforeAName", "\u202Egpj.exe", "alice", "alice  (#gpj.exe)"},
+                      TextCase{"C1", "a\u0085b\u009B2J", "alice", "alice  (a#b#2J)"},
+                      TextCase{"Isolates", "\u2067abc\u2069.pdf", "\u2066bob\u2069", "#bob#  (#abc#.pdf)"},
+                      TextCase{"TabEscapeAndDelete", "\t\x1b[31mred\x7f", "alice", "alice  (##[31mred#)"},
+                      TextCase{"LineSeparatorAndMarks", "a\u2028b\u200Fc\u061C", "alice", "alice  (a#b#c#)"},
+                      TextCase{"OtherScriptsStay", "\u05E9\u05DC\u05D5\u05DD \u65E5\u672C", "zo\u00EB",
+                               "zo\u00EB  (\u05E9\u05DC\u05D5\u05DD \u65E5\u672C)"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The control on the fake server, as the program's commands use it.
 class FakeServerControl : public ::testing::Test {

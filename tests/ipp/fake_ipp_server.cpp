@@ -284,8 +284,11 @@ void FakeIppServer::Serve() {
     for (int listener : listeners) waiting.push_back({listener, POLLIN, 0});
     for (const auto& client : clients)
       waiting.push_back({client->fd, static_cast<short>(POLLIN | (client->Sending() && !client->Paced() ? POLLOUT : 0)), 0});
-    // Paced answers send their next byte on time.
-    poll(waiting.data(), waiting.size(), 10);
+    // Paced answers send their next byte on time; else the server looks whether to stop now and then.
+    Clock::duration wait = std::chrono::milliseconds(50);
+    for (const auto& client : clients)
+      if (client->Paced() && client->Sending()) wait = std::min(wait, std::max(client->next - Clock::now(), Clock::duration{}));
+    poll(waiting.data(), waiting.size(), static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
     for (std::size_t i = 0; i < clients.size(); ++i) {
       Client& client = *clients[i];
       const short events = waiting[listeners.size() + i].revents;

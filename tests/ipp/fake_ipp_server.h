@@ -125,6 +125,17 @@ class FakeIppServer : public LoopbackServer {
   std::vector<std::string> heads_, requests_;
 };
 
+// Many print servers in one object, each on a port of its own, for a site's benchmark:
+//   FakeIppServer::Behaviour subscribing;
+//   subscribing.subscriptions = true;
+//   FakeSite site({100, 20, 100}, subscribing);
+// serves 100 print servers (site.Ports()), each with the printers Q1 to Q20 of 100 held jobs each,
+// with subscriptions. site.AddJob(queue, server) and site.RemoveJob(id, queue, server) change a
+// queue as another user would, with its events; site.RequestTimes(server) tells what the program
+// asked. It costs a thread, a socket per port and connection, and each queue's answer to Get-Jobs
+// made once after each change (some 20 KiB per queue of 100 jobs).
+using FakeSite = FakeIppServer;
+
 // Adds one job group to a Get-Jobs answer: the attributes of a held job, with these values.
 void AddJob(ipp_t* answer, int id, const char* name = "Report", const char* owner = "alice", int state = 4);
 

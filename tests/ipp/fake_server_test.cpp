@@ -294,6 +294,32 @@ TEST_F(FakeServerControl, AServerRefusingSubscriptionsOverHttpIsReadOnDemand) {
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "Create-Printer-Subscriptions"), 1);
 }
 
+// A site of several print servers in one object: each port is a server of its own queues, and a
+// change made on one reaches the program through its events.
+TEST_F(FakeServerControl, ASiteServesEachPortWithItsOwnQueuesAndEvents) {
+  FakeIppServer::Behaviour subscribing;
+  subscribing.subscriptions = true;
+  FakeSite site({3, 4, 5}, subscribing);
+  std::vector<ipp::ServerAddress> servers;
+  for (int port : site.Ports())
+    servers.push_back({QStringLiteral("127.0.0.1"), port, false, QStringLiteral("127.0.0.1:%1").arg(port)});
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(servers));
+  const QString q3 = "NDS:\\\\127.0.0.1:" + QString::number(site.Ports()[2]) + "\\Q3";
+  NWPrtQAdmLib_TLB::TNWPrtQAdm control;
+  control.SetFullName(q3);
+  ASSERT_EQ(control.PrintJobs()->Count(), 5);
+  EXPECT_EQ(control.PrintJobs()->Item(0).ID(), "11") << "ids count on through the server's queues";
+  const int added = site.AddJob(2, 2);
+  EXPECT_TRUE(PumpUntil([&] {
+    CatchUpWithServers();
+    control.SetFullName(q3);
+    return control.PrintJobs()->Count() == 6;
+  }));
+  EXPECT_EQ(control.PrintJobs()->Item(5).ID(), QString::number(added));
+  EXPECT_EQ(site.LiveSubscriptions(2), 1);
+  EXPECT_EQ(site.RequestTimes(0).size(), 0u) << "the servers not asked for";
+}
+
 // A server that cannot encrypt the connection, on another machine as far as the program can tell:
 // the password is neither asked for nor sent.
 TEST_F(FakeServerControl, APasswordIsNotSentToAnotherMachineThatCannotEncrypt) {

@@ -5,28 +5,14 @@
 // the printers named are lower case, without a slash.
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/ipp_from_memory.h"
 #include "platform/ipp/event_reading.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 namespace {
-
-struct Source {
-  const std::uint8_t* data;
-  std::size_t left;
-};
-
-ssize_t ReadFromMemory(void* context, ipp_uchar_t* buffer, size_t bytes) {
-  auto* source = static_cast<Source*>(context);
-  const std::size_t given = std::min(bytes, source->left);
-  std::memcpy(buffer, source->data, given);
-  source->data += given;
-  source->left -= given;
-  return static_cast<ssize_t>(given);
-}
 
 bool Named(const std::set<QString>& printers) {
   return std::all_of(printers.begin(), printers.end(), [](const QString& printer) {
@@ -45,12 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 4;
   }
   const ipp::EventCursor before{1 + qint64{start % 0x80000000u}};
-  Source source{data, size};
-  const std::unique_ptr<ipp_t, decltype(&ippDelete)> answer(ippNew(), &ippDelete);
-  ipp_state_t state;
-  do {
-    state = ippReadIO(&source, ReadFromMemory, 1, nullptr, answer.get());
-  } while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR && source.left > 0);
+  const IppFromMemory answer = ReadIpp(data, size);
 
   ipp::EventCursor cursor = before;
   const ipp::EventsRead read = ipp::ReadEvents(answer.get(), cursor);

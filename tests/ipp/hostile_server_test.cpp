@@ -4,27 +4,16 @@
 
 #include "tests/ipp/hostile_watch.h"
 
-#include "platform/network/print_network.h"
-
-#include <gtest/gtest.h>
-
 namespace {
 
 using namespace testing_support;
 using Wire = FakeIppServer::Wire;
+using Events = FakeIppServer::Events;
 using From = FakeIppServer::From;
 
-FakeIppServer::Behaviour Subscribing(Wire wire = Wire::Whole) {
-  FakeIppServer::Behaviour behaviour;
-  behaviour.wire = wire;
-  behaviour.subscriptions = true;
-  return behaviour;
-}
-
-class HostileServers : public ::testing::TestWithParam<HostileCase> {
- protected:
-  void TearDown() override { network::InstallNetwork(nullptr); }
-};
+constexpr const char* kResetBox =
+    "(refuses connections or is not running \\(the connection was refused or reset\\)|"
+    "did not answer: the server (reset|closed) the connection)";
 
 TEST_P(HostileServers, AreCutOffAtTheirDeadlineAndLeaveTheWindowAnswering) { WatchHostileServer(GetParam()); }
 
@@ -33,8 +22,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileCase{"SoundWithEvents", Subscribing()},
         HostileCase{"SoundWithoutEvents", {}},
-        HostileCase{"ResetAfterAcceptAtStart", Subscribing(Wire::ResetAfterAccept), From::Start,
-                    "refuses connections or is not running (the connection was refused or reset)."}),
+        // Reset while the connection is made, or once the request is sent.
+        HostileCase{"ResetAfterAcceptAtStart", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Start,
+                    kResetBox}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "tests/support/modal_answerer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -32,23 +34,38 @@ constexpr qint64 kCloseMs = 1000 * kSlowdown;
 constexpr qint64 kStartMs = 9000 * kSlowdown;
 constexpr qint64 kGrowthMiB = 40 * kScale + kFreedMiB;
 
-// The longest time the event loop went without running a timer due every 5 ms.
+// How long this thread has waited, ready to run, for a processor (ns): on a loaded machine the
+// window's thread waits so for others, which is no stall of the program's.
+qint64 WaitedForAProcessorNs() {
+  QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = stat.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+// The longest time the event loop went without running a timer due every 5 ms, less the time the
+// thread waited for a processor meanwhile.
 class LongestGap {
  public:
   LongestGap() {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longest_ = std::max(longest_, since_.restart());
+      const qint64 waited = WaitedForAProcessorNs();
+      longest_ = std::max(longest_, since_.nsecsElapsed() - (waited - waited_));
+      since_.restart();
+      waited_ = waited;
     });
+    waited_ = WaitedForAProcessorNs();
     since_.start();
     timer_.start();
   }
-  qint64 Ms() const { return longest_; }
+  qint64 Ms() const { return longest_ / 1000000; }
 
  private:
   QTimer timer_;
   QElapsedTimer since_;
-  qint64 longest_ = 0;
+  qint64 waited_ = 0;
+  qint64 longest_ = 0;  // ns
 };
 
 // The ids of the jobs the tree shows, in its order.
@@ -82,6 +99,16 @@ void ExpectAClearReason(const QString& box) {
 }
 
 }  // namespace
+
+FakeIppServer::Behaviour Subscribing(FakeIppServer::Events events, FakeIppServer::Wire wire) {
+  FakeIppServer::Behaviour behaviour;
+  behaviour.wire = wire;
+  behaviour.subscriptions = true;
+  behaviour.events = events;
+  return behaviour;
+}
+
+void HostileServers::TearDown() { network::InstallNetwork(nullptr); }
 
 void WatchHostileServer(const HostileCase& c) {
   FakeIppServer server(c.behaviour, c.from);
@@ -126,8 +153,8 @@ void WatchHostileServer(const HostileCase& c) {
   if (c.box) {
     PumpUntil([&] { return !boxes().empty(); }, c.catchUpSeconds * 1000);
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_TRUE(boxes()[0].startsWith("Could not read Queue because:\rThe print server " + tree + " " + c.box))
-        << boxes()[0].toStdString();
+    const QRegularExpression said("^" + QRegularExpression::escape("Could not read Queue because:\rThe print server " + tree + " ") + c.box);
+    EXPECT_TRUE(said.match(boxes()[0]).hasMatch()) << boxes()[0].toStdString();
     EXPECT_TRUE(TreeTexts(*main).isEmpty()) << "the queue that failed has left the tree";
   } else {
     PumpUntil([&] { return TreeJobIds(*main) == jobs; }, c.catchUpSeconds * 1000);

@@ -2,6 +2,8 @@
 
 #include "tests/ipp/fake_ipp_server.h"
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 
 namespace testing_support {
@@ -12,8 +14,8 @@ struct HostileCase {
   const char* name;
   FakeIppServer::Behaviour behaviour;
   FakeIppServer::From from = FakeIppServer::From::Start;
-  // What the box says of the server after "The print server <tree> ", when the queue must fail;
-  // else the queue must show the server's jobs.
+  // What the box says of the server after "The print server <tree> " (a regular expression), when
+  // the queue must fail; else the queue must show the server's jobs.
   const char* box = nullptr;
   // Another user adds and removes jobs while the window watches.
   bool jobsChange = true;
@@ -22,6 +24,16 @@ struct HostileCase {
 };
 
 inline void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+// A server that offers subscriptions, misbehaving so.
+FakeIppServer::Behaviour Subscribing(FakeIppServer::Events events = FakeIppServer::Events::Sound,
+                                     FakeIppServer::Wire wire = FakeIppServer::Wire::Whole);
+
+// The rows of a table of hostile servers; the network goes with each.
+class HostileServers : public ::testing::TestWithParam<HostileCase> {
+ protected:
+  void TearDown() override;
+};
 
 // Starts the program on the server's queue, watches for some seconds and checks what every row
 // promises: the requests per second to the server stay under a small bound, the event loop never

@@ -7,10 +7,6 @@
 
 #include "tests/ipp/hostile_watch.h"
 
-#include "platform/network/print_network.h"
-
-#include <gtest/gtest.h>
-
 namespace {
 
 using namespace testing_support;
@@ -18,21 +14,10 @@ using Wire = FakeIppServer::Wire;
 using Events = FakeIppServer::Events;
 using From = FakeIppServer::From;
 
-FakeIppServer::Behaviour Subscribing(Events events, Wire wire = Wire::Whole) {
-  FakeIppServer::Behaviour behaviour;
-  behaviour.wire = wire;
-  behaviour.subscriptions = true;
-  behaviour.events = events;
-  return behaviour;
-}
-
 // Bounded staleness: a queue is read in full within 120 seconds whatever its events say.
 constexpr int kStaleSeconds = 125;
 
-class HostileWatchedServers : public ::testing::TestWithParam<HostileCase> {
- protected:
-  void TearDown() override { network::InstallNetwork(nullptr); }
-};
+using HostileWatchedServers = HostileServers;
 
 TEST_P(HostileWatchedServers, ArePacedReadAgainAndLeaveNoSubscriptionBehind) { WatchHostileServer(GetParam()); }
 
@@ -52,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"EventsStopWhileJobsChange", Subscribing(Events::Stop), From::Start, nullptr, true, kStaleSeconds},
         HostileCase{"FloodOfEvents", Subscribing(Events::Flood)},
         HostileCase{"TrickleAtStart", Subscribing(Events::Sound, Wire::Trickle), From::Start,
-                    "stopped answering: no answer within 4 seconds."},
+                    "stopped answering: no answer within 4 seconds\\."},
         HostileCase{"TrickleWhileWatched", Subscribing(Events::Sound, Wire::Trickle), From::Told,
                     "stopped answering: no answer within"},
         // Reset while connecting or after the request: either way the box names what happened.

@@ -291,7 +291,7 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
 }
 
 void IppConnection::FailTransport() {
-  const QString cause = failure_;
+  const QString cause = failure_.isEmpty() ? QStringLiteral("no cause was found") : failure_;
   const http_status_t status = httpGetStatus(http_);
   Disconnect();
   if (interrupted_) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
@@ -344,6 +344,7 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   offeredUser_ = user_;
   ending_ = Ending::None;
   timedOut_ = false;
+  failure_.clear();
   // The answer's bound starts once the server is reached: the request's whole wait stays within
   // the connection's bound and the answer's.
   AllowAnswer(answerSeconds > 0 ? answerSeconds : deadlines_.answerSeconds);

@@ -33,7 +33,9 @@ QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
 // A text of libcups or of the system as a cause, unless it says nothing: then `otherwise`.
 QString Said(const char* text, const QString& otherwise) {
   const QString said = text::SafeText(Local(text).trimmed());
-  if (said.isEmpty() || said == QLatin1String("Success") || said.startsWith(QLatin1String("Unknown"))) return otherwise;
+  if (said.isEmpty() || said == QLatin1String("Success") || said == QLatin1String("Unknown") ||
+      said.startsWith(QLatin1String("Unknown error")))
+    return otherwise;
   return said;
 }
 

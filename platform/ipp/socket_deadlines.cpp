@@ -1,5 +1,6 @@
 #include "platform/ipp/socket_deadlines.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,7 +27,8 @@ SocketDeadlines::~SocketDeadlines() {
 }
 
 int SocketDeadlines::Arm(int fd, QDeadlineTimer deadline) {
-  const int kept = fd >= 0 ? dup(fd) : -1;
+  // Not inherited by programs started meanwhile, which would keep the connection open.
+  const int kept = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
   if (kept < 0) return 0;
   int armed = 0;
   {

@@ -431,7 +431,7 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
 void FakeIppServer::AnswerPrinter(ipp_t* request, ipp_t* answer, Site& site) {
   const auto addPrinter = [&](const Printer& printer) {
     ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, printer.name.c_str());
-    ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, "The fake printer");
+    ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, behaviour_.printerInfo.c_str());
     ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     ippAddBoolean(answer, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
   };

@@ -63,6 +63,8 @@ class FakeIppServer : public LoopbackServer {
     // Offers subscriptions; else refuses them in IPP (the watcher reads on demand then).
     bool subscriptions = false;
     Events events = Events::Sound;
+    // What the printers say of themselves (printer-info).
+    std::string printerInfo = "The fake printer";
   };
 
   // When it begins to misbehave: at once, or when told to. Until then it answers as a sound server.

@@ -8,6 +8,7 @@
 #include "tests/ipp/fake_ipp_server.h"
 #include "tests/ipp/memory_growth.h"
 #include "tests/ipp/server_view.h"
+#include "tests/menus/tree_clicks.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/modal_answerer.h"
@@ -198,9 +199,11 @@ class HostileTexts : public ::testing::TestWithParam<TextCase> {
   std::unique_ptr<TMain> main;
 };
 
-TEST_P(HostileTexts, ShowInTheTreeWithTheirUnsafeCharactersReplaced) {
+TEST_P(HostileTexts, ShowInTheTreeMenusAndInfoBoxWithTheirUnsafeCharactersReplaced) {
   const TextCase& c = GetParam();
-  FakeIppServer server({Wire::Whole, [&](ipp_t* a) { AddJob(a, 7, c.jobName, c.owner); }});
+  FakeIppServer::Behaviour hostile{Wire::Whole, [&](ipp_t* a) { AddJob(a, 7, c.jobName, c.owner); }};
+  hostile.printerInfo = c.jobName;  // the queue's description, as shown in its menu
+  FakeIppServer server(hostile);
   const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
   network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
       std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, tree}}));
@@ -208,8 +211,20 @@ TEST_P(HostileTexts, ShowInTheTreeWithTheirUnsafeCharactersReplaced) {
   main = StartProgram({"NDS:\\\\" + tree + "\\P1"});
   const QStringList lines = TreeTexts(*main);
   ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
-  EXPECT_EQ(lines[1], "  " + QString::fromUtf8(c.line).replace('#', QChar(text::kStandIn)));
+  const QString line = QString::fromUtf8(c.line).replace('#', QChar(text::kStandIn));
+  EXPECT_EQ(lines[1], "  " + line);
   EXPECT_TRUE(answers.Seen().empty());
+
+  // The job's name as its line shows it, between the parentheses.
+  const QString shownName = line.section(QStringLiteral("  ("), 1).chopped(1);
+  ShowMainWindow(*main);
+  TTreeNode* queue = main->TreeView1->TopNode(0);
+  ChooseFromMenu(*main, answers, queue, nullptr);
+  EXPECT_EQ(main->QueueMenu_Info_Description->text(), "Description:\t" + shownName);
+  ChooseFromMenu(*main, answers, queue->Child(0), main->JobMenuInfo);
+  ASSERT_FALSE(answers.Seen().empty());
+  EXPECT_TRUE(answers.Seen().back().text.contains("Description:\t" + shownName + "\r\n"))
+      << answers.Seen().back().text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 #include "tests/ipp/fake_ipp_server.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -308,6 +310,10 @@ void FakeIppServer::Serve() {
       if (client->fd < 0) continue;
       client->site = s;
       fcntl(client->fd, F_SETFL, fcntl(client->fd, F_GETFL) | O_NONBLOCK);
+      // An answer goes in pieces (its head, its number, its body): without this each waits for the
+      // client's delayed acknowledgement of the one before, some 40 ms.
+      const int now = 1;
+      setsockopt(client->fd, IPPROTO_TCP, TCP_NODELAY, &now, sizeof now);
       if (misbehaving_ && behaviour_.wire == Wire::ResetAfterAccept) {
         client->Reset();
         close(client->fd);

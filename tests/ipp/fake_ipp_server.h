@@ -135,7 +135,8 @@ class FakeIppServer : public LoopbackServer {
 // with subscriptions. site.AddJob(queue, server) and site.RemoveJob(id, queue, server) change a
 // queue as another user would, with its events; site.RequestTimes(server) tells what the program
 // asked. It costs a thread, a socket per port and connection, and each queue's answer to Get-Jobs
-// made once after each change (some 20 KiB per queue of 100 jobs).
+// made once after each change (some 20 KiB per queue of 100 jobs): the site above, read whole
+// once (2,000 Get-Jobs, 200,000 jobs), takes about 2 s and 50 MiB, the program's side included.
 using FakeSite = FakeIppServer;
 
 // Adds one job group to a Get-Jobs answer: the attributes of a held job, with these values.

@@ -285,7 +285,10 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
     }
     // The server asked for a password, after the request or while it was being sent.
     if (status != HTTP_STATUS_UNAUTHORIZED && !challenged_) {
-      failure_ = status == HTTP_STATUS_ERROR ? CauseOf(httpError(http_)) : HttpCause(status);
+      // libcups gives 503 of its own when the connection broke and could not be made again: no
+      // status the server sent.
+      const bool sent = status != HTTP_STATUS_ERROR && httpGetStatus(http_) == status;
+      failure_ = sent ? HttpCause(status) : CauseOf(httpError(http_));
       return nullptr;
     }
     if (!AnswerChallenge()) return nullptr;

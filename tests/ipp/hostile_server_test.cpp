@@ -13,7 +13,7 @@ using From = FakeIppServer::From;
 
 constexpr const char* kResetBox =
     "(refuses connections or is not running \\(the connection was refused or reset\\)|"
-    "did not answer: the server (reset|closed) the connection)";
+    "did not answer: (the server (reset|closed) the connection|the connection was refused or reset))";
 
 TEST_P(HostileServers, AreCutOffAtTheirDeadlineAndLeaveTheWindowAnswering) { WatchHostileServer(GetParam()); }
 

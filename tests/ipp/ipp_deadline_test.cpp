@@ -86,7 +86,7 @@ TEST(ResetConnection, GivesAReasonThatSaysSo) {
     const Ended ended = AskForJobs(server, {});
     const QRegularExpression said(
         "^The print server 127\\.0\\.0\\.1:\\d+ (refuses connections or is not running \\(the connection was refused "
-        "or reset\\)\\.|did not answer: the server (reset|closed) the connection)$");
+        "or reset\\)\\.|did not answer: (the server (reset|closed) the connection|the connection was refused or reset))$");
     EXPECT_TRUE(said.match(ended.message).hasMatch()) << ended.message.toStdString();
   }
 }

@@ -34,13 +34,13 @@ QString Text(ipp_attribute_t* attribute) {
   return text::ShownLine(text::SafeText(QString::fromUtf8(bytes.first(std::min(bytes.size(), kEnough)))));
 }
 
-// A job's reason keywords; a job has a few, what goes beyond is not kept.
+// A job's reason keywords, safe to show; a job has a few, what goes beyond is not kept.
 QStringList Reasons(ipp_attribute_t* attribute) {
   constexpr int kMostReasons = 16;
   QStringList reasons;
   const int count = std::min(ippGetCount(attribute), kMostReasons);
   for (int at = 0; at < count; ++at)
-    if (const char* reason = ippGetString(attribute, at, nullptr)) reasons << text::ShownLine(QString::fromUtf8(reason));
+    if (const char* reason = ippGetString(attribute, at, nullptr)) reasons << text::ShownLine(text::SafeText(QString::fromUtf8(reason)));
   return reasons;
 }
 

@@ -145,7 +145,7 @@ void IppConnection::Connect() {
   if (httpReconnect2(http_, deadlines_.connectMs, &cancelConnect_) != 0) {
     const int error = httpError(http_);
     Disconnect();
-    if (interrupted_) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
+    if (Ended()) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
     if (error == ETIMEDOUT || timedOut_)
       throw TransportFailure(QStringLiteral("The print server %1 did not answer within %2 seconds.")
                                  .arg(address_.tree)
@@ -192,9 +192,16 @@ void IppConnection::QuickAck() {
 
 void IppConnection::Interrupt() {
   interrupted_ = true;
+  EndWait();
+}
+
+void IppConnection::EndWait() {
+  ++endings_;
   std::atomic_ref<int>(cancelConnect_).store(1);
   SocketDeadlines::Instance().CutNow(guard_);
 }
+
+bool IppConnection::Ended() const { return interrupted_ || endings_ != endingsAtStart_; }
 
 void IppConnection::AllowAnswer(double seconds) {
   allowedSeconds_ = seconds;
@@ -208,13 +215,13 @@ void IppConnection::Guard() {
   if (fd < 0) return;
   guard_ = SocketDeadlines::Instance().Arm(fd, deadline_);
   // An interruption that came before the guard was armed.
-  if (interrupted_) SocketDeadlines::Instance().CutNow(guard_);
+  if (Ended()) SocketDeadlines::Instance().CutNow(guard_);
 }
 
 void IppConnection::Unguard() { SocketDeadlines::Instance().Disarm(guard_.exchange(0)); }
 
 bool IppConnection::Overdue() {
-  if (interrupted_ || deadline_.hasExpired()) timedOut_ = true;
+  if (Ended() || deadline_.hasExpired()) timedOut_ = true;
   return timedOut_;
 }
 
@@ -299,7 +306,7 @@ void IppConnection::FailTransport() {
   const QString cause = failure_.isEmpty() ? QStringLiteral("no cause was found") : failure_;
   const http_status_t status = httpGetStatus(http_);
   Disconnect();
-  if (interrupted_) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
+  if (Ended()) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
   switch (ending_) {
     case Ending::NotAsked:
       throw PasswordFailure(QStringLiteral("The print server %1 shows its queues only after a password.").arg(address_.tree));
@@ -337,6 +344,9 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   const ipp_op_t operation = ippGetOperation(request.get());
   QElapsedTimer taken;
   taken.start();
+  // Only an end of a wait that comes from now on ends this request's.
+  endingsAtStart_ = endings_;
+  if (!interrupted_) std::atomic_ref<int>(cancelConnect_).store(0);
   if (http_ && Stale()) Disconnect();
   if (!http_) Connect();
   cupsSetUser(user_.c_str());

@@ -133,6 +133,9 @@ class IppConnection {
 
   // Makes every wait of this connection, now or later, end at once (from any thread).
   void Interrupt();
+  // Ends the wait of the request under way now, if any, at once (from any thread); later
+  // requests wait as usual.
+  void EndWait();
 
   // How the user is asked for a password: on the connection's own thread unless told otherwise.
   using PasswordAsker = std::function<std::optional<network::PasswordAnswer>(const network::PasswordRequest&)>;
@@ -175,6 +178,9 @@ class IppConnection {
   Deadlines deadlines_;
   Waiter waiter_;
   std::atomic<bool> interrupted_{false};
+  std::atomic<int> endings_{0};  // ends of waits asked for so far
+  int endingsAtStart_ = 0;       // as many when the current request began
+  bool Ended() const;
   int cancelConnect_ = 0;  // libcups' own cancel mark for a connection being made
   http_t* http_ = nullptr;
   std::string user_;

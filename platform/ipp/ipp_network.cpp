@@ -131,12 +131,18 @@ std::vector<network::DirEntry> IppNetwork::List(const QString& tree, const QStri
   Server* server = Find(tree);
   // A server's queues stand at the root; there are no containers.
   if (!server || !container.isEmpty()) return entries;
+  // A server that has just failed to answer is not asked again before the next pass.
+  if (server->watcher.Unreachable()) return entries;
   try {
     const std::vector<QString> names =
         server->Worker().Run([&](IppConnection& connection) { return server->places.Names(connection, Passwords::NotAsked); });
     for (const QString& name : names) entries.push_back({name, network::ObjectClass::Queue});
+  } catch (const PasswordFailure&) {
+    // The server is there; browsing shows what it shows without a password: nothing.
+  } catch (const TransportFailure& failure) {
+    server->watcher.NoteUnreachable(failure.Message());
   } catch (const Failure&) {
-    entries.clear();  // directory calls answer empty when the server does
+    // Directory calls answer empty when the server does.
   }
   return entries;
 }

@@ -1,5 +1,10 @@
 #include "platform/ipp/server_events.h"
 
+#include "platform/ipp/ipp_groups.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
 
 #include <algorithm>
 #include <iterator>
@@ -32,11 +37,59 @@ int Integer(ipp_t* message, const char* name, int otherwise) {
   return attribute ? ippGetInteger(attribute, 0) : otherwise;
 }
 
+// What this run of the program writes into its subscriptions (notify-user-data), so that one whose
+// answer was lost can be found again among the server's.
+const QByteArray& OurMark() {
+  static const QByteArray mark = "spoolwarden " + QByteArray::number(QCoreApplication::applicationPid()) + " " +
+                                 QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+  return mark;
+}
+
 }  // namespace
+
+void ServerEvents::EndLost(IppConnection& server, double seconds) {
+  if (!lost_) return;
+  IppMessage request = server.NewServerRequest(IPP_OP_GET_SUBSCRIPTIONS);
+  ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-subscriptions", 1);
+  const char* const wanted[] = {"notify-subscription-id", "notify-user-data"};
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+  const Answer answer = server.Exchange(std::move(request), "/", seconds);
+  lost_ = false;  // found now, or the server cannot say: its lease ends it
+  if (!answer.Succeeded()) return;
+  std::vector<int> ours;
+  int id = 0;
+  bool marked = false;
+  ForEachGroup(
+      answer.message.get(), IPP_TAG_SUBSCRIPTION,
+      [&](ipp_attribute_t* attribute) {
+        const QLatin1String name(ippGetName(attribute));
+        if (name == QLatin1String("notify-subscription-id")) {
+          id = IntegerOf(attribute).value_or(0);
+        } else if (name == QLatin1String("notify-user-data") && ippGetValueTag(attribute) == IPP_TAG_STRING) {
+          int length = 0;
+          const void* data = ippGetOctetString(attribute, 0, &length);
+          marked = QByteArray(static_cast<const char*>(data), length) == OurMark();
+        }
+      },
+      [&] {
+        if (marked && id > 0 && id != id_) ours.push_back(id);
+        id = 0;
+        marked = false;
+      });
+  for (const int lostId : ours) {
+    IppMessage cancel = server.NewServerRequest(IPP_OP_CANCEL_SUBSCRIPTION);
+    ippAddInteger(cancel.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", lostId);
+    server.Exchange(std::move(cancel), "/", seconds);
+  }
+}
 
 bool ServerEvents::Subscribe(IppConnection& server) {
   id_ = 0;
+  // One whose answer was lost is ended first: the server has at most one of this program's.
+  EndLost(server, 0);
   IppMessage request = server.NewServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
+  ippAddOctetString(request.get(), IPP_TAG_SUBSCRIPTION, "notify-user-data", OurMark().constData(),
+                    static_cast<int>(OurMark().size()));
   ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
   ippAddStrings(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events",
                 static_cast<int>(std::size(kEvents)), nullptr, kEvents);
@@ -46,6 +99,9 @@ bool ServerEvents::Subscribe(IppConnection& server) {
     answer = server.Exchange(std::move(request), "/");
   } catch (const HttpRefusal&) {
     return false;  // refused before IPP: a server that knows no subscriptions
+  } catch (const TransportFailure&) {
+    lost_ = true;  // the server may have made it
+    throw;
   }
   if (Busy(answer.status)) throw network::Failure(answer.text);
   if (NoSubscriptions(answer.status)) return false;
@@ -104,6 +160,7 @@ std::optional<Changes> ServerEvents::Fetch(IppConnection& server) {
 }
 
 void ServerEvents::Cancel(IppConnection& server, double seconds) {
+  EndLost(server, seconds);
   if (!id_) return;
   IppMessage request = server.NewServerRequest(IPP_OP_CANCEL_SUBSCRIPTION);
   ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", id_);

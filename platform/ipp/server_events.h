@@ -20,6 +20,8 @@ class ServerEvents {
   // False when the server offers no subscriptions.
   bool Subscribe(IppConnection& server);
   bool Subscribed() const { return id_ != 0; }
+  // Whether it holds one, or may hold one whose answer was lost.
+  bool Holds() const { return id_ != 0 || lost_; }
   // The changes since the last fetch; none when the server stopped following the subscription
   // and refuses a new one. A subscription the server lost (a restarted server, numbers that go
   // back) is made again, and everything counts as changed.
@@ -29,10 +31,13 @@ class ServerEvents {
 
  private:
   void Renew(IppConnection& server);
+  // Ends this program's subscriptions that the server made but whose answers were lost.
+  void EndLost(IppConnection& server, double seconds);
   std::optional<Changes> Again(IppConnection& server);
 
   int id_ = 0;
   EventCursor cursor_;
+  bool lost_ = false;  // a subscription's answer was lost: the server may hold one of ours
   QDeadlineTimer renewal_;
 };
 

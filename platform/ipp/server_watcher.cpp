@@ -46,9 +46,13 @@ ServerWatcher::~ServerWatcher() {
 }
 
 void ServerWatcher::Stop() {
-  const std::lock_guard lock(mutex_);
-  stopping_ = true;
-  wake_.notify_all();
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    wake_.notify_all();
+  }
+  // A request under way is not waited for: the end of the subscription is what leaving asks.
+  connection_.EndWait();
 }
 
 void ServerWatcher::LeaveBy(Clock::time_point until) {
@@ -63,6 +67,8 @@ std::optional<QString> ServerWatcher::TakeFailure(std::map<QString, Kept>::itera
   if (!kept->second.failure) return std::nullopt;
   const QString why = *kept->second.failure;
   queues_.erase(kept);
+  wake_.notify_all();  // a server with nothing left to watch is left
+  if (queues_.empty()) connection_.EndWait();
   return why;
 }
 
@@ -144,9 +150,15 @@ void ServerWatcher::KeepFailure(const QString& key, const QString& why, quint64 
 }
 
 void ServerWatcher::Forget(const QString& printer) {
-  const std::lock_guard lock(mutex_);
-  queues_.erase(Key(printer));
-  wake_.notify_all();  // a server with nothing left to watch is left
+  bool none = false;
+  {
+    const std::lock_guard lock(mutex_);
+    queues_.erase(Key(printer));
+    none = queues_.empty();
+    wake_.notify_all();  // a server with nothing left to watch is left
+  }
+  // What is asked for no queue at all is not waited for.
+  if (none) connection_.EndWait();
 }
 
 std::optional<QString> ServerWatcher::Unreachable() {
@@ -232,7 +244,7 @@ std::optional<Clock::time_point> ServerWatcher::NextRound() const {
 void ServerWatcher::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    if (queues_.empty() && events_.Subscribed()) {
+    if (queues_.empty() && events_.Holds()) {
       lock.unlock();
       Leave();
       lock.lock();
@@ -257,7 +269,9 @@ void ServerWatcher::Run() {
     caughtUp_.notify_all();
     wait_.Wake();
   }
-  const bool leave = !unreachable_;
+  // Even a server that stopped answering may take the end of the subscription; the wait for its
+  // answer is bounded, and Close ends it.
+  const bool leave = events_.Holds();
   lock.unlock();
   if (leave) Leave();
   lock.lock();
@@ -291,26 +305,46 @@ ServerWatcher::Work ServerWatcher::Due(Clock::time_point now) {
 void ServerWatcher::Follow(Work& work) {
   std::optional<Changes> changes;
   std::optional<quint64> subscribedAt;  // reads begun before it may have missed events
-  bool polling = false;
+  bool readAll = false;
   {
     const std::lock_guard lock(mutex_);
-    polling = polling_;
+    // A printer's own service has no subscriptions to its queues' events; a server whose events
+    // failed has its queues read themselves until its event side has rested.
+    readAll = polling_ || places_.Kind() == ServerKind::Printers || Clock::now() < eventsRestUntil_;
   }
-  if (places_.Kind() == ServerKind::Printers || polling) {
-    // A printer's own service has no subscriptions to its queues' events.
-  } else if (!events_.Subscribed()) {
-    const quint64 ticket = Ticket();
-    if (events_.Subscribe(connection_)) {
-      changes.emplace();
-      subscribedAt = ticket;
+  if (!readAll) {
+    try {
+      if (!events_.Subscribed()) {
+        const quint64 ticket = Ticket();
+        if (events_.Subscribe(connection_)) {
+          changes.emplace();
+          subscribedAt = ticket;
+        } else {
+          const std::lock_guard lock(mutex_);
+          polling_ = true;  // it refuses subscriptions
+        }
+      } else {
+        changes = events_.Fetch(connection_);
+        if (!changes) {
+          const std::lock_guard lock(mutex_);
+          polling_ = true;  // it stopped following the subscription and refuses a new one
+        }
+      }
+      const std::lock_guard lock(mutex_);
+      eventsRest_ = {};
+    } catch (const PasswordFailure&) {
+      throw;
+    } catch (const network::Failure&) {
+      // A busy server, or an event side that broke (a reset, a stall): the queues themselves may
+      // still be read, and the events are asked for again after a rest.
+      const std::lock_guard lock(mutex_);
+      eventsRest_ = eventsRest_.count() == 0 ? pacing_.firstBackOff : std::min(eventsRest_ * 2, pacing_.longestBackOff);
+      eventsRestUntil_ = Clock::now() + eventsRest_;
     }
-  } else {
-    changes = events_.Fetch(connection_);
   }
   const std::lock_guard lock(mutex_);
   subscribed_ = events_.Subscribed();
   const std::set<QString> watched = Watched();
-  if (!changes) polling_ = places_.Kind() != ServerKind::Printers;
   if (!changes || changes->everything) {
     work.jobs = work.printers = watched;
     return;
@@ -362,8 +396,9 @@ void ServerWatcher::Fail(const TransportFailure& failure, quint64 ticket) {
        }())
     KeepFailure(key, failure.Message(), ticket);
   const std::lock_guard lock(mutex_);
-  // A server that asked for a password is there: the window's next read of it may give one.
-  if (!dynamic_cast<const PasswordFailure*>(&failure)) {
+  // A server that asked for a password is there: the window's next read of it may give one. A
+  // round ended because nothing is left to watch says nothing of the server.
+  if (!dynamic_cast<const PasswordFailure*>(&failure) && !queues_.empty()) {
     unreachable_ = failure.Message();
     unreachableUntil_ = Clock::now() + pacing_.unreachableFor;
   }
@@ -383,10 +418,6 @@ void ServerWatcher::Round() {
     Read(work);
   } catch (const TransportFailure& failure) {
     Fail(failure, ticket);
-    failed = true;
-  } catch (const network::Failure&) {
-    // The server answered, but would not do what following it needs now (a busy server): it is
-    // asked again after a rest, with the subscription it has.
     failed = true;
   }
   const std::lock_guard lock(mutex_);

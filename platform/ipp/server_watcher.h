@@ -131,6 +131,8 @@ class ServerWatcher {
   std::optional<Clock::time_point> expectedPass_;
   Clock::time_point restUntil_;        // after a failure
   std::chrono::milliseconds rest_{0};  // the latest rest
+  Clock::time_point eventsRestUntil_;  // the event side's, after it failed
+  std::chrono::milliseconds eventsRest_{0};
   bool stopping_ = false, stopped_ = false;
   std::optional<Clock::time_point> leaveBy_;
   bool polling_ = false;  // the server offers no subscriptions

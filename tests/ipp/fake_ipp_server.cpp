@@ -175,6 +175,7 @@ struct FakeIppServer::Subscription {
     int job;  // 0 for a printer's event
   };
   Clock::time_point expires;
+  std::string userData;   // notify-user-data, as the subscriber gave it
   std::int64_t next = 1;  // the number of the next event made
   std::deque<Event> events;
 };
@@ -334,6 +335,12 @@ void FakeIppServer::Take(Client& client) {
     return;
   }
   if (got > 0) client.in.append(buffer.data(), static_cast<std::size_t>(got));
+  // A connection kept from before the server began to misbehave is reset at its next request.
+  if (got > 0 && misbehaving_ && behaviour_.wire == Wire::ResetAfterAccept) {
+    client.Reset();
+    client.closed = true;
+    return;
+  }
   while (!client.closed) {
     const std::size_t end = client.in.find("\r\n\r\n");
     if (end == std::string::npos) return;
@@ -405,6 +412,7 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
     case IPP_OP_CREATE_JOB_SUBSCRIPTIONS:
     case IPP_OP_GET_NOTIFICATIONS:
     case IPP_OP_RENEW_SUBSCRIPTION:
+    case IPP_OP_GET_SUBSCRIPTIONS:
     case IPP_OP_CANCEL_SUBSCRIPTION:
       answered = AnswerEvents(client, request, answer);
       break;
@@ -523,6 +531,11 @@ bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) 
       const int made = site.nextSubscription++;
       Subscription& subscription = site.subscriptions[made];
       subscription.expires = now + std::chrono::seconds(lease());
+      if (ipp_attribute_t* data = ippFindAttribute(request, "notify-user-data", IPP_TAG_STRING)) {
+        int length = 0;
+        const auto* bytes = static_cast<const char*>(ippGetOctetString(data, 0, &length));
+        subscription.userData.assign(bytes, static_cast<std::size_t>(length));
+      }
       if (fault == Events::LargestNumber) subscription.next = std::numeric_limits<int>::max();
       ippAddInteger(answer, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-subscription-id", made);
       ippAddInteger(answer, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", lease());
@@ -539,6 +552,16 @@ bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) 
     case IPP_OP_CANCEL_SUBSCRIPTION:
       if (!live) ippSetStatusCode(answer, IPP_STATUS_ERROR_NOT_FOUND);
       if (found != site.subscriptions.end()) site.subscriptions.erase(found);
+      return true;
+    case IPP_OP_GET_SUBSCRIPTIONS:
+      for (const auto& [made, subscription] : site.subscriptions) {
+        if (subscription.expires <= now) continue;
+        ippAddSeparator(answer);
+        ippAddInteger(answer, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-subscription-id", made);
+        if (!subscription.userData.empty())
+          ippAddOctetString(answer, IPP_TAG_SUBSCRIPTION, "notify-user-data", subscription.userData.data(),
+                            static_cast<int>(subscription.userData.size()));
+      }
       return true;
     default:
       break;

@@ -33,7 +33,7 @@ class FakeIppServer : public LoopbackServer {
     Trickle,             // every answer comes one byte per 100 ms, under a Content-Length of 1 MiB more
     Oversized,           // the answer to Get-Jobs is longer than any print server's (80 MiB)
     AlwaysUnauthorized,  // every request is refused with a request for a password, for ever
-    ResetAfterAccept,    // every connection is reset as soon as it is taken
+    ResetAfterAccept,    // every connection is reset as soon as it is taken, a kept one at its next request
   };
   // How the event side misbehaves.
   enum class Events {

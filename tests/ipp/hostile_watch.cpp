@@ -125,6 +125,8 @@ void WatchHostileServer(const HostileCase& c) {
   std::multiset<int> jobs{1, 2, 3};
   if (c.from == FakeIppServer::From::Told) {
     ASSERT_EQ(TreeJobIds(*main), jobs) << "the sound server's jobs";
+    // Watched: the program follows the server's events before the server begins to misbehave.
+    if (c.behaviour.subscriptions) PumpUntil([&] { return server.LiveSubscriptions() == 1; }, 2000);
     server.Misbehave();
   }
 
@@ -178,7 +180,7 @@ void WatchHostileServer(const HostileCase& c) {
   network::InstallNetwork(nullptr);
   EXPECT_LT(closing.elapsed(), kCloseMs) << "Close";
   ::testing::Test::RecordProperty("closeMs", static_cast<int>(closing.elapsed()));
-  EXPECT_EQ(server.LiveSubscriptions(), 0) << "subscriptions left behind";
+  EXPECT_EQ(server.LiveSubscriptions(), c.takesNothingAtClose ? 1 : 0) << "subscriptions left behind";
 }
 
 }  // namespace testing_support

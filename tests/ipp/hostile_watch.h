@@ -21,6 +21,9 @@ struct HostileCase {
   bool jobsChange = true;
   // How long the tree may take to show the server's jobs once they stopped changing.
   int catchUpSeconds = 6;
+  // The server takes no request at all by Close (it resets every one): the end of the
+  // subscription cannot reach it, and its lease ends it instead.
+  bool takesNothingAtClose = false;
 };
 
 inline void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }

@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TrickleWhileWatched", Subscribing(Events::Sound, Wire::Trickle), From::Told,
                     "stopped answering: no answer within"},
         // Reset while connecting or after the request: either way the box names what happened.
-        HostileCase{"ResetAfterAcceptWhileWatched", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Told, ""}),
+        HostileCase{"ResetAfterAcceptWhileWatched", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Told, "",
+                    true, 6, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -215,7 +215,8 @@ TEST_F(Passwords, GivenForReadingIsKeptForTheWatcherUntilRefused) {
   EXPECT_EQ(asked.size(), 1u) << "the watcher reads with the kept password, and asks nothing";
 
   ASSERT_TRUE(user.ChangePassword());
-  for (int pass = 0; pass < 4 && boxes.Seen().empty(); ++pass) {
+  // The server checks a refused password slowly (some seconds).
+  for (const QDeadlineTimer deadline(20000); !deadline.hasExpired() && boxes.Seen().empty();) {
     main->UpdateButtonClick(main->UpdateButton);
     Pump(600);
   }

@@ -3,7 +3,6 @@
 #include "dialogs/add_queue_unit.h"
 #include "tests/scheduling/scheduling_fixture.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -25,10 +24,9 @@ class AutoAdd : public SchedulingTest, public ::testing::WithParamInterface<Auto
 
 TEST_P(AutoAdd, OpensAboutTwoSecondsAfterStartUnlessForbidden) {
   const AutoAddRow& row = GetParam();
-  QElapsedTimer started;
-  std::vector<qint64> openedAt;
+  std::vector<long long> openedAt;
   const auto answer = [&](const ui::ModalWindow& window) {
-    openedAt.push_back(started.elapsed());
+    openedAt.push_back(clock.Now());
     EXPECT_EQ(window.kind, ui::ModalKind::Dialog);
     EXPECT_EQ(window.caption, QStringLiteral("Add Print Queue"));
     EXPECT_TRUE(main->NoAutoAdd) << "set before the dialog shows";
@@ -36,9 +34,8 @@ TEST_P(AutoAdd, OpensAboutTwoSecondsAfterStartUnlessForbidden) {
     ModalAnswerer::Dismiss(window);
   };
   for (int i = 0; i < 3; ++i) answers.Then(answer);
-  started.start();
-  Start(row.arguments);
-  testing_support::Pump(5000);
+  StartDriven(row.arguments);
+  clock.Advance(5000);
   ASSERT_EQ(static_cast<int>(openedAt.size()), row.dialogs);
   if (row.dialogs > 0) {
     EXPECT_GE(openedAt[0], 1900);

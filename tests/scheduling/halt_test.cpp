@@ -4,7 +4,6 @@
 #include "tests/scheduling/scheduling_fixture.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -98,45 +97,44 @@ INSTANTIATE_TEST_SUITE_P(
         HaltRow{"CheckBoxInsideATick", From::CheckBox, 1, false, 2, false, 0, true, false, kUpdated}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// With the real timer at one second: eleven ticks only write "Busy", the twelfth warns and, once
-// the warning is closed, re-reads; the tick after that is a normal pass again.
+// With the timer at one second: eleven ticks only write "Busy", the twelfth warns and, once the
+// warning is closed, re-reads; the tick after that is a normal pass again.
 TEST_F(SchedulingTest, ForgottenMenuWarnsOnTheTwelfthTick) {
-  Start();
+  StartDriven();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("1"));
   main->MenuOpen = true;
-  QElapsedTimer halted;
-  halted.start();
+  const long long halted = clock.Now();
   const int readsBefore = Reads();
   qint64 warnedAfter = -1;
   int readsAtWarning = -1;
   QString labelAtWarning;
   answers.Then([&](const ui::ModalWindow& window) {
-    warnedAfter = halted.elapsed();
+    warnedAfter = clock.Now() - halted;
     readsAtWarning = Reads();
     labelAtWarning = Label();
     EXPECT_EQ(main->HaltedTicks, 11);
     ModalAnswerer::Dismiss(window);
   });
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return !answers.Seen().empty(); }, 20000));
+  ASSERT_TRUE(clock.AdvanceUntil([&] { return !answers.Seen().empty(); }, 20000));
   EXPECT_GE(warnedAfter, 11500);
   EXPECT_LT(warnedAfter, 16000);
   EXPECT_EQ(readsAtWarning, readsBefore);
   EXPECT_EQ(labelAtWarning, QStringLiteral("Busy"));
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return LabelShowsAReRead(); }, 2000));
+  ASSERT_TRUE(clock.AdvanceUntil([&] { return LabelShowsAReRead(); }, 2000));
   EXPECT_EQ(Reads() - readsBefore, 2);
   EXPECT_FALSE(main->MenuOpen);
-  ASSERT_TRUE(PumpUntilReRead(2500));
+  ASSERT_TRUE(AdvanceUntilReRead(2500));
   EXPECT_EQ(main->HaltedTicks, 0);
   EXPECT_EQ(answers.Seen().size(), 1U);
 }
 
 // Pressing Update during a halt ends it at once; the ticks after it are normal passes.
 TEST_F(SchedulingTest, UpdateDuringAHaltEndsIt) {
-  Start();
+  StartDriven();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("1"));
   main->MenuOpen = true;
   const int readsBefore = Reads();
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return main->HaltedTicks == 2; }, 4000));
+  ASSERT_TRUE(clock.AdvanceUntil([&] { return main->HaltedTicks == 2; }, 4000));
   EXPECT_EQ(Label(), QStringLiteral("Busy"));
   EXPECT_EQ(Reads(), readsBefore);
   main->UpdateButton->click();
@@ -144,7 +142,7 @@ TEST_F(SchedulingTest, UpdateDuringAHaltEndsIt) {
   EXPECT_EQ(main->HaltedTicks, 0);
   EXPECT_EQ(Reads() - readsBefore, 2);
   EXPECT_TRUE(LabelShowsAReRead());
-  EXPECT_TRUE(PumpUntilReRead(2500));
+  EXPECT_TRUE(AdvanceUntilReRead(2500));
   EXPECT_TRUE(answers.Seen().empty());
 }
 

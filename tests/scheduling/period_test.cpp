@@ -4,7 +4,6 @@
 #include "tests/scheduling/scheduling_fixture.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -137,25 +136,25 @@ INSTANTIATE_TEST_SUITE_P(Rows, HugePeriods,
 // Clearing the check box stops the ticks; Update then re-reads once without starting them;
 // checking the box again re-reads at once and ticks with the period in force.
 TEST_F(SchedulingTest, CheckBoxOffAndOn) {
-  Start();
+  StartDriven();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("1"));
   const int start = Reads();
   main->AutoUpdate->click();
   EXPECT_FALSE(main->AutoUpdate->isChecked());
   EXPECT_EQ(main->Timer1->Interval(), 0U);
   EXPECT_EQ(Reads(), start) << "clearing the box runs no pass";
-  testing_support::Pump(1600);
+  clock.Advance(1600);
   EXPECT_EQ(Reads(), start);
   main->UpdateButton->click();
   EXPECT_EQ(Reads(), start + 2);
   EXPECT_EQ(main->Timer1->Interval(), 0U);
-  testing_support::Pump(1600);
+  clock.Advance(1600);
   EXPECT_EQ(Reads(), start + 2);
   main->AutoUpdate->click();
   EXPECT_TRUE(main->AutoUpdate->isChecked());
   EXPECT_EQ(Reads(), start + 4);
   EXPECT_EQ(main->Timer1->Interval(), 1000U);
-  EXPECT_TRUE(PumpUntilReRead(2000));
+  EXPECT_TRUE(AdvanceUntilReRead(2000));
   EXPECT_TRUE(answers.Seen().empty());
 }
 
@@ -166,16 +165,15 @@ class PeriodChange : public SchedulingTest, public ::testing::WithParamInterface
 // again and the box stays cleared.
 TEST_P(PeriodChange, RestartsTheCount) {
   const bool automatic = GetParam();
-  Start();
+  StartDriven();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("1"));
   if (!automatic) main->AutoUpdate->click();
-  testing_support::Pump(700);
+  clock.Advance(700);
   const int before = Reads();
-  QElapsedTimer changed;
-  changed.start();
+  const long long changed = clock.Now();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("2"));
-  ASSERT_TRUE(PumpUntilReRead(4000));
-  EXPECT_GE(changed.elapsed(), 1950);
+  ASSERT_TRUE(AdvanceUntilReRead(4000));
+  EXPECT_GE(clock.Now() - changed, 1950);
   EXPECT_EQ(Reads() - before, 2);
   EXPECT_EQ(main->AutoUpdate->isChecked(), automatic);
   EXPECT_EQ(main->Timer1->Interval(), 2000U) << "the passes keep the timer armed";

@@ -71,6 +71,7 @@ void TMain::CreateComponents() {
 
   Timer1 = new ui::TTimer(this);
   Timer1->SetInterval(60000);
+  Schedule = std::make_unique<TUpdateSchedule>(*Timer1);
   NWBase_Main = new nwlib::TNWBase(this);
   NWBase_Main->SetNDSContextName(QStringLiteral("[Root]"));
   SaveDialog = NewSettingsDialog(this, QStringLiteral("Save Spoolwarden Settings to File"), QFileDialog::AcceptSave,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/NWPrtQAdmLib_TLB.h"
+#include "monitor/update_schedule.h"
 #include "platform/nwlib/nw_base.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui_timer.h"
@@ -100,12 +101,11 @@ class TMain : public QWidget {
   // The desktop notices of the watched queues; none under /KIOSK.
   std::unique_ptr<AttentionNotices> Attention;
 
-  // Shared state.
-  std::int32_t UpdateSeconds = 2;
+  // Shared state; the period of automatic updating and the halt count are the schedule's.
+  std::unique_ptr<TUpdateSchedule> Schedule;
   bool NoAutoAdd = false;
   bool MenuOpen = false;
   QStringList SettingsLines;
-  std::uint16_t HaltedTicks = 0;
 
   // The windows created after this one at start-up.
   TAddQueueForm* AddQueueForm = nullptr;
@@ -183,6 +183,9 @@ class TMain : public QWidget {
   void ConnectHandlers();
   // Runs the command of the menu item chosen in a popup menu.
   void RunMenuCommand(QAction* chosen);
+  // Steps of the update pass: monitor/update_scheduling.cpp.
+  void CheckHalt();
+  void OpenAddQueueWhenEmpty();
 
   QStringList arguments_;
 };

@@ -227,7 +227,7 @@ TEST_F(QueueCommandTest, ClearingShowJobsOfAQueueThatCannotBeReadTakesItOutOnce)
 // turn. The warning closes the menu, so that no command chosen afterwards can act on the queue
 // the control was left at.
 TEST_F(QueueCommandTest, TheHaltWarningClosesAnOpenMenu) {
-  main->HaltedTicks = 11;
+  main->Schedule->HaltedTicks = 11;
   bool stillOpenLater = false;
   answers.Then([&](const ui::ModalWindow& window) {
     auto* menu = qobject_cast<QMenu*>(window.widget);

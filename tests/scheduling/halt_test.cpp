@@ -45,7 +45,7 @@ TEST_P(HaltTable, OnePassFromEachState) {
                                                : static_cast<QObject*>(main->AutoUpdate);
   main->Timer1->Tag = row.tagBefore;
   main->MenuOpen = row.menuOpenBefore;
-  main->HaltedTicks = row.haltedBefore;
+  main->Schedule->HaltedTicks = row.haltedBefore;
   main->Timer1->SetInterval(1234);
   main->InfoLabel->setText(QStringLiteral("before"));
   const int readsBefore = Reads();
@@ -60,7 +60,7 @@ TEST_P(HaltTable, OnePassFromEachState) {
   main->UpdateButtonClick(sender);
 
   EXPECT_EQ(main->MenuOpen, row.menuOpenAfter);
-  EXPECT_EQ(main->HaltedTicks, row.haltedAfter);
+  EXPECT_EQ(main->Schedule->HaltedTicks, row.haltedAfter);
   EXPECT_EQ(Reads() - readsBefore, row.reRead ? 2 : 0);
   EXPECT_EQ(main->Timer1->Tag, row.tagBefore) << "the mark must be as the pass found it";
   const bool returnedAtOnce = row.from == From::Tick && row.tagBefore == 1;
@@ -112,7 +112,7 @@ TEST_F(SchedulingTest, ForgottenMenuWarnsOnTheTwelfthTick) {
     warnedAfter = clock.Now() - halted;
     readsAtWarning = Reads();
     labelAtWarning = Label();
-    EXPECT_EQ(main->HaltedTicks, 11);
+    EXPECT_EQ(main->Schedule->HaltedTicks, 11);
     ModalAnswerer::Dismiss(window);
   });
   ASSERT_TRUE(clock.AdvanceUntil([&] { return !answers.Seen().empty(); }, 20000));
@@ -124,7 +124,7 @@ TEST_F(SchedulingTest, ForgottenMenuWarnsOnTheTwelfthTick) {
   EXPECT_EQ(Reads() - readsBefore, 2);
   EXPECT_FALSE(main->MenuOpen);
   ASSERT_TRUE(AdvanceUntilReRead(2500));
-  EXPECT_EQ(main->HaltedTicks, 0);
+  EXPECT_EQ(main->Schedule->HaltedTicks, 0);
   EXPECT_EQ(answers.Seen().size(), 1U);
 }
 
@@ -134,12 +134,12 @@ TEST_F(SchedulingTest, UpdateDuringAHaltEndsIt) {
   main->AutoUpdateTimeEdit->setText(QStringLiteral("1"));
   main->MenuOpen = true;
   const int readsBefore = Reads();
-  ASSERT_TRUE(clock.AdvanceUntil([&] { return main->HaltedTicks == 2; }, 4000));
+  ASSERT_TRUE(clock.AdvanceUntil([&] { return main->Schedule->HaltedTicks == 2; }, 4000));
   EXPECT_EQ(Label(), QStringLiteral("Busy"));
   EXPECT_EQ(Reads(), readsBefore);
   main->UpdateButton->click();
   EXPECT_FALSE(main->MenuOpen);
-  EXPECT_EQ(main->HaltedTicks, 0);
+  EXPECT_EQ(main->Schedule->HaltedTicks, 0);
   EXPECT_EQ(Reads() - readsBefore, 2);
   EXPECT_TRUE(LabelShowsAReRead());
   EXPECT_TRUE(AdvanceUntilReRead(2500));

@@ -27,9 +27,9 @@ TEST_P(PeriodRule, TextInTheBox) {
   const PeriodRow& row = GetParam();
   Start();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("5"));
-  ASSERT_EQ(main->UpdateSeconds, 5);
+  ASSERT_EQ(main->Schedule->UpdateSeconds, 5);
   main->AutoUpdateTimeEdit->setText(QString::fromUtf8(row.typed));
-  EXPECT_EQ(main->UpdateSeconds, row.seconds);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, row.seconds);
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QString::fromUtf8(row.shown));
   EXPECT_EQ(main->Timer1->Interval(), static_cast<std::uint32_t>(row.seconds) * 1000U);
 }
@@ -54,12 +54,12 @@ TEST_F(SchedulingTest, TypingAPeriodKeyByKey) {
   main->AutoUpdateTimeEdit->selectAll();
   QTest::keyClicks(main->AutoUpdateTimeEdit, QStringLiteral("30"));
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QStringLiteral("30"));
-  EXPECT_EQ(main->UpdateSeconds, 30);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, 30);
   QTest::keyClick(main->AutoUpdateTimeEdit, Qt::Key_Backspace);
   QTest::keyClick(main->AutoUpdateTimeEdit, Qt::Key_Backspace);
   // Emptied: the period in force, 3 by then, is shown again.
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QStringLiteral("3"));
-  EXPECT_EQ(main->UpdateSeconds, 3);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, 3);
 }
 
 enum class StepBy { Arrow, Key };
@@ -90,7 +90,7 @@ TEST_P(Stepping, UpDownWithinZeroTo9999) {
     QTest::mouseClick(button, Qt::LeftButton);
   }
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QString::fromUtf8(row.after));
-  EXPECT_EQ(main->UpdateSeconds, main->AutoUpdateTimeEdit->text().toInt());
+  EXPECT_EQ(main->Schedule->UpdateSeconds, main->AutoUpdateTimeEdit->text().toInt());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,7 +118,7 @@ class HugePeriods : public SchedulingTest, public ::testing::WithParamInterface<
 // modulo 2^32, never overflowing.
 TEST_P(HugePeriods, PassRearmsTheTimerInUnsigned32Bits) {
   Start();
-  main->UpdateSeconds = GetParam().seconds;
+  main->Schedule->UpdateSeconds = GetParam().seconds;
   main->UpdateButtonClick(main->UpdateButton);
   EXPECT_EQ(main->Timer1->Interval(), GetParam().intervalMs);
 }

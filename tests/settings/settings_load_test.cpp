@@ -35,7 +35,7 @@ TEST_P(LoadFile, GivesPeriodQueuesAndBoxes) {
   const LoadCase& c = GetParam();
   const QByteArray bytes(c.bytes.data(), static_cast<qsizetype>(c.bytes.size()));
   main->LoadSettings(WriteFile(QStringLiteral("case.swd"), WithQueues(bytes)));
-  EXPECT_EQ(main->UpdateSeconds, c.period);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, c.period);
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QString::fromLatin1(c.shownPeriod));
   EXPECT_EQ(Queues(*main), c.queues);
   EXPECT_EQ(Shown(answers), c.shown);
@@ -119,7 +119,7 @@ TEST_P(LoadFailure, SaysTheFileCannotBeOpenedAndChangesNothing) {
   const QString path = PathOf(QString::fromLatin1(GetParam().file));
   main->LoadSettings(path);
   EXPECT_EQ(Shown(answers), QStringList{LoadFailureBox(QStringLiteral("Cannot open file ") + path)});
-  EXPECT_EQ(main->UpdateSeconds, 7);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, 7);
   EXPECT_EQ(Queues(*main), (std::vector<QueueState>{{kQ2, true, true}}));
 }
 
@@ -225,7 +225,7 @@ TEST_P(LoadSize, ReadsUpToTheBoundAndRefusesALargerFile) {
     EXPECT_EQ(Shown(answers), QStringList{LoadFailureBox(
                                   QStringLiteral("File %1 is larger than 4 MiB, too large for a settings file").arg(path))});
     EXPECT_EQ(Queues(*main), std::vector<QueueState>{});
-    EXPECT_EQ(main->UpdateSeconds, 7);
+    EXPECT_EQ(main->Schedule->UpdateSeconds, 7);
   }
 }
 

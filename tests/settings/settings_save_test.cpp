@@ -76,7 +76,7 @@ TEST_F(SettingsWindow, SaveThenLoadIntoAnEmptyTreeRestoresQueuesSwitchesAndPerio
 
   auto restored = StartProgram({QStringLiteral("/@"), path, QStringLiteral("x")});
   EXPECT_EQ(Queues(*restored), saved);
-  EXPECT_EQ(restored->UpdateSeconds, 45);
+  EXPECT_EQ(restored->Schedule->UpdateSeconds, 45);
   EXPECT_EQ(restored->AutoUpdateTimeEdit->text(), QStringLiteral("45"));
   EXPECT_EQ(answers.Seen().size(), 1U);
 }

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QCheckBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,31 @@ TEST_F(ScreenReader, HearsAQueuePausedSinceTheLastRead) {
   main->UpdateQ();
   QCoreApplication::processEvents();
   EXPECT_EQ(queue->text(QAccessible::Description), "paused, no jobs");
+}
+
+// Switching "U&pdate automatically" with its accessible toggle action does what a click does:
+// off stops the timer and reads nothing, on starts it with the period in force and re-reads at
+// once. Start-up, which checks the box, runs no pass from it.
+TEST_F(ScreenReader, TogglesAutomaticUpdatingAsAClickDoes) {
+  auto main = Show({kQ1, kQ2});
+  const int reads = net->Calls(simnet::Operation::Jobs);
+  EXPECT_EQ(reads, 2) << "start-up reads each queue once, when it adds it";
+  QAccessibleInterface* box = Accessible(main->AutoUpdate);
+  ASSERT_TRUE(box && box->actionInterface());
+  const QString toggle = QAccessibleActionInterface::toggleAction();
+  ASSERT_TRUE(box->actionInterface()->actionNames().contains(toggle));
+
+  box->actionInterface()->doAction(toggle);
+  EXPECT_FALSE(main->AutoUpdate->isChecked());
+  EXPECT_EQ(main->Timer1->Interval(), 0U);
+  EXPECT_EQ(net->Calls(simnet::Operation::Jobs), reads);
+
+  main->Schedule->UpdateSeconds = 7;
+  box->actionInterface()->doAction(toggle);
+  EXPECT_TRUE(main->AutoUpdate->isChecked());
+  EXPECT_EQ(main->Timer1->Interval(), 7000U);
+  EXPECT_EQ(net->Calls(simnet::Operation::Jobs), reads + 2) << "one pass, not two";
+  EXPECT_TRUE(answers.Seen().empty());
 }
 
 TEST_F(ScreenReader, ReadsTheClassOfEachObjectInTheAddPrintQueueTree) {

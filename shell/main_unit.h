@@ -153,21 +153,21 @@ class TMain : public QWidget {
   // Job commands: monitor/job_commands.cpp; the flags' text in monitor/job_info_text.cpp.
   QString FindJob(TTreeNode* jobNode);
   static QString JobFlagsText(int flags);
-  void DeleteJob(QObject* sender);
-  void JobMenuInfoClick(QObject* sender);
-  void JobMenuReleaseClick(QObject* sender);
-  void JobMenuHoldClick(QObject* sender);
+  void DeleteJob();
+  void JobMenuInfoClick();
+  void JobMenuReleaseClick();
+  void JobMenuHoldClick();
   bool TreeView1DragOver(QPoint at);
   void TreeView1DragDrop(QPoint at);
 
   // Queue commands: monitor/queue_commands.cpp; the expand and collapse events in
   // monitor/tree_events.cpp.
-  void DeleteAllJobsMenuClick(QObject* sender);
-  void DeleteThisQueueMenuClick(QObject* sender);
-  void MoveThisQueueToTheTopMenuClick(QObject* sender);
-  void QueueMenu_ShowExpandedClick(QObject* sender);
-  void QueueMenu_CanSubmitJobs_MenuClick(QObject* sender);
-  void QueueMenu_HoldQueue_MenuClick(QObject* sender);
+  void DeleteAllJobsMenuClick();
+  void DeleteThisQueueMenuClick();
+  void MoveThisQueueToTheTopMenuClick();
+  void QueueMenu_ShowExpandedClick();
+  void QueueMenu_CanSubmitJobs_MenuClick();
+  void QueueMenu_HoldQueue_MenuClick();
   void TreeView1Expanded(TTreeNode* node);
   void TreeView1Collapsed(TTreeNode* node);
 

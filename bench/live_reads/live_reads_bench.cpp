@@ -228,7 +228,7 @@ void CommandOnAHungServer() {
   QString outcome = QStringLiteral("no failure");
   const auto [longest, taken] = StallDuring([&] {
     try {
-      main->DeleteJob(main->JobMenuDelete);
+      main->DeleteJob();
     } catch (const std::exception& failure) {
       outcome = QString::fromUtf8(failure.what());  // what the general error report would show
     }

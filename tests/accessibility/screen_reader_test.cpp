@@ -6,6 +6,7 @@
 #include "tests/nwlib/browse_tree_probe.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
@@ -18,6 +19,7 @@ namespace {
 
 using namespace testing_support;
 using network::ObjectClass;
+using testing_support::PrintTo;
 
 const QString kUser = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\");
 
@@ -124,7 +126,6 @@ struct QueueCase {
   int jobs;
   const char* heard;
 };
-void PrintTo(const QueueCase& c, std::ostream* out) { *out << c.name; }
 
 class QueueStates : public ScreenReader, public ::testing::WithParamInterface<QueueCase> {};
 
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QueueCase{"paused", true, true, 2, "paused, 2 jobs"},
                       QueueCase{"closed", false, false, 0, "closed to new jobs, no jobs"},
                       QueueCase{"paused_and_closed", true, false, 3, "paused, closed to new jobs, 3 jobs"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 TEST_F(ScreenReader, HearsAQueuePausedSinceTheLastRead) {
   auto main = Show({kQ1});

@@ -4,6 +4,7 @@
 #include "tests/commands/recording_network.h"
 #include "tests/menus/tree_clicks.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -79,6 +80,6 @@ TEST_P(RealDrag, ReachesTheTreesDropHandlers) {
 INSTANTIATE_TEST_SUITE_P(Drags, RealDrag,
                          ::testing::Values(DragCase{"OntoLastJob", 0, 2, {"102", "103", "101"}, false},
                                            DragCase{"OntoOtherQueuesJob", 1, 0, {"101", "102", "103"}, true}),
-                         [](const ::testing::TestParamInfo<DragCase>& p) { return std::string(p.param.name); });
+                         testing_support::RowName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/menus/tree_clicks.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -17,6 +18,7 @@ namespace {
 
 using namespace testing_support;
 using simnet::Operation;
+using testing_support::PrintTo;
 
 class ContextMenuTest : public ::testing::Test {
  protected:
@@ -49,7 +51,6 @@ struct ClickCase {
   ui::Hit part;
   Opens opens;
 };
-void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
 
 class MenuClicks : public ContextMenuTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"LeftOnJobLabel", Qt::LeftButton, Target::JobNode, ui::Hit::OnLabel, Opens::Nothing},
         ClickCase{"MiddleOnJobLabel", Qt::MiddleButton, Target::JobNode, ui::Hit::OnLabel, Opens::Nothing},
         ClickCase{"MiddleOnQueueIcon", Qt::MiddleButton, Target::QueueNode, ui::Hit::OnIcon, Opens::Nothing}),
-    [](const ::testing::TestParamInfo<ClickCase>& clicked) { return std::string(clicked.param.name); });
+    testing_support::RowName());
 
 TEST_F(ContextMenuTest, TheMenusHoldTheirItemsInOrderWithTheDefaultItemFirst) {
   EXPECT_EQ(Captions(*main->JobMenu), (QStringList{"Delete", "Info", "Release", "Hold"}));

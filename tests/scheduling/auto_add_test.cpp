@@ -2,6 +2,7 @@
 
 #include "dialogs/add_queue_unit.h"
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@ namespace {
 
 using namespace scheduling_testing;
 using testing_support::ModalAnswerer;
+using testing_support::PrintTo;
 
 struct AutoAddRow {
   const char* name;
@@ -18,7 +20,6 @@ struct AutoAddRow {
   bool addFails;  // the dialog's add failed before it was closed, so it may open again
   int dialogs;    // how many open by themselves within 5 s
 };
-void PrintTo(const AutoAddRow& c, std::ostream* out) { *out << c.name; }
 
 class AutoAdd : public SchedulingTest, public ::testing::WithParamInterface<AutoAddRow> {};
 
@@ -53,14 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AutoAddRow{"Kiosk", {QStringLiteral("/KIOSK")}, false, 0},
                       AutoAddRow{"KioskAfterAFailedAdd", {QStringLiteral("/KIOSK")}, true, 0},
                       AutoAddRow{"WithAQueue", {testing_support::kQ2}, false, 0}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    testing_support::RowName());
 
 struct OpenedByRow {
   const char* name;
   bool byTick;
   bool ticksRunPasses;
 };
-void PrintTo(const OpenedByRow& c, std::ostream* out) { *out << c.name; }
 
 class WhileTheDialogShows : public SchedulingTest, public ::testing::WithParamInterface<OpenedByRow> {};
 
@@ -103,6 +103,6 @@ TEST_P(WhileTheDialogShows, TicksRunOnlyWhenTheButtonOpenedIt) {
 INSTANTIATE_TEST_SUITE_P(Rows, WhileTheDialogShows,
                          ::testing::Values(OpenedByRow{"ByATick", true, false},
                                            OpenedByRow{"ByTheAddQueueButton", false, true}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         testing_support::RowName());
 
 }  // namespace

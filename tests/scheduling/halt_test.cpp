@@ -2,6 +2,7 @@
 // twelve halted passes in a row.
 
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -11,6 +12,7 @@ namespace {
 
 using namespace scheduling_testing;
 using testing_support::ModalAnswerer;
+using testing_support::PrintTo;
 
 const QString kWarning = QStringLiteral(
     "You did not choose anything from the menu.\nSWD updates are halted while menus are open\n"
@@ -30,7 +32,6 @@ struct HaltRow {
   bool warning;
   const char* label;  // what the line under the tree shows after; none: unchanged
 };
-void PrintTo(const HaltRow& c, std::ostream* out) { *out << c.name; }
 
 const char* const kBusy = "Busy";
 const char* const kUpdated = "Last updated: ";
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         HaltRow{"CheckBoxWarnsAtTheTwelfth", From::CheckBox, 0, true, 11, false, 11, true, true, kUpdated},
         HaltRow{"CheckBoxIgnoresTheMark", From::CheckBox, 1, true, 0, true, 1, false, false, kBusy},
         HaltRow{"CheckBoxInsideATick", From::CheckBox, 1, false, 2, false, 0, true, false, kUpdated}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    testing_support::RowName());
 
 // With the timer at one second: eleven ticks only write "Busy", the twelfth warns and, once the
 // warning is closed, re-reads; the tick after that is a normal pass again.

@@ -2,6 +2,7 @@
 // box, and how a change of period reaches the running timer.
 
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace scheduling_testing;
+using testing_support::PrintTo;
 
 struct PeriodRow {
   const char* name;
@@ -19,7 +21,6 @@ struct PeriodRow {
   std::int32_t seconds;  // the period after, with 5 in force before
   const char* shown;
 };
-void PrintTo(const PeriodRow& c, std::ostream* out) { *out << c.name; }
 
 class PeriodRule : public SchedulingTest, public ::testing::WithParamInterface<PeriodRow> {};
 
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PeriodRow{"Int32Min", "-2147483648", 5, "5"}, PeriodRow{"BeyondInt32", "2147483648", 5, "5"},
                       PeriodRow{"FarBeyondInt32", "99999999999999999999", 5, "5"},
                       PeriodRow{"MinusSixtyFiveThousand", "-65535", 1, "1"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    testing_support::RowName());
 
 TEST_F(SchedulingTest, TypingAPeriodKeyByKey) {
   Start();
@@ -71,7 +72,6 @@ struct StepRow {
   int delta;
   const char* after;
 };
-void PrintTo(const StepRow& c, std::ostream* out) { *out << c.name; }
 
 class Stepping : public SchedulingTest, public ::testing::WithParamInterface<std::tuple<StepRow, StepBy>> {};
 
@@ -110,7 +110,6 @@ struct HugePeriodRow {
   std::int32_t seconds;
   std::uint32_t intervalMs;
 };
-void PrintTo(const HugePeriodRow& c, std::ostream* out) { *out << c.name; }
 
 class HugePeriods : public SchedulingTest, public ::testing::WithParamInterface<HugePeriodRow> {};
 
@@ -131,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HugePeriods,
                                            HugePeriodRow{"WrapsToZeroStopsTheTimer", 536870912, 0U},
                                            HugePeriodRow{"SurvivesTheRuleAndWraps", 4325376, 30408704U},
                                            HugePeriodRow{"Negative", -1, 4294966296U}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         testing_support::RowName());
 
 // Clearing the check box stops the ticks; Update then re-reads once without starting them;
 // checking the box again re-reads at once and ticks with the period in force.

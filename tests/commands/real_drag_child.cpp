@@ -3,8 +3,8 @@
 
 #include "tests/commands/recording_network.h"
 #include "tests/menus/tree_clicks.h"
-#include "tests/support/main_window_fixture.h"
 #include "tests/support/named_cases.h"
+#include "tests/support/window_test.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -24,7 +24,7 @@ struct DragCase {
   bool refused;
 };
 
-class RealDrag : public ::testing::TestWithParam<DragCase> {
+class RealDrag : public WindowTest<RecordingNetwork>, public ::testing::WithParamInterface<DragCase> {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "a real drag needs a window system";
@@ -52,10 +52,6 @@ class RealDrag : public ::testing::TestWithParam<DragCase> {
     QTest::mouseMove(viewport, from + (to - from) / kSteps);
     Pump(60 * (kSteps + 4));
   }
-
-  RecordingNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
 };
 
 TEST_P(RealDrag, ReachesTheTreesDropHandlers) {

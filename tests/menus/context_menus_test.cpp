@@ -2,9 +2,8 @@
 // an opened menu leaves.
 
 #include "tests/menus/tree_clicks.h"
-#include "tests/support/fixture_network.h"
-#include "tests/support/main_window_fixture.h"
 #include "tests/support/named_cases.h"
+#include "tests/support/window_test.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -20,25 +19,19 @@ using namespace testing_support;
 using simnet::Operation;
 using testing_support::PrintTo;
 
-class ContextMenuTest : public ::testing::Test {
+class ContextMenuTest : public FixtureWindowTest {
  protected:
   void SetUp() override {
-    net = &InstallFixtureNetwork();
-    main = StartProgram({kQ1, QStringLiteral(".Q2.ACME")});
+    FixtureWindowTest::SetUp();
+    Start({kQ1, QStringLiteral(".Q2.ACME")});
     ShowMainWindow(*main);
   }
-  TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
   TTreeNode* Job(int at) const { return Queue(0)->Child(at); }
-  simnet::SimQueue& Q1() const { return *net->FindQueue(kQ1); }
   QStringList Captions(const QMenu& menu) const {
     QStringList captions;
     for (const QAction* item : menu.actions()) captions << (item->isSeparator() ? "-" : item->text());
     return captions;
   }
-
-  simnet::SimNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
 };
 
 enum class Target { QueueNode, JobNode, BelowLastNode };

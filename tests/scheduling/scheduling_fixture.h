@@ -1,8 +1,7 @@
 #pragma once
 
 #include "tests/support/driven_clock.h"
-#include "tests/support/fixture_network.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/window_test.h"
 
 #include <QLabel>
 
@@ -15,11 +14,10 @@ namespace scheduling_testing {
 // The program started on the fixture network, watching Q1 and Q2 unless told otherwise. Every read
 // of a queue's jobs is counted by the network, which is how these tests see that a pass ran.
 // Started with StartDriven, the timer counts on `clock`, which only the test moves on.
-class SchedulingTest : public ::testing::Test {
+class SchedulingTest : public testing_support::FixtureWindowTest {
  protected:
-  void SetUp() override { net = &testing_support::InstallFixtureNetwork(); }
   void Start(const QStringList& arguments = {testing_support::kQ1, testing_support::kQ2}) {
-    main = testing_support::StartProgram(arguments);
+    FixtureWindowTest::Start(arguments);
   }
   void StartDriven(const QStringList& arguments = {testing_support::kQ1, testing_support::kQ2}) {
     Start(arguments);
@@ -39,10 +37,7 @@ class SchedulingTest : public ::testing::Test {
     return clock.AdvanceUntil([&] { return Reads() > before; }, ms);
   }
 
-  simnet::SimNetwork* net = nullptr;
-  testing_support::ModalAnswerer answers;
-  testing_support::DrivenClock clock;  // outlives the window's timer
-  std::unique_ptr<TMain> main;
+  testing_support::DrivenClock clock;
 };
 
 }  // namespace scheduling_testing

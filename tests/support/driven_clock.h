@@ -10,7 +10,7 @@ namespace testing_support {
 // A clock for timers that stands still until the test moves it on. Each running count lapses
 // when the time reaches the end of its period, the earliest first, and the events the lapse
 // posted run before the time moves on, as in the window system's loop. A lapse may open a modal
-// window; its nested loop runs as always.
+// window; its nested loop runs as always. A timer may outlive the clock; it then never ticks.
 class DrivenClock : public ui::TTimerClock {
  public:
   DrivenClock() = default;

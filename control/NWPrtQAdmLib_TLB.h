@@ -1,8 +1,8 @@
 #pragma once
 
 // The print queue administration control as the program sees it: a cursor on one queue at a
-// time, its job collection, job and owner objects. Members carry the dispatch identifiers of the
-// control's automation interface. Every failure is thrown as EPrintQueueError.
+// time, its job collection, job and owner objects, named as the control's automation interface
+// names them. Every failure is thrown as EPrintQueueError.
 
 #include "platform/network/print_network.h"
 
@@ -22,20 +22,6 @@ inline constexpr OleBool kOleTrue = -1;
 inline constexpr OleBool kOleFalse = 0;
 inline OleBool ToOle(bool value) { return value ? kOleTrue : kOleFalse; }
 
-// Dispatch identifiers.
-namespace dispid {
-// The control, _DNWPrintQueueAdmin.
-inline constexpr int FullName = 1, QueueName = 2, Description = 3, PrintJobs = 4, HostServer = 7,
-                     IsHeld = 11, CanSubmitJobs = 12, HoldQueue = 15, ReleaseQueue = 16;
-// INWPrintJobs.
-inline constexpr int Count = 1, RemoveAll = 5, Remove = 6, Item = 8;
-// Job objects.
-inline constexpr int Flags = 1, JobDescription = 2, Banner = 3, Size = 4, ID = 5, EntryTime = 6,
-                     Status = 8, Owner = 9, Hold = 10, Resume = 11, Move = 12;
-// Owner objects.
-inline constexpr int OwnerName = 1;
-}  // namespace dispid
-
 // The one failure type of the control, with the message text to show: the network's own, which
 // the control passes on as it comes.
 using EPrintQueueError = network::Failure;
@@ -46,7 +32,7 @@ class INWPrintJob;
 class INWOwner {
  public:
   explicit INWOwner(QString name) : name_(std::move(name)) {}
-  const QString& Name() const { return name_; }  // dispid::OwnerName: NDS path of the user
+  const QString& Name() const { return name_; }  // NDS path of the user
 
  private:
   QString name_;

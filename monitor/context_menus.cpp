@@ -117,7 +117,7 @@ void TMain::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
 void TMain::OnEmptyMenuClick(QObject*) { MenuOpen = false; }
 
 void TMain::RunMenuCommand(QAction* chosen) {
-  using Command = void (TMain::*)(QObject*);
+  using Command = void (TMain::*)();
   const std::pair<QAction*, Command> commands[] = {
       {JobMenuDelete, &TMain::DeleteJob},
       {JobMenuInfo, &TMain::JobMenuInfoClick},
@@ -129,10 +129,9 @@ void TMain::RunMenuCommand(QAction* chosen) {
       {QueueMenu_ShowExpanded, &TMain::QueueMenu_ShowExpandedClick},
       {QueueMenu_CanSubmitJobs_Menu, &TMain::QueueMenu_CanSubmitJobs_MenuClick},
       {QueueMenu_HoldQueue_Menu, &TMain::QueueMenu_HoldQueue_MenuClick},
-      {QueueMenu_Info_fullname, &TMain::OnEmptyMenuClick},
-      {QueueMenu_Info_Description, &TMain::OnEmptyMenuClick},
-      {QueueMenu_Info_Server, &TMain::OnEmptyMenuClick},
   };
   for (const auto& [item, command] : commands)
-    if (item == chosen) return (this->*command)(chosen);
+    if (item == chosen) return (this->*command)();
+  for (QAction* information : {QueueMenu_Info_fullname, QueueMenu_Info_Description, QueueMenu_Info_Server})
+    if (information == chosen) return OnEmptyMenuClick(chosen);
 }

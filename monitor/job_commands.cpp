@@ -81,7 +81,7 @@ QString TMain::FindJob(TTreeNode* jobNode) {
   return found;
 }
 
-void TMain::DeleteJob(QObject*) {
+void TMain::DeleteJob() {
   TTreeNode* node = TreeView1->Selected();
   const QueueToReRead queue(node);
   const QString id = FindJob(node);
@@ -98,7 +98,7 @@ void TMain::DeleteJob(QObject*) {
   queue.ReRead(*this);
 }
 
-void TMain::JobMenuInfoClick(QObject*) {
+void TMain::JobMenuInfoClick() {
   TTreeNode* node = TreeView1->Selected();
   const QueueToReRead queue(node);
   const QString id = FindJob(node);
@@ -115,9 +115,9 @@ void TMain::JobMenuInfoClick(QObject*) {
   queue.ReRead(*this);
 }
 
-void TMain::JobMenuReleaseClick(QObject*) { SwitchJob(*this, kRelease); }
+void TMain::JobMenuReleaseClick() { SwitchJob(*this, kRelease); }
 
-void TMain::JobMenuHoldClick(QObject*) { SwitchJob(*this, kHold); }
+void TMain::JobMenuHoldClick() { SwitchJob(*this, kHold); }
 
 bool TMain::TreeView1DragOver(QPoint at) {
   TTreeNode* dragged = TreeView1->Selected();

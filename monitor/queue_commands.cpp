@@ -30,7 +30,7 @@ void TurnOver(QAction* item) { item->setChecked(!item->isChecked()); }
 
 }  // namespace
 
-void TMain::DeleteAllJobsMenuClick(QObject*) {
+void TMain::DeleteAllJobsMenuClick() {
   QString queueName;
   try {
     queueName = NWQ->QueueName();
@@ -57,12 +57,12 @@ void TMain::DeleteAllJobsMenuClick(QObject*) {
   MenuOpen = false;
 }
 
-void TMain::DeleteThisQueueMenuClick(QObject*) {
+void TMain::DeleteThisQueueMenuClick() {
   MenuOpen = false;
   RemoveQueue(TreeView1->Selected());
 }
 
-void TMain::MoveThisQueueToTheTopMenuClick(QObject*) {
+void TMain::MoveThisQueueToTheTopMenuClick() {
   MenuOpen = false;
   TTreeNode* old = TreeView1->Selected();
   auto* moved = new TTreeNode;
@@ -78,7 +78,7 @@ void TMain::MoveThisQueueToTheTopMenuClick(QObject*) {
   TreeView1->viewport()->repaint();
 }
 
-void TMain::QueueMenu_ShowExpandedClick(QObject*) {
+void TMain::QueueMenu_ShowExpandedClick() {
   MenuOpen = false;
   TurnOver(QueueMenu_ShowExpanded);
   TTreeNode* node = TreeView1->Selected();
@@ -89,14 +89,14 @@ void TMain::QueueMenu_ShowExpandedClick(QObject*) {
   if (TTreeNode* still = queue.get()) RefreshQueue(still);
 }
 
-void TMain::QueueMenu_CanSubmitJobs_MenuClick(QObject*) {
+void TMain::QueueMenu_CanSubmitJobs_MenuClick() {
   ChangeQueueSwitch(*this, [this] {
     TurnOver(QueueMenu_CanSubmitJobs_Menu);
     NWQ->SetCanSubmitJobs(NWPrtQAdmLib_TLB::ToOle(QueueMenu_CanSubmitJobs_Menu->isChecked()));
   });
 }
 
-void TMain::QueueMenu_HoldQueue_MenuClick(QObject*) {
+void TMain::QueueMenu_HoldQueue_MenuClick() {
   ChangeQueueSwitch(*this, [this] {
     if (QueueMenu_HoldQueue_Menu->isChecked()) {
       NWQ->ReleaseQueue();

@@ -30,12 +30,12 @@ TMain::~TMain() {
 
 void TMain::FormCreate() {
   InfoLabel->setText(InfoLabel->text() + QStringLiteral(SPOOLWARDEN_VERSION));
-  UpdateSeconds = 2;
+  Schedule->UpdateSeconds = 2;
   Timer1->SetInterval(2000);
   SettingsLines.clear();
   NoAutoAdd = false;
   MenuOpen = false;
-  AutoUpdateTimeEdit->setText(QString::number(UpdateSeconds));
+  AutoUpdateTimeEdit->setText(QString::number(Schedule->UpdateSeconds));
 
   const TCommandLine commandLine(arguments_);
   if (!commandLine.Kiosk()) StartNotices();

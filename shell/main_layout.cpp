@@ -71,6 +71,7 @@ void TMain::CreateComponents() {
 
   Timer1 = new ui::TTimer(this);
   Timer1->SetInterval(60000);
+  Schedule = std::make_unique<TUpdateSchedule>(*Timer1);
   NWBase_Main = new nwlib::TNWBase(this);
   NWBase_Main->SetNDSContextName(QStringLiteral("[Root]"));
   SaveDialog = NewSettingsDialog(this, QStringLiteral("Save Spoolwarden Settings to File"), QFileDialog::AcceptSave,
@@ -161,7 +162,9 @@ void TMain::SetTabOrder() {
 void TMain::ConnectHandlers() {
   using ui::Handler_;
   connect(UpdateButton, &QPushButton::clicked, this, Handler_([this] { UpdateButtonClick(UpdateButton); }));
-  connect(AutoUpdate, &QCheckBox::clicked, this, Handler_([this] { AutoUpdateClick(AutoUpdate); }));
+  // Toggled, not clicked: switching the box through assistive technology toggles it without a
+  // click. The box is checked before this connection, so start-up runs no pass from it.
+  connect(AutoUpdate, &QCheckBox::toggled, this, Handler_([this] { AutoUpdateClick(AutoUpdate); }));
   connect(AddQueueButton, &QPushButton::clicked, this, Handler_([this] { AddQueueButtonClick(); }));
   connect(AboutButton, &QPushButton::clicked, this, Handler_([this] { AboutWindow(); }));
   connect(LoadButton, &QPushButton::clicked, this, Handler_([this] { LoadButtonClick(); }));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/NWPrtQAdmLib_TLB.h"
+#include "monitor/update_schedule.h"
 #include "platform/nwlib/nw_base.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui_timer.h"
@@ -100,12 +101,11 @@ class TMain : public QWidget {
   // The desktop notices of the watched queues; none under /KIOSK.
   std::unique_ptr<AttentionNotices> Attention;
 
-  // Shared state.
-  std::int32_t UpdateSeconds = 2;
+  // Shared state; the period of automatic updating and the halt count are the schedule's.
+  std::unique_ptr<TUpdateSchedule> Schedule;
   bool NoAutoAdd = false;
   bool MenuOpen = false;
   QStringList SettingsLines;
-  std::uint16_t HaltedTicks = 0;
 
   // The windows created after this one at start-up.
   TAddQueueForm* AddQueueForm = nullptr;
@@ -153,21 +153,21 @@ class TMain : public QWidget {
   // Job commands: monitor/job_commands.cpp; the flags' text in monitor/job_info_text.cpp.
   QString FindJob(TTreeNode* jobNode);
   static QString JobFlagsText(int flags);
-  void DeleteJob(QObject* sender);
-  void JobMenuInfoClick(QObject* sender);
-  void JobMenuReleaseClick(QObject* sender);
-  void JobMenuHoldClick(QObject* sender);
+  void DeleteJob();
+  void JobMenuInfoClick();
+  void JobMenuReleaseClick();
+  void JobMenuHoldClick();
   bool TreeView1DragOver(QPoint at);
   void TreeView1DragDrop(QPoint at);
 
   // Queue commands: monitor/queue_commands.cpp; the expand and collapse events in
   // monitor/tree_events.cpp.
-  void DeleteAllJobsMenuClick(QObject* sender);
-  void DeleteThisQueueMenuClick(QObject* sender);
-  void MoveThisQueueToTheTopMenuClick(QObject* sender);
-  void QueueMenu_ShowExpandedClick(QObject* sender);
-  void QueueMenu_CanSubmitJobs_MenuClick(QObject* sender);
-  void QueueMenu_HoldQueue_MenuClick(QObject* sender);
+  void DeleteAllJobsMenuClick();
+  void DeleteThisQueueMenuClick();
+  void MoveThisQueueToTheTopMenuClick();
+  void QueueMenu_ShowExpandedClick();
+  void QueueMenu_CanSubmitJobs_MenuClick();
+  void QueueMenu_HoldQueue_MenuClick();
   void TreeView1Expanded(TTreeNode* node);
   void TreeView1Collapsed(TTreeNode* node);
 
@@ -183,6 +183,9 @@ class TMain : public QWidget {
   void ConnectHandlers();
   // Runs the command of the menu item chosen in a popup menu.
   void RunMenuCommand(QAction* chosen);
+  // Steps of the update pass: monitor/update_scheduling.cpp.
+  void CheckHalt();
+  void OpenAddQueueWhenEmpty();
 
   QStringList arguments_;
 };

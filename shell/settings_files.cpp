@@ -32,7 +32,7 @@ void TMain::SaveButtonClick() {
   // From here on no nested loop runs: the file holds the tree as it is when the dialog closed.
   try {
     SettingsLines.clear();
-    SettingsLines << SettingsHeaderLine(UpdateSeconds);
+    SettingsLines << SettingsHeaderLine(Schedule->UpdateSeconds);
     for (int at = 0; at < TreeView1->topLevelItemCount(); ++at) {
       const TQueueNodeData* queue = QueueData(TreeView1->TopNode(at));
       SettingsLines << SettingsQueueLine({queue->FullName, queue->Expanded, queue->UseDefaults});
@@ -56,9 +56,9 @@ void TMain::LoadSettings(const QString& fileName) {
     const std::optional<TSettingsContent> content = ReadSettings(ReadSettingsFile(fileName));
     if (!content) return LoadFailure(QStringLiteral("File is empty or not valid."));
     if (content->Period) {
-      UpdateSeconds = *content->Period;
+      Schedule->UpdateSeconds = *content->Period;
       // A changed text runs the period rule, which may correct UpdateSeconds once more.
-      AutoUpdateTimeEdit->setText(QString::number(UpdateSeconds));
+      AutoUpdateTimeEdit->setText(QString::number(Schedule->UpdateSeconds));
     }
     for (const TSettingsQueue& line : content->Queues) {
       // A queue that cannot be added has been reported by AddQueue itself.

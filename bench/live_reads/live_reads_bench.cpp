@@ -60,7 +60,7 @@ qint64 RunPasses(TMain& main, int ms, const std::function<bool()>& after = [] { 
   });
   // The passes come as the timer's would, at the period the watchers are told.
   main.Timer1->SetEnabled(false);
-  main.UpdateSeconds = kPeriodMs / 1000;
+  main.Schedule->UpdateSeconds = kPeriodMs / 1000;
   main.Timer1->SetInterval(kPeriodMs);
   QObject::connect(&passes, &QTimer::timeout, [&] {
     main.UpdateButtonClick(main.Timer1);
@@ -228,7 +228,7 @@ void CommandOnAHungServer() {
   QString outcome = QStringLiteral("no failure");
   const auto [longest, taken] = StallDuring([&] {
     try {
-      main->DeleteJob(main->JobMenuDelete);
+      main->DeleteJob();
     } catch (const std::exception& failure) {
       outcome = QString::fromUtf8(failure.what());  // what the general error report would show
     }

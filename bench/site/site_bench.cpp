@@ -189,7 +189,7 @@ void Site(SiteProcess& site, int servers) {
 
   // Passes as the timer gives them, at the period the watchers are told.
   main->Timer1->SetEnabled(false);
-  main->UpdateSeconds = kPeriodMs / 1000;
+  main->Schedule->UpdateSeconds = kPeriodMs / 1000;
   main->Timer1->SetInterval(kPeriodMs);
   qint64 longestPass = 0;
   QTimer passes;

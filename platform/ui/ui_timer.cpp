@@ -6,10 +6,10 @@
 
 namespace ui {
 
-TTimer::TTimer(QObject* owner) : QObject(owner) {
-  // Periods are kept as given: a coarse timer may fire up to 5% early.
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+TTimer::TTimer(QObject* owner, TTimerClock& clock) : QObject(owner) { SetClock(clock); }
+
+void TTimer::SetClock(TTimerClock& clock) {
+  count_ = clock.NewCount([this] { Tick(); });
   Rearm();
 }
 
@@ -26,11 +26,11 @@ void TTimer::SetEnabled(bool enabled) {
 }
 
 void TTimer::Rearm() {
-  timer_.stop();
+  count_->Stop();
   if (!enabled_ || interval_ == 0) return;
-  // QTimer takes a signed int; longer periods are held at the longest it can count.
+  // The clock counts in a signed int; longer periods are held at the longest it can count.
   const auto capped = std::min<std::uint32_t>(interval_, std::numeric_limits<int>::max());
-  timer_.start(static_cast<int>(capped));
+  count_->Start(static_cast<int>(capped));
 }
 
 void TTimer::Tick() {

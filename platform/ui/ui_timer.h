@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/ui/timer_clock.h"
+
 #include <QObject>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace ui {
 
@@ -16,13 +18,17 @@ class TTimer : public QObject {
  public:
   using Handler = std::function<void(QObject* sender)>;
 
-  explicit TTimer(QObject* owner = nullptr);
+  explicit TTimer(QObject* owner = nullptr, TTimerClock& clock = TTimerClock::Loop());
+
+  // Moves the count onto another clock, started afresh there; interval, Enabled and the handler
+  // stay as they are.
+  void SetClock(TTimerClock& clock);
 
   std::uint32_t Interval() const { return interval_; }
   void SetInterval(std::uint32_t ms);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  bool Running() const { return timer_.isActive(); }
+  bool Running() const { return count_->Active(); }
 
   int Tag = 0;
 
@@ -33,7 +39,7 @@ class TTimer : public QObject {
   void Rearm();
   void Tick();
 
-  QTimer timer_;
+  std::unique_ptr<TTimerClock::TCount> count_;
   std::uint32_t interval_ = 1000;
   bool enabled_ = true;
   Handler onTimer_;

@@ -6,9 +6,11 @@
 #include "tests/nwlib/browse_tree_probe.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QCheckBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ namespace {
 
 using namespace testing_support;
 using network::ObjectClass;
+using testing_support::PrintTo;
 
 const QString kUser = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\");
 
@@ -123,7 +126,6 @@ struct QueueCase {
   int jobs;
   const char* heard;
 };
-void PrintTo(const QueueCase& c, std::ostream* out) { *out << c.name; }
 
 class QueueStates : public ScreenReader, public ::testing::WithParamInterface<QueueCase> {};
 
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QueueCase{"paused", true, true, 2, "paused, 2 jobs"},
                       QueueCase{"closed", false, false, 0, "closed to new jobs, no jobs"},
                       QueueCase{"paused_and_closed", true, false, 3, "paused, closed to new jobs, 3 jobs"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 TEST_F(ScreenReader, HearsAQueuePausedSinceTheLastRead) {
   auto main = Show({kQ1});
@@ -158,6 +160,31 @@ TEST_F(ScreenReader, HearsAQueuePausedSinceTheLastRead) {
   main->UpdateQ();
   QCoreApplication::processEvents();
   EXPECT_EQ(queue->text(QAccessible::Description), "paused, no jobs");
+}
+
+// Switching "U&pdate automatically" with its accessible toggle action does what a click does:
+// off stops the timer and reads nothing, on starts it with the period in force and re-reads at
+// once. Start-up, which checks the box, runs no pass from it.
+TEST_F(ScreenReader, TogglesAutomaticUpdatingAsAClickDoes) {
+  auto main = Show({kQ1, kQ2});
+  const int reads = net->Calls(simnet::Operation::Jobs);
+  EXPECT_EQ(reads, 2) << "start-up reads each queue once, when it adds it";
+  QAccessibleInterface* box = Accessible(main->AutoUpdate);
+  ASSERT_TRUE(box && box->actionInterface());
+  const QString toggle = QAccessibleActionInterface::toggleAction();
+  ASSERT_TRUE(box->actionInterface()->actionNames().contains(toggle));
+
+  box->actionInterface()->doAction(toggle);
+  EXPECT_FALSE(main->AutoUpdate->isChecked());
+  EXPECT_EQ(main->Timer1->Interval(), 0U);
+  EXPECT_EQ(net->Calls(simnet::Operation::Jobs), reads);
+
+  main->Schedule->UpdateSeconds = 7;
+  box->actionInterface()->doAction(toggle);
+  EXPECT_TRUE(main->AutoUpdate->isChecked());
+  EXPECT_EQ(main->Timer1->Interval(), 7000U);
+  EXPECT_EQ(net->Calls(simnet::Operation::Jobs), reads + 2) << "one pass, not two";
+  EXPECT_TRUE(answers.Seen().empty());
 }
 
 TEST_F(ScreenReader, ReadsTheClassOfEachObjectInTheAddPrintQueueTree) {

@@ -4,7 +4,7 @@
 // both in the tree and shown on the screen.
 
 #include "tests/commands/recording_network.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/window_test.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,15 @@
 
 namespace testing_support {
 
-class CommandFixture : public ::testing::Test {
+class CommandFixture : public WindowTest<RecordingNetwork> {
  protected:
   void SetUp() override;
-  TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
   TTreeNode* Job(int queue, int at) const { return Queue(queue)->Child(at); }
   simnet::SimQueue& Q(const QString& path) const { return *net->FindQueue(path); }
   // The identifiers of a queue's jobs in the network, in queue order.
   QStringList Ids(const QString& queue) const;
   // The windows shown after the first one (the menu).
   std::vector<ui::ModalWindow> AfterMenu() const;
-
-  RecordingNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
 };
 
 }  // namespace testing_support

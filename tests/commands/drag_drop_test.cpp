@@ -3,11 +3,13 @@
 
 #include "tests/commands/command_fixture.h"
 #include "tests/menus/tree_clicks.h"
+#include "tests/support/named_cases.h"
 
 namespace {
 
 using namespace testing_support;
 using simnet::Operation;
+using testing_support::PrintTo;
 
 class DragDropTest : public CommandFixture {
  protected:
@@ -21,7 +23,6 @@ struct RefusalCase {
   bool dragQueue;  // the queue node is dragged instead of a job
   Onto onto;
 };
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusedDrops : public DragDropTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"OntoEmptySpace", false, Onto::EmptySpace},
                       RefusalCase{"RightOfTheLabel", false, Onto::RightOfJobLabel},
                       RefusalCase{"QueueOntoJob", true, Onto::SameQueueJob}),
-    [](const ::testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
+    testing_support::RowName());
 
 struct MoveCase {
   const char* name;
@@ -61,7 +62,6 @@ struct MoveCase {
   ui::Hit part;
   QStringList order;
 };
-void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class AcceptedDrops : public DragDropTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MoveCase{"FirstOntoLast", 0, 2, ui::Hit::OnLabel, {"102", "103", "101"}},
                       MoveCase{"LastOntoFirst", 2, 0, ui::Hit::OnIcon, {"103", "101", "102"}},
                       MoveCase{"OntoItself", 1, 1, ui::Hit::OnLabel, {"101", "102", "103"}}),
-    [](const ::testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });
+    testing_support::RowName());
 
 TEST_F(DragDropTest, WithoutASelectedNodeEverythingIsAcceptedAndTheDropDoesNothing) {
   main->TreeView1->SetSelected(nullptr);
@@ -126,7 +126,6 @@ struct DuringBoxCase {
   bool queueFails;
   QStringList tree;
 };
-void PrintTo(const DuringBoxCase& c, std::ostream* out) { *out << c.name; }
 
 class UpdatesDuringTheDropsBox : public DragDropTest, public ::testing::WithParamInterface<DuringBoxCase> {};
 
@@ -152,6 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UpdatesDuringTheDropsBox,
     ::testing::Values(DuringBoxCase{"JobNodeGone", false, {"Q1", "  JSMITH.SALES.ACME  (Report)", "Q2", "  ADA.ACME  (Plan)"}},
                       DuringBoxCase{"QueueNodeGone", true, {"Q2", "  ADA.ACME  (Plan)"}}),
-    [](const ::testing::TestParamInfo<DuringBoxCase>& p) { return std::string(p.param.name); });
+    testing_support::RowName());
 
 }  // namespace

@@ -243,7 +243,7 @@ class UpdatesDuringTheCommandsBox : public JobCommandTest, public ::testing::Wit
 
 TEST_P(UpdatesDuringTheCommandsBox, LeaveTheReReadToAQueueThatStillStands) {
   const bool queueFails = GetParam();
-  main->HaltedTicks = 11;
+  main->Schedule->HaltedTicks = 11;
   Run(Command::Info, 2, [&] {
     answers.Then([&](const ui::ModalWindow& box) {
       Q1().jobs.resize(1);

@@ -4,6 +4,7 @@
 #include "platform/ui/modal_windows.h"
 #include "tests/commands/command_fixture.h"
 #include "tests/menus/tree_clicks.h"
+#include "tests/support/named_cases.h"
 
 #include <QAction>
 #include <QMenu>
@@ -14,6 +15,7 @@ namespace {
 
 using namespace testing_support;
 using simnet::Operation;
+using testing_support::PrintTo;
 
 class QueueCommandTest : public CommandFixture {
  protected:
@@ -36,7 +38,6 @@ struct DeleteAllCase {
   bool hasJobs;
   bool paused;
 };
-void PrintTo(const DeleteAllCase& c, std::ostream* out) { *out << c.name; }
 
 class DeleteAllJobs : public QueueCommandTest, public ::testing::WithParamInterface<DeleteAllCase> {};
 
@@ -60,7 +61,7 @@ TEST_P(DeleteAllJobs, EmptiesTheQueueAndKeepsItsPausedState) {
 INSTANTIATE_TEST_SUITE_P(Queues, DeleteAllJobs,
                          ::testing::Values(DeleteAllCase{"Empty", false, false}, DeleteAllCase{"Paused", true, true},
                                            DeleteAllCase{"NotPaused", true, false}),
-                         [](const ::testing::TestParamInfo<DeleteAllCase>& p) { return std::string(p.param.name); });
+                         testing_support::RowName());
 
 struct QueueFailureCase {
   const char* name;
@@ -71,7 +72,6 @@ struct QueueFailureCase {
   bool haltedDuringBox;
   std::size_t jobsLeft;
 };
-void PrintTo(const QueueFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FailingQueueCommands : public QueueCommandTest, public ::testing::WithParamInterface<QueueFailureCase> {};
 
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueueFailureCase{"CanSubmit", 1, Operation::SetAccepting, "Q1", "Access denied.", true, 3},
         QueueFailureCase{"CanSubmitNaming", 1, Operation::Queue, "", "No print queue is selected.", true, 3},
         QueueFailureCase{"Pause", 2, Operation::PauseQueue, "Q1", "Access denied.", true, 3}),
-    [](const ::testing::TestParamInfo<QueueFailureCase>& p) { return std::string(p.param.name); });
+    testing_support::RowName());
 
 TEST_F(QueueCommandTest, AFailedSwitchTurnsTheCanSubmitMarkOverButNotThePausedMark) {
   Run(0, main->QueueMenu_CanSubmitJobs_Menu, [&] { net->Fail(Operation::SetAccepting, QStringLiteral("no")); });
@@ -129,7 +129,6 @@ struct SwitchCase {
   int command;  // 1 Users Can Submit Jobs, 2 Queue is Paused
   bool before;
 };
-void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 
 class QueueSwitches : public QueueCommandTest, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -153,7 +152,7 @@ TEST_P(QueueSwitches, TurnTheQueueOverAndLeaveTheTreeAlone) {
 INSTANTIATE_TEST_SUITE_P(Switches, QueueSwitches,
                          ::testing::Values(SwitchCase{"CloseForJobs", 1, true}, SwitchCase{"OpenForJobs", 1, false},
                                            SwitchCase{"Pause", 2, false}, SwitchCase{"Resume", 2, true}),
-                         [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.name); });
+                         testing_support::RowName());
 
 TEST_F(QueueCommandTest, RemoveQueueTakesOnlyTheNodeAway) {
   Run(0, main->DeleteThisQueueMenu);
@@ -168,7 +167,6 @@ struct MoveCase {
   bool expanded;
   QStringList tree;
 };
-void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class MoveQueueToTop : public QueueCommandTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -198,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          "  LCHEN.SALES.ACME  (Letter)", "  MBROWN.SALES.ACME  (Invoice)"}},
         MoveCase{"AlreadyFirst", 0, false, {"Q1 (3)", "  JSMITH.SALES.ACME  (Report)", "  LCHEN.SALES.ACME  (Letter)",
                                             "  MBROWN.SALES.ACME  (Invoice)", "Q2", "  ADA.ACME  (Plan)"}}),
-    [](const ::testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });
+    testing_support::RowName());
 
 TEST_F(QueueCommandTest, ClearingShowJobsCollapsesTheQueueAndReadsItTwice) {
   const auto reads = net->reads.size();
@@ -227,7 +225,7 @@ TEST_F(QueueCommandTest, ClearingShowJobsOfAQueueThatCannotBeReadTakesItOutOnce)
 // turn. The warning closes the menu, so that no command chosen afterwards can act on the queue
 // the control was left at.
 TEST_F(QueueCommandTest, TheHaltWarningClosesAnOpenMenu) {
-  main->HaltedTicks = 11;
+  main->Schedule->HaltedTicks = 11;
   bool stillOpenLater = false;
   answers.Then([&](const ui::ModalWindow& window) {
     auto* menu = qobject_cast<QMenu*>(window.widget);

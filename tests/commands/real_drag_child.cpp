@@ -3,7 +3,8 @@
 
 #include "tests/commands/recording_network.h"
 #include "tests/menus/tree_clicks.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
+#include "tests/support/window_test.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -23,7 +24,7 @@ struct DragCase {
   bool refused;
 };
 
-class RealDrag : public ::testing::TestWithParam<DragCase> {
+class RealDrag : public WindowTest<RecordingNetwork>, public ::testing::WithParamInterface<DragCase> {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "a real drag needs a window system";
@@ -51,10 +52,6 @@ class RealDrag : public ::testing::TestWithParam<DragCase> {
     QTest::mouseMove(viewport, from + (to - from) / kSteps);
     Pump(60 * (kSteps + 4));
   }
-
-  RecordingNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
 };
 
 TEST_P(RealDrag, ReachesTheTreesDropHandlers) {
@@ -79,6 +76,6 @@ TEST_P(RealDrag, ReachesTheTreesDropHandlers) {
 INSTANTIATE_TEST_SUITE_P(Drags, RealDrag,
                          ::testing::Values(DragCase{"OntoLastJob", 0, 2, {"102", "103", "101"}, false},
                                            DragCase{"OntoOtherQueuesJob", 1, 0, {"101", "102", "103"}, true}),
-                         [](const ::testing::TestParamInfo<DragCase>& p) { return std::string(p.param.name); });
+                         testing_support::RowName());
 
 }  // namespace

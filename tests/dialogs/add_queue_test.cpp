@@ -7,6 +7,7 @@
 #include "tests/nwlib/browse_tree_probe.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/window_clicks.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ namespace {
 using namespace testing_support;
 using network::ObjectClass;
 using nwlib::TNWContextFlag;
+using testing_support::PrintTo;
 
 const QString kHqLaser = QStringLiteral("NDS:\\\\U\\GLOBEX\\HQ\\HQ_LASER");
 
@@ -219,7 +221,6 @@ struct TreeListCase {
   QStringList items;
   QString selected;
 };
-void PrintTo(const TreeListCase& c, std::ostream* out) { *out << c.name; }
 
 class TreeList : public AddQueueTest, public ::testing::WithParamInterface<TreeListCase> {};
 
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeListCase{"NoPreferredTree", {"T", "U"}, "", {"T", "U"}, ""},
                       TreeListCase{"PreferredNotAdvertised", {"T", "U"}, "X", {"T", "U"}, ""},
                       TreeListCase{"NoDirectory", {"T", "U"}, std::nullopt, {}, ""}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    testing_support::RowName());
 
 // --- Adding -----------------------------------------------------------------------------------
 
@@ -390,7 +391,6 @@ struct DoubleClickCase {
   const char* edit;
   QStringList added;
 };
-void PrintTo(const DoubleClickCase& c, std::ostream* out) { *out << c.name; }
 
 class DoubleClicking : public AddQueueTest, public ::testing::WithParamInterface<DoubleClickCase> {};
 
@@ -413,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleClickCase{"QueueInAnOrganization", {"ACME", "Q2"}, "Q2.ACME", {kQ2}},
                       DoubleClickCase{"Unit", {"ACME", "SALES"}, "SALES.ACME", {}},
                       DoubleClickCase{"Country", {"DE"}, "DE", {}}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    testing_support::RowName());
 
 TEST_F(AddQueueTest, MovingTheSelectionWithTheKeyboardLeavesTheEditAlone) {
   Start();

@@ -3,6 +3,7 @@
 #include "dialogs/time_out_box_unit.h"
 #include "platform/ui/ui_timer.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/named_cases.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeOutLength,
                                            TimeOutCase{"Longest", 2147483, 2147483000U},
                                            TimeOutCase{"BeyondTheLongest", 2147484, 2147483000U},
                                            TimeOutCase{"Negative", -1, 0U}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         testing_support::RowName());
 
 // Closing by hand leaves the timer running; the tick it still has due must not cut the next
 // showing short. Closed while counting down and while still in the first step.

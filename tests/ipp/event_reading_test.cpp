@@ -2,6 +2,7 @@
 // where the subscription's numbers stand, whatever numbers the server sends.
 
 #include "platform/ipp/event_reading.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 using Answer = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
+using testing_support::PrintTo;
 
 struct Event {
   std::optional<int> number;  // none: the group carries no number
@@ -31,7 +33,6 @@ struct Row {
   qint64 cursorAfter;
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 Answer NotificationsAnswer(const std::vector<Event>& events) {
   Answer answer(ippNew(), &ippDelete);
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"AGroupWithoutANumberIsNoEvent", 2, {{std::nullopt}, {2, "printer-state-changed"}}, {}, {"q1"}, false,
             false, 3},
         Row{"AnEventWithoutAPrinterMovesTheCursorOnly", 2, {{2, "job-created", nullptr}}, {}, {}, false, false, 3}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 // Values of the wrong type count as not sent: a number given as text is no number.
 TEST(EventAnswer, ValuesOfTheWrongTypeCountAsNotSent) {

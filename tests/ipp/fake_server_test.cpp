@@ -12,6 +12,7 @@
 #include "tests/support/failure_of.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/named_cases.h"
 #include "text/safe_text.h"
 #include "text/shown_text.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 using namespace testing_support;
 using Wire = FakeIppServer::Wire;
+using testing_support::PrintTo;
 
 // How long the program may take, start and passes together, with room for a slow machine: its
 // waits for an answer are bounded by 4 seconds, a password's check by 10.
@@ -49,7 +51,6 @@ struct Case {
   const char* watchersBox = nullptr;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 using From = FakeIppServer::From;
 
@@ -188,7 +189,6 @@ struct TextCase {
   const char* line;  // the job's line in the tree, with "#" for the stand-in
 };
 
-void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class HostileTexts : public ::testing::TestWithParam<TextCase> {
  protected:
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"LineSeparatorAndMarks", "a\u2028b\u200Fc\u061C", "alice", "alice  (a#b#c#)"},
                       TextCase{"OtherScriptsStay", "\u05E9\u05DC\u05D5\u05DD \u65E5\u672C", "zo\u00EB",
                                "zo\u00EB  (\u05E9\u05DC\u05D5\u05DD \u65E5\u672C)"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 // The control on the fake server, as the program's commands use it.
 class FakeServerControl : public ::testing::Test {

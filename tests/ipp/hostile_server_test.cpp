@@ -3,6 +3,7 @@
 // WatchHostileServer): the program cuts such a server off at its deadline and says what happened.
 
 #include "tests/ipp/hostile_watch.h"
+#include "tests/support/named_cases.h"
 
 namespace {
 
@@ -25,6 +26,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Reset while the connection is made, or once the request is sent.
         HostileCase{"ResetAfterAcceptAtStart", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Start,
                     kResetBox}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 }  // namespace

@@ -6,6 +6,7 @@
 // every 120 seconds whatever the events say.
 
 #include "tests/ipp/hostile_watch.h"
+#include "tests/support/named_cases.h"
 
 namespace {
 
@@ -43,6 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Reset while connecting or after the request: either way the box names what happened.
         HostileCase{"ResetAfterAcceptWhileWatched", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Told, "",
                     true, 6, true}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 }  // namespace

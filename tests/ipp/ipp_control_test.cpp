@@ -5,6 +5,7 @@
 #include "tests/ipp/server_view.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/ippeveprinter_fixture.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/network_setting.h"
 #include "tests/support/qt_print.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 using namespace NWPrtQAdmLib_TLB;
 using namespace testing_support;
+using testing_support::PrintTo;
 
 // The control on the print server at `uri`, reached the program's own way: the setting names it.
 class ControlOnServer : public ::testing::Test {
@@ -79,7 +81,6 @@ struct BadPathCase {
   const char* path;  // %1 stands for the private server's tree
   const char* message;  // what the failure's message contains
 };
-void PrintTo(const BadPathCase& c, std::ostream* out) { *out << c.name; }
 
 class BadPaths : public IppControl, public ::testing::WithParamInterface<BadPathCase> {};
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"SamePortOtherHost", "NDS:\\\\localhost:631\\P1", "not one of the configured"},
         BadPathCase{"Container", "NDS:\\\\%1\\ACME\\P1", "stand directly below"},
         BadPathCase{"NotAPath", "P1", "Not a print queue name"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 TEST_F(IppControl, OneGetJobsGivesTheSnapshotThatEveryJobPropertyReads) {
   const QStringList ids = Held({"Report", "Letter"});
@@ -153,7 +154,6 @@ struct JobActionCase {
   bool answer;         // what Hold or Resume gives
   int stateAfter;      // the job's state on the server afterwards
 };
-void PrintTo(const JobActionCase& c, std::ostream* out) { *out << c.name; }
 
 class JobActions : public IppControl, public ::testing::WithParamInterface<JobActionCase> {};
 
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JobActionCase{"ResumeHeld", false, JobAction::Resume, true, IPP_JSTATE_PENDING},
                       JobActionCase{"ResumePending", true, JobAction::Resume, false, IPP_JSTATE_PENDING},
                       JobActionCase{"RemoveHeld", false, JobAction::Remove, false, IPP_JSTATE_COMPLETED}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 TEST_F(IppControl, AHeldJobReleasedGetsItsHoldUntilBack) {
   // Releasing through job-hold-until would leave the job marked held on the server.
@@ -228,7 +228,6 @@ struct MoveCase {
   int from, to;  // positions in the queue of four jobs
   std::vector<int> order;  // positions of the original jobs, in the server's order afterwards
 };
-void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class Moves : public IppControl, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -251,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(IppControl, Moves,
                                            MoveCase{"Down", 0, 2, {1, 2, 0, 3}},
                                            MoveCase{"ToTheBottom", 1, 3, {0, 2, 3, 1}},
                                            MoveCase{"OntoItself", 2, 2, {0, 1, 2, 3}}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         testing_support::RowName());
 
 TEST_F(IppControl, AMoveOntoAJobOfAnotherQueueFails) {
   const QString mine = Held({"Mine"}).front();

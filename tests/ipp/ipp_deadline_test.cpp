@@ -4,6 +4,7 @@
 
 #include "platform/ipp/ipp_connection.h"
 #include "tests/ipp/fake_ipp_server.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@ namespace {
 
 using namespace testing_support;
 using Wire = FakeIppServer::Wire;
+using testing_support::PrintTo;
 
 // Room for a slow machine beyond the deadline itself.
 constexpr qint64 kSlackMs = 1500;
@@ -53,7 +55,6 @@ struct DeadlineCase {
   Wire wire;
 };
 
-void PrintTo(const DeadlineCase& c, std::ostream* out) { *out << c.name; }
 
 class SlowAnswers : public ::testing::TestWithParam<DeadlineCase> {};
 
@@ -68,7 +69,7 @@ TEST_P(SlowAnswers, EndAtTheRequestsDeadline) {
 INSTANTIATE_TEST_SUITE_P(Wires, SlowAnswers,
                          ::testing::Values(DeadlineCase{"EveryByteAfter100MsHeaderIncluded", Wire::Trickle},
                                            DeadlineCase{"OneBytePerSecond", Wire::OneBytePerSecond}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         testing_support::RowName());
 
 TEST(SlowAnswer, EndsAtOnceWhenItsWaitIsInterrupted) {
   FakeIppServer server({Wire::Trickle, {}});

@@ -8,6 +8,7 @@
 #include "tests/nwlib/browse_tree_probe.h"
 #include "tests/menus/tree_clicks.h"
 #include "tests/support/ippeveprinter_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <cups/cups.h>
 
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 // The program on the print servers that the setting names, watching no queue yet.
 class AddQueueOnServers : public ::testing::Test {
@@ -119,7 +121,6 @@ struct PickCase {
   const char* queue;
   bool doubleClick;  // else a click fills the edit and the Add Queue button adds
 };
-void PrintTo(const PickCase& c, std::ostream* out) { *out << c.name; }
 
 class IppPicks : public IppAddQueue, public ::testing::WithParamInterface<PickCase> {};
 
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Queues, IppPicks,
                                            PickCase{"FirstTreeEmptyQueue", 0, "ALPHA", true},
                                            PickCase{"SecondTreeDoubleClicked", 1, "GAMMA", true},
                                            PickCase{"SecondTreeClickedAndAdded", 1, "GAMMA", false}),
-                         [](const ::testing::TestParamInfo<PickCase>& p) { return std::string(p.param.name); });
+                         testing_support::RowName());
 
 TEST_F(IppAddQueue, SwitchingBackMakesTheFirstServerPreferredAgainForBrowsingAndTypedNames) {
   WhileShown([&] {

@@ -9,6 +9,7 @@
 #include "tests/ipp/server_view.h"
 #include "tests/ipp/silent_server.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@ namespace {
 
 using namespace NWPrtQAdmLib_TLB;
 using namespace testing_support;
+using testing_support::PrintTo;
 
 // The longest a failing request may keep the program waiting, with room for a slow machine;
 // libcups alone would wait 30 seconds and more.
@@ -69,7 +71,6 @@ struct BrokenCase {
   Broken broken;
   const char* message;
 };
-void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
 
 class BrokenServers : public IppFailures, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(IppFailures, BrokenServers,
                          ::testing::Values(BrokenCase{"Refuses", Broken::Refuses, "refuses connections or is not running"},
                                            BrokenCase{"NeverAnswers", Broken::NeverAnswers, "stopped answering"},
                                            BrokenCase{"AnswersThenStalls", Broken::AnswersThenStalls, "stopped answering"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         testing_support::RowName());
 
 TEST_F(IppFailures, AServerThatStopsFailsItsQueueAndComesBackWhenRestarted) {
   CupsdServer server;
@@ -240,7 +241,6 @@ struct RefusalCase {
   int questions;
   const char* message;
 };
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class Refusals : public Passwords, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -290,6 +290,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{"Cancelled", 0, 1, "No password was given for the print server %1."},
                       RefusalCase{"CancelledAfterARefusal", 1, 2, "No password was given for the print server %1."},
                       RefusalCase{"RefusedThreeTimes", 3, 3, "The print server %1 refused the password 3 times."}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/ipp/window_fixture.h"
 #include "tests/menus/tree_clicks.h"
 #include "tests/support/ippeveprinter_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 // Longer than any pass's own wait for its round, and than a watcher's lead before a pass.
 constexpr int kAfterChangeMs = 600;
@@ -78,7 +80,6 @@ struct FreshCase {
   Kind kind;
   By by;
 };
-void PrintTo(const FreshCase& c, std::ostream* out) { *out << c.name; }
 
 std::unique_ptr<WatchedServer> Make(Kind kind) {
   switch (kind) {
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FreshCase{"RefusingSubscriptionsByUpdate", Kind::RefusesSubscriptions, By::UpdateButton},
                       FreshCase{"PrinterByTick", Kind::Printer, By::Tick},
                       FreshCase{"PrinterByUpdate", Kind::Printer, By::UpdateButton}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 // What reading costs the server, from its own log: the requests after a mark the test makes.
 QStringList LoggedAfterMark(CupsdServer& server) {
@@ -212,7 +213,6 @@ struct PauseCase {
   const char* name;
   bool pausedWhenMenuOpens;
 };
-void PrintTo(const PauseCase& c, std::ostream* out) { *out << c.name; }
 
 class DeleteAllJobsPause : public IppWindowFixture, public ::testing::WithParamInterface<PauseCase> {};
 
@@ -232,7 +232,7 @@ TEST_P(DeleteAllJobsPause, KeepsAChangeMadeWhileTheMenuWasOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Queues, DeleteAllJobsPause,
                          ::testing::Values(PauseCase{"ResumedMeanwhile", true}, PauseCase{"PausedMeanwhile", false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         testing_support::RowName());
 
 // While a command waits for a server that has hung, the window goes on: its event loop runs, and
 // what the user does meanwhile waits for the command to end.

@@ -3,6 +3,7 @@
 
 #include "tests/ipp/window_fixture.h"
 #include "tests/menus/tree_clicks.h"
+#include "tests/support/named_cases.h"
 
 #include <cups/cups.h>
 
@@ -16,13 +17,13 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 // A command of the job menu: its item in the main window.
 struct Command {
   const char* name;
   QAction* TMain::*item;
 };
-void PrintTo(const Command& c, std::ostream* out) { *out << c.name; }
 
 const Command kDelete{"Delete", &TMain::JobMenuDelete};
 const Command kInfo{"Info", &TMain::JobMenuInfo};
@@ -71,7 +72,6 @@ struct SwitchCase {
   int pictureAfter;    // of the job's node after the re-read
   const char* notice;  // shown when the server would not change the job; empty for none
 };
-void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 
 class IppJobSwitches : public IppJobCommands, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Could not Resume Job"},
                       SwitchCase{"HoldPending", kHold, true, IPP_JSTATE_HELD, 3, ""},
                       SwitchCase{"HoldHeld", kHold, false, IPP_JSTATE_HELD, 3, ""}),
-    [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.name); });
+    testing_support::RowName());
 
 TEST_F(IppJobCommands, InfoShowsWhatTheServerKnowsOfTheJob) {
   const QStringList lines = InfoLines(*main, answers, Job(0, 2));
@@ -142,7 +142,7 @@ TEST_P(IppEveryJobCommand, AServerStoppedWhileTheMenuIsOpenReachesTheGeneralRepo
 
 INSTANTIATE_TEST_SUITE_P(Commands, IppEveryJobCommand,
                          ::testing::Values(kDelete, kInfo, kRelease, kHold),
-                         [](const ::testing::TestParamInfo<Command>& p) { return std::string(p.param.name); });
+                         testing_support::RowName());
 
 struct DropCase {
   const char* name;
@@ -152,7 +152,6 @@ struct DropCase {
   int changed;             // jobs whose priority the move changes
   int priority = 0;        // every job's priority before the drop; 0 leaves the server's default
 };
-void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
 
 class IppDropTest : public IppWindowFixture {
  protected:
@@ -198,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, IppDrops,
                                            // No priority is left below or above: the others move.
                                            DropCase{"FirstOntoLastAtTheLowestPriority", 0, 2, {1, 2, 0}, 2, 1},
                                            DropCase{"LastOntoFirstAtTheHighestPriority", 2, 0, {2, 0, 1}, 2, 100}),
-                         [](const ::testing::TestParamInfo<DropCase>& p) { return std::string(p.param.name); });
+                         testing_support::RowName());
 
 TEST_F(IppDropTest, AJobCancelledBeforeTheDropIsReportedByTheMoveBox) {
   before = [&] { server.Run("cancel", {"P1-" + p1[0]}); };

@@ -6,6 +6,7 @@
 #include "platform/ipp/ipp_network.h"
 #include "tests/ipp/server_view.h"
 #include "tests/ipp/window_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 // The program's IPP network, with a look at each read of a queue's jobs as it begins.
 class WatchedIppNetwork : public ipp::IppNetwork {
@@ -42,7 +44,6 @@ struct StopCase {
   int whileReading;        // during the read of this queue of the tree
   std::vector<int> leave;  // queues of the tree, by their place at the start
 };
-void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 // The tree at the start: the servers' queues mixed, so that the pass goes from one server to the
 // other and back.
@@ -162,6 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"QueueBetweenTheOthers", 0, 0, {1}},
         // The second server stops after its first queue was read: both its queues go.
         StopCase{"QueuesAroundTheOther", 1, 1, {0, 2}}),
-    [](const ::testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
+    testing_support::RowName());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/menus/tree_clicks.h"
 #include "tests/support/ippeveprinter_fixture.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <cups/cups.h>
 
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 // The operations that only read.
 bool OnlyReads(const QStringList& operations) {
@@ -156,7 +158,6 @@ struct RefusalCase {
   const char* caption;  // of the box
   const char* message;
 };
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class IppPrinterRefusals : public IppPrinterWindow, public ::testing::WithParamInterface<RefusalCase> {
  protected:
@@ -219,6 +220,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   "The printer Eve does not offer pausing its queue."},
                       RefusalCase{"CloseToNewJobs", &TMain::QueueMenu_CanSubmitJobs_Menu, false, Shown::Box, "Eve",
                                   "The printer Eve does not offer closing its queue to new jobs."}),
-    [](const ::testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
+    testing_support::RowName());
 
 }  // namespace

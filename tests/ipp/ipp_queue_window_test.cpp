@@ -3,6 +3,7 @@
 
 #include "tests/ipp/window_fixture.h"
 #include "tests/menus/tree_clicks.h"
+#include "tests/support/named_cases.h"
 
 #include <QAction>
 
@@ -11,6 +12,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 class IppQueueCommands : public IppWindowFixture {
  protected:
@@ -46,7 +48,6 @@ struct SwitchCase {
   Switch which;
   bool before;  // accepting jobs, or paused
 };
-void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 
 class IppQueueSwitches : public IppQueueCommands, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, IppQueueSwitches,
                                            SwitchCase{"AcceptJobs", Switch::CanSubmit, false},
                                            SwitchCase{"Pause", Switch::Paused, false},
                                            SwitchCase{"Resume", Switch::Paused, true}),
-                         [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.name); });
+                         testing_support::RowName());
 
 struct StoppedCase {
   const char* name;
@@ -93,7 +94,6 @@ struct StoppedCase {
   const char* caption;
   const char* before;  // what the box says before the server's message
 };
-void PrintTo(const StoppedCase& c, std::ostream* out) { *out << c.name; }
 
 class IppStoppedServer : public IppQueueCommands, public ::testing::WithParamInterface<StoppedCase> {};
 
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Could not delete all print jobs because:"},
                       StoppedCase{"CanSubmit", &TMain::QueueMenu_CanSubmitJobs_Menu, "P1", ""},
                       StoppedCase{"Paused", &TMain::QueueMenu_HoldQueue_Menu, "P1", ""}),
-    [](const ::testing::TestParamInfo<StoppedCase>& p) { return std::string(p.param.name); });
+    testing_support::RowName());
 
 TEST_F(IppQueueCommands, TheMenuShowsThePrintersStateAndNames) {
   server.Run("cupsreject", {"P1"});

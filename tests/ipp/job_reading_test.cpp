@@ -2,6 +2,7 @@
 // a job keeps of an answer whatever its server sends.
 
 #include "platform/ipp/job_reading.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 #include "text/shown_text.h"
 
@@ -14,6 +15,7 @@
 namespace {
 
 using Answer = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
+using testing_support::PrintTo;
 
 // An answer of one job group per call to `Job`, each begun by a separator.
 class AnswerBuilder {
@@ -126,7 +128,6 @@ struct EntryCase {
   bool dated;    // date-time-at-creation sent
   qint64 entry;  // seconds since 1970; -1 for no time
 };
-void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
 
 class CreationTimes : public ::testing::TestWithParam<EntryCase> {};
 
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Jobs, CreationTimes,
                                            EntryCase{"DateOnly", false, true, 1766400000},
                                            EntryCase{"CountOnly", true, false, 42},
                                            EntryCase{"Neither", false, false, -1}),
-                         [](const ::testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.name); });
+                         testing_support::RowName());
 
 // Job ids are positive and name one job: the others name no job the program could act on.
 TEST(JobReading, JobsWithoutAUsableIdAreLeftOut) {

@@ -2,6 +2,7 @@
 // cause for a value that cannot be used.
 
 #include "platform/ipp/server_list.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"ipp://host:65536\" is not a print server address of the form ipp://host[:port] or ipps://host[:port]."},
         ListCase{"OneServerTwice", "ipp://a, ipp://A:631", "", "The print server a is named twice."},
         ListCase{"OnlyBlanksAndCommas", " , ", "", "No print server is named."}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 }  // namespace

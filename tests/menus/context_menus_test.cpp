@@ -2,8 +2,8 @@
 // an opened menu leaves.
 
 #include "tests/menus/tree_clicks.h"
-#include "tests/support/fixture_network.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
+#include "tests/support/window_test.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -17,26 +17,21 @@ namespace {
 
 using namespace testing_support;
 using simnet::Operation;
+using testing_support::PrintTo;
 
-class ContextMenuTest : public ::testing::Test {
+class ContextMenuTest : public FixtureWindowTest {
  protected:
   void SetUp() override {
-    net = &InstallFixtureNetwork();
-    main = StartProgram({kQ1, QStringLiteral(".Q2.ACME")});
+    FixtureWindowTest::SetUp();
+    Start({kQ1, QStringLiteral(".Q2.ACME")});
     ShowMainWindow(*main);
   }
-  TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
   TTreeNode* Job(int at) const { return Queue(0)->Child(at); }
-  simnet::SimQueue& Q1() const { return *net->FindQueue(kQ1); }
   QStringList Captions(const QMenu& menu) const {
     QStringList captions;
     for (const QAction* item : menu.actions()) captions << (item->isSeparator() ? "-" : item->text());
     return captions;
   }
-
-  simnet::SimNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
 };
 
 enum class Target { QueueNode, JobNode, BelowLastNode };
@@ -49,7 +44,6 @@ struct ClickCase {
   ui::Hit part;
   Opens opens;
 };
-void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
 
 class MenuClicks : public ContextMenuTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -88,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"LeftOnJobLabel", Qt::LeftButton, Target::JobNode, ui::Hit::OnLabel, Opens::Nothing},
         ClickCase{"MiddleOnJobLabel", Qt::MiddleButton, Target::JobNode, ui::Hit::OnLabel, Opens::Nothing},
         ClickCase{"MiddleOnQueueIcon", Qt::MiddleButton, Target::QueueNode, ui::Hit::OnIcon, Opens::Nothing}),
-    [](const ::testing::TestParamInfo<ClickCase>& clicked) { return std::string(clicked.param.name); });
+    testing_support::RowName());
 
 TEST_F(ContextMenuTest, TheMenusHoldTheirItemsInOrderWithTheDefaultItemFirst) {
   EXPECT_EQ(Captions(*main->JobMenu), (QStringList{"Delete", "Info", "Release", "Hold"}));

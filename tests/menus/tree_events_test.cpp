@@ -1,8 +1,7 @@
 // The tree's expand and collapse events keep a queue's wish to show its jobs, and re-read it.
 
 #include "tests/menus/tree_clicks.h"
-#include "tests/support/fixture_network.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/window_test.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -14,19 +13,15 @@ namespace {
 using namespace testing_support;
 using simnet::Operation;
 
-class TreeEventsTest : public ::testing::Test {
+class TreeEventsTest : public FixtureWindowTest {
  protected:
   void SetUp() override {
-    net = &InstallFixtureNetwork();
-    main = StartProgram({kQ1, kQ2});
+    FixtureWindowTest::SetUp();
+    Start({kQ1, kQ2});
     ShowMainWindow(*main);
   }
   TTreeNode* Q1Node() const { return main->TreeView1->TopNode(0); }
   void ClickButton() { ClickTree(*main, Qt::LeftButton, PointOn(*main, Q1Node(), ui::Hit::OnButton)); }
-
-  simnet::SimNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
 };
 
 TEST_F(TreeEventsTest, TheExpandButtonTurnsTheWishOverAndReReadsTheQueue) {

@@ -2,8 +2,7 @@
 // leaves behind.
 
 #include "text/nds_utils.h"
-#include "tests/support/fixture_network.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/window_test.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,17 +16,7 @@ using simnet::Operation;
 
 const QString kUser = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\");
 
-class QueueListTest : public ::testing::Test {
- protected:
-  void SetUp() override { net = &InstallFixtureNetwork(); }
-  void Start(const QStringList& arguments) { main = StartProgram(arguments); }
-  TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
-  simnet::SimQueue& Q1() const { return *net->FindQueue(kQ1); }
-
-  simnet::SimNetwork* net = nullptr;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
-};
+class QueueListTest : public FixtureWindowTest {};
 
 TEST_F(QueueListTest, QueuesNamedOnTheCommandLineAppearInOrderWithTheirJobs) {
   Start({QStringLiteral(".Q1.SALES.ACME"), kQ2});

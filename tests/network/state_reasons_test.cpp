@@ -3,6 +3,7 @@
 
 #include "platform/network/job_status.h"
 #include "platform/network/state_reasons.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 namespace {
 
 using network::Severity;
+using testing_support::PrintTo;
 
 struct ReasonCase {
   const char* keyword;
@@ -85,7 +87,6 @@ struct JobCase {
   const char* holdUntil;
   const char* word;
 };
-void PrintTo(const JobCase& c, std::ostream* os) { *os << c.name; }
 
 class JobWords : public ::testing::TestWithParam<JobCase> {};
 
@@ -115,6 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"WaitingForAStoppedPrinter", &status::kReady, {"printer-stopped"}, "no-hold",
                 "waiting for the stopped printer"},
         JobCase{"PrintingSaysNothingMore", &status::kPrinting, {"job-printing"}, "", ""}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 }  // namespace

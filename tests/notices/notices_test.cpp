@@ -7,6 +7,7 @@
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/network_setting.h"
 #include "tests/support/notification_standin.h"
 
@@ -21,6 +22,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 constexpr int kNoticedWithinMs = 15000;
 
@@ -114,7 +116,6 @@ struct ReasonCase {
   int urgency;
   const char* cleared;  // in the notice that replaces it, when the steps clear it
 };
-void PrintTo(const ReasonCase& c, std::ostream* out) { *out << c.name; }
 
 class PrinterReasons : public DesktopNotices, public ::testing::WithParamInterface<ReasonCase> {};
 
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ATTR: marker-names=Black marker-types=toner marker-colors=#000000 marker-levels=4 marker-low-levels=10",
                     "wait", "ATTR: marker-levels=90", "wait"},
                    "P1: Black low (4%)", 1, "P1: Black refilled"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 TEST_F(DesktopNotices, AJamThatStopsTheQueueIsNoticedAndHeard) {
   ASSERT_TRUE(server.AddTestPrinter("P1", {"STATE: +media-jam-error", "exit 4"}));
@@ -271,7 +272,6 @@ struct EndCase {
   const char* noticed;  // none: nothing is noticed
   int urgency;
 };
-void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 class JobEnds : public ::testing::TestWithParam<EndCase> {
  protected:
@@ -317,6 +317,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"OwnJobPrinted", true, "Completed", {}, "Your job Report has printed", 0},
                       EndCase{"OwnJobCancelledByItsOwner", true, "Cancelled", {"job-canceled-by-user"}, nullptr, 0},
                       EndCase{"AnotherUsersJobAborted", false, "Aborted", {"aborted-by-system"}, nullptr, 0}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/nwlib/nw_base.h"
 #include "platform/nwlib/nw_trees.h"
 #include "tests/support/fixture_network.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ using namespace testing_support;
 using network::ObjectClass;
 using nwlib::TNWBase;
 using nwlib::TNWContextFlag;
+using testing_support::PrintTo;
 
 QStringList Names(const std::vector<network::DirEntry>& entries) {
   QStringList names;
@@ -28,7 +30,6 @@ struct TreeNamesCase {
   bool directory;
   QStringList expected;
 };
-void PrintTo(const TreeNamesCase& c, std::ostream* out) { *out << c.name; }
 
 class TreeNames : public ::testing::TestWithParam<TreeNamesCase> {};
 
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeNamesCase{"RepeatsKept", QStringList{"B", "A", "B", "a"}, true, {"B", "A", "B", "a"}},
                       TreeNamesCase{"NoneAdvertised", QStringList{}, true, {}},
                       TreeNamesCase{"NoDirectory", QStringList{"B", "A"}, false, {}}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    testing_support::RowName());
 
 TEST(TreeNamesWithoutNetwork, AreEmpty) {
   network::InstallNetwork(nullptr);

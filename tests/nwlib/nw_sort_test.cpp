@@ -1,6 +1,7 @@
 // The alphabetical order of directory names.
 
 #include "platform/nwlib/nw_sort.h"
+#include "tests/support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"PrefixFirst", "Q1", "Q1_OLD", -1},
                       OrderCase{"CharacterByCharacter", "Q10", "q2", -1},
                       OrderCase{"LettersBeyondAscii", "Österreich", "ÖSTERREICH", -1}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    testing_support::RowName());
 
 }  // namespace

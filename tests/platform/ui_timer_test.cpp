@@ -2,6 +2,7 @@
 // count, and Enabled is apart from both.
 
 #include "platform/ui/ui_timer.h"
+#include "tests/support/driven_clock.h"
 #include "tests/support/modal_answerer.h"
 
 #include <QElapsedTimer>
@@ -87,6 +88,29 @@ TEST(Timer, FailingHandlerIsReportedAndTickingGoesOn) {
   ASSERT_FALSE(answers.Seen().empty());
   EXPECT_EQ(answers.Seen().front().text, QStringLiteral("tick failed"));
   EXPECT_EQ(answers.Seen().front().caption, QStringLiteral("Spoolwarden"));
+}
+
+// Moved onto a clock of its own, the timer keeps its interval and its rules and no longer ticks
+// on the loop's time.
+TEST(Timer, MovedOntoAnotherClockTicksOnlyOnItsTime) {
+  testing_support::DrivenClock clock;
+  ui::TTimer timer;
+  std::vector<long long> ticks;
+  timer.SetOnTimer([&](QObject*) { ticks.push_back(clock.Now()); });
+  timer.SetInterval(100);
+  timer.SetClock(clock);
+  Pump(250);
+  EXPECT_TRUE(ticks.empty()) << "the loop's time reached the timer";
+  clock.Advance(250);
+  EXPECT_EQ(ticks, (std::vector<long long>{100, 200}));
+  EXPECT_EQ(timer.Interval(), 100U);
+  timer.SetInterval(100);
+  clock.Advance(50);
+  EXPECT_EQ(ticks.size(), 3U) << "the same interval kept the count";
+  timer.SetEnabled(false);
+  EXPECT_FALSE(timer.Running());
+  clock.Advance(1000);
+  EXPECT_EQ(ticks.size(), 3U);
 }
 
 }  // namespace

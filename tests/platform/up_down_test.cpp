@@ -1,6 +1,7 @@
 // Up-down arrows bound to an edit box: stepping, range, wrapping, and how they read the box.
 
 #include "platform/ui/up_down.h"
+#include "tests/support/named_cases.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"NoThousandsSeparator", true, "999", +1, "1000"},
                       StepCase{"AboveTheRangeComesBackIn", true, "65535", -1, "9998"},
                       StepCase{"NegativeComesBackIn", false, "-5", +1, "1"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    testing_support::RowName());
 
 // A box that reads no number steps from the last position the arrows know.
 TEST(UpDown, UnreadableTextStepsFromTheLastPosition) {

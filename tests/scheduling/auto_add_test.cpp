@@ -2,8 +2,8 @@
 
 #include "dialogs/add_queue_unit.h"
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/named_cases.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -12,6 +12,7 @@ namespace {
 
 using namespace scheduling_testing;
 using testing_support::ModalAnswerer;
+using testing_support::PrintTo;
 
 struct AutoAddRow {
   const char* name;
@@ -19,16 +20,14 @@ struct AutoAddRow {
   bool addFails;  // the dialog's add failed before it was closed, so it may open again
   int dialogs;    // how many open by themselves within 5 s
 };
-void PrintTo(const AutoAddRow& c, std::ostream* out) { *out << c.name; }
 
 class AutoAdd : public SchedulingTest, public ::testing::WithParamInterface<AutoAddRow> {};
 
 TEST_P(AutoAdd, OpensAboutTwoSecondsAfterStartUnlessForbidden) {
   const AutoAddRow& row = GetParam();
-  QElapsedTimer started;
-  std::vector<qint64> openedAt;
+  std::vector<long long> openedAt;
   const auto answer = [&](const ui::ModalWindow& window) {
-    openedAt.push_back(started.elapsed());
+    openedAt.push_back(clock.Now());
     EXPECT_EQ(window.kind, ui::ModalKind::Dialog);
     EXPECT_EQ(window.caption, QStringLiteral("Add Print Queue"));
     EXPECT_TRUE(main->NoAutoAdd) << "set before the dialog shows";
@@ -36,9 +35,8 @@ TEST_P(AutoAdd, OpensAboutTwoSecondsAfterStartUnlessForbidden) {
     ModalAnswerer::Dismiss(window);
   };
   for (int i = 0; i < 3; ++i) answers.Then(answer);
-  started.start();
-  Start(row.arguments);
-  testing_support::Pump(5000);
+  StartDriven(row.arguments);
+  clock.Advance(5000);
   ASSERT_EQ(static_cast<int>(openedAt.size()), row.dialogs);
   if (row.dialogs > 0) {
     EXPECT_GE(openedAt[0], 1900);
@@ -56,14 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AutoAddRow{"Kiosk", {QStringLiteral("/KIOSK")}, false, 0},
                       AutoAddRow{"KioskAfterAFailedAdd", {QStringLiteral("/KIOSK")}, true, 0},
                       AutoAddRow{"WithAQueue", {testing_support::kQ2}, false, 0}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    testing_support::RowName());
 
 struct OpenedByRow {
   const char* name;
   bool byTick;
   bool ticksRunPasses;
 };
-void PrintTo(const OpenedByRow& c, std::ostream* out) { *out << c.name; }
 
 class WhileTheDialogShows : public SchedulingTest, public ::testing::WithParamInterface<OpenedByRow> {};
 
@@ -106,6 +103,6 @@ TEST_P(WhileTheDialogShows, TicksRunOnlyWhenTheButtonOpenedIt) {
 INSTANTIATE_TEST_SUITE_P(Rows, WhileTheDialogShows,
                          ::testing::Values(OpenedByRow{"ByATick", true, false},
                                            OpenedByRow{"ByTheAddQueueButton", false, true}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         testing_support::RowName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // with a click through the window system, and the modal window under it stays usable.
 
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/window_clicks.h"
 
 #include <QMessageBox>
@@ -12,6 +13,7 @@ namespace {
 using namespace scheduling_testing;
 using testing_support::kQ1;
 using testing_support::ModalAnswerer;
+using testing_support::PrintTo;
 
 struct ModalRow {
   const char* name;
@@ -19,7 +21,6 @@ struct ModalRow {
   ui::ModalKind kind;
 };
 
-void PrintTo(const ModalRow& row, std::ostream* os) { *os << row.name; }
 
 class BoxOverModal : public SchedulingTest, public ::testing::WithParamInterface<ModalRow> {};
 
@@ -77,6 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ModalRow{"OpenFileDialog", &TMain::LoadButton, ui::ModalKind::Dialog},
                       ModalRow{"SaveFileDialog", &TMain::SaveButton, ui::ModalKind::Dialog},
                       ModalRow{"AboutBox", &TMain::AboutButton, ui::ModalKind::MessageBox}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    testing_support::RowName());
 
 }  // namespace

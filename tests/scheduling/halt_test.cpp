@@ -2,9 +2,9 @@
 // twelve halted passes in a row.
 
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,6 +12,7 @@ namespace {
 
 using namespace scheduling_testing;
 using testing_support::ModalAnswerer;
+using testing_support::PrintTo;
 
 const QString kWarning = QStringLiteral(
     "You did not choose anything from the menu.\nSWD updates are halted while menus are open\n"
@@ -31,7 +32,6 @@ struct HaltRow {
   bool warning;
   const char* label;  // what the line under the tree shows after; none: unchanged
 };
-void PrintTo(const HaltRow& c, std::ostream* out) { *out << c.name; }
 
 const char* const kBusy = "Busy";
 const char* const kUpdated = "Last updated: ";
@@ -46,7 +46,7 @@ TEST_P(HaltTable, OnePassFromEachState) {
                                                : static_cast<QObject*>(main->AutoUpdate);
   main->Timer1->Tag = row.tagBefore;
   main->MenuOpen = row.menuOpenBefore;
-  main->HaltedTicks = row.haltedBefore;
+  main->Schedule->HaltedTicks = row.haltedBefore;
   main->Timer1->SetInterval(1234);
   main->InfoLabel->setText(QStringLiteral("before"));
   const int readsBefore = Reads();
@@ -61,7 +61,7 @@ TEST_P(HaltTable, OnePassFromEachState) {
   main->UpdateButtonClick(sender);
 
   EXPECT_EQ(main->MenuOpen, row.menuOpenAfter);
-  EXPECT_EQ(main->HaltedTicks, row.haltedAfter);
+  EXPECT_EQ(main->Schedule->HaltedTicks, row.haltedAfter);
   EXPECT_EQ(Reads() - readsBefore, row.reRead ? 2 : 0);
   EXPECT_EQ(main->Timer1->Tag, row.tagBefore) << "the mark must be as the pass found it";
   const bool returnedAtOnce = row.from == From::Tick && row.tagBefore == 1;
@@ -96,55 +96,54 @@ INSTANTIATE_TEST_SUITE_P(
         HaltRow{"CheckBoxWarnsAtTheTwelfth", From::CheckBox, 0, true, 11, false, 11, true, true, kUpdated},
         HaltRow{"CheckBoxIgnoresTheMark", From::CheckBox, 1, true, 0, true, 1, false, false, kBusy},
         HaltRow{"CheckBoxInsideATick", From::CheckBox, 1, false, 2, false, 0, true, false, kUpdated}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    testing_support::RowName());
 
-// With the real timer at one second: eleven ticks only write "Busy", the twelfth warns and, once
-// the warning is closed, re-reads; the tick after that is a normal pass again.
+// With the timer at one second: eleven ticks only write "Busy", the twelfth warns and, once the
+// warning is closed, re-reads; the tick after that is a normal pass again.
 TEST_F(SchedulingTest, ForgottenMenuWarnsOnTheTwelfthTick) {
-  Start();
+  StartDriven();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("1"));
   main->MenuOpen = true;
-  QElapsedTimer halted;
-  halted.start();
+  const long long halted = clock.Now();
   const int readsBefore = Reads();
   qint64 warnedAfter = -1;
   int readsAtWarning = -1;
   QString labelAtWarning;
   answers.Then([&](const ui::ModalWindow& window) {
-    warnedAfter = halted.elapsed();
+    warnedAfter = clock.Now() - halted;
     readsAtWarning = Reads();
     labelAtWarning = Label();
-    EXPECT_EQ(main->HaltedTicks, 11);
+    EXPECT_EQ(main->Schedule->HaltedTicks, 11);
     ModalAnswerer::Dismiss(window);
   });
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return !answers.Seen().empty(); }, 20000));
+  ASSERT_TRUE(clock.AdvanceUntil([&] { return !answers.Seen().empty(); }, 20000));
   EXPECT_GE(warnedAfter, 11500);
   EXPECT_LT(warnedAfter, 16000);
   EXPECT_EQ(readsAtWarning, readsBefore);
   EXPECT_EQ(labelAtWarning, QStringLiteral("Busy"));
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return LabelShowsAReRead(); }, 2000));
+  ASSERT_TRUE(clock.AdvanceUntil([&] { return LabelShowsAReRead(); }, 2000));
   EXPECT_EQ(Reads() - readsBefore, 2);
   EXPECT_FALSE(main->MenuOpen);
-  ASSERT_TRUE(PumpUntilReRead(2500));
-  EXPECT_EQ(main->HaltedTicks, 0);
+  ASSERT_TRUE(AdvanceUntilReRead(2500));
+  EXPECT_EQ(main->Schedule->HaltedTicks, 0);
   EXPECT_EQ(answers.Seen().size(), 1U);
 }
 
 // Pressing Update during a halt ends it at once; the ticks after it are normal passes.
 TEST_F(SchedulingTest, UpdateDuringAHaltEndsIt) {
-  Start();
+  StartDriven();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("1"));
   main->MenuOpen = true;
   const int readsBefore = Reads();
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return main->HaltedTicks == 2; }, 4000));
+  ASSERT_TRUE(clock.AdvanceUntil([&] { return main->Schedule->HaltedTicks == 2; }, 4000));
   EXPECT_EQ(Label(), QStringLiteral("Busy"));
   EXPECT_EQ(Reads(), readsBefore);
   main->UpdateButton->click();
   EXPECT_FALSE(main->MenuOpen);
-  EXPECT_EQ(main->HaltedTicks, 0);
+  EXPECT_EQ(main->Schedule->HaltedTicks, 0);
   EXPECT_EQ(Reads() - readsBefore, 2);
   EXPECT_TRUE(LabelShowsAReRead());
-  EXPECT_TRUE(PumpUntilReRead(2500));
+  EXPECT_TRUE(AdvanceUntilReRead(2500));
   EXPECT_TRUE(answers.Seen().empty());
 }
 

@@ -2,6 +2,7 @@
 // the ticks out, a pass started by the button or the check box lets them run passes of their own.
 
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@ namespace {
 using namespace scheduling_testing;
 using testing_support::kQ1;
 using testing_support::ModalAnswerer;
+using testing_support::PrintTo;
 
 enum class StartedBy { Tick, Button, CheckBox };
 
@@ -20,7 +22,6 @@ struct NestingRow {
   StartedBy by;
   bool ticksRunPasses;
 };
-void PrintTo(const NestingRow& c, std::ostream* out) { *out << c.name; }
 
 class Nesting : public SchedulingTest, public ::testing::WithParamInterface<NestingRow> {};
 
@@ -79,6 +80,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, Nesting,
                          ::testing::Values(NestingRow{"Tick", StartedBy::Tick, false},
                                            NestingRow{"UpdateButton", StartedBy::Button, true},
                                            NestingRow{"CheckBox", StartedBy::CheckBox, true}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         testing_support::RowName());
 
 }  // namespace

@@ -2,9 +2,9 @@
 // box, and how a change of period reaches the running timer.
 
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +13,7 @@
 namespace {
 
 using namespace scheduling_testing;
+using testing_support::PrintTo;
 
 struct PeriodRow {
   const char* name;
@@ -20,7 +21,6 @@ struct PeriodRow {
   std::int32_t seconds;  // the period after, with 5 in force before
   const char* shown;
 };
-void PrintTo(const PeriodRow& c, std::ostream* out) { *out << c.name; }
 
 class PeriodRule : public SchedulingTest, public ::testing::WithParamInterface<PeriodRow> {};
 
@@ -28,9 +28,9 @@ TEST_P(PeriodRule, TextInTheBox) {
   const PeriodRow& row = GetParam();
   Start();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("5"));
-  ASSERT_EQ(main->UpdateSeconds, 5);
+  ASSERT_EQ(main->Schedule->UpdateSeconds, 5);
   main->AutoUpdateTimeEdit->setText(QString::fromUtf8(row.typed));
-  EXPECT_EQ(main->UpdateSeconds, row.seconds);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, row.seconds);
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QString::fromUtf8(row.shown));
   EXPECT_EQ(main->Timer1->Interval(), static_cast<std::uint32_t>(row.seconds) * 1000U);
 }
@@ -48,19 +48,19 @@ INSTANTIATE_TEST_SUITE_P(
                       PeriodRow{"Int32Min", "-2147483648", 5, "5"}, PeriodRow{"BeyondInt32", "2147483648", 5, "5"},
                       PeriodRow{"FarBeyondInt32", "99999999999999999999", 5, "5"},
                       PeriodRow{"MinusSixtyFiveThousand", "-65535", 1, "1"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    testing_support::RowName());
 
 TEST_F(SchedulingTest, TypingAPeriodKeyByKey) {
   Start();
   main->AutoUpdateTimeEdit->selectAll();
   QTest::keyClicks(main->AutoUpdateTimeEdit, QStringLiteral("30"));
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QStringLiteral("30"));
-  EXPECT_EQ(main->UpdateSeconds, 30);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, 30);
   QTest::keyClick(main->AutoUpdateTimeEdit, Qt::Key_Backspace);
   QTest::keyClick(main->AutoUpdateTimeEdit, Qt::Key_Backspace);
   // Emptied: the period in force, 3 by then, is shown again.
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QStringLiteral("3"));
-  EXPECT_EQ(main->UpdateSeconds, 3);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, 3);
 }
 
 enum class StepBy { Arrow, Key };
@@ -72,7 +72,6 @@ struct StepRow {
   int delta;
   const char* after;
 };
-void PrintTo(const StepRow& c, std::ostream* out) { *out << c.name; }
 
 class Stepping : public SchedulingTest, public ::testing::WithParamInterface<std::tuple<StepRow, StepBy>> {};
 
@@ -91,7 +90,7 @@ TEST_P(Stepping, UpDownWithinZeroTo9999) {
     QTest::mouseClick(button, Qt::LeftButton);
   }
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QString::fromUtf8(row.after));
-  EXPECT_EQ(main->UpdateSeconds, main->AutoUpdateTimeEdit->text().toInt());
+  EXPECT_EQ(main->Schedule->UpdateSeconds, main->AutoUpdateTimeEdit->text().toInt());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,7 +110,6 @@ struct HugePeriodRow {
   std::int32_t seconds;
   std::uint32_t intervalMs;
 };
-void PrintTo(const HugePeriodRow& c, std::ostream* out) { *out << c.name; }
 
 class HugePeriods : public SchedulingTest, public ::testing::WithParamInterface<HugePeriodRow> {};
 
@@ -119,7 +117,7 @@ class HugePeriods : public SchedulingTest, public ::testing::WithParamInterface<
 // modulo 2^32, never overflowing.
 TEST_P(HugePeriods, PassRearmsTheTimerInUnsigned32Bits) {
   Start();
-  main->UpdateSeconds = GetParam().seconds;
+  main->Schedule->UpdateSeconds = GetParam().seconds;
   main->UpdateButtonClick(main->UpdateButton);
   EXPECT_EQ(main->Timer1->Interval(), GetParam().intervalMs);
 }
@@ -132,30 +130,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, HugePeriods,
                                            HugePeriodRow{"WrapsToZeroStopsTheTimer", 536870912, 0U},
                                            HugePeriodRow{"SurvivesTheRuleAndWraps", 4325376, 30408704U},
                                            HugePeriodRow{"Negative", -1, 4294966296U}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         testing_support::RowName());
 
 // Clearing the check box stops the ticks; Update then re-reads once without starting them;
 // checking the box again re-reads at once and ticks with the period in force.
 TEST_F(SchedulingTest, CheckBoxOffAndOn) {
-  Start();
+  StartDriven();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("1"));
   const int start = Reads();
   main->AutoUpdate->click();
   EXPECT_FALSE(main->AutoUpdate->isChecked());
   EXPECT_EQ(main->Timer1->Interval(), 0U);
   EXPECT_EQ(Reads(), start) << "clearing the box runs no pass";
-  testing_support::Pump(1600);
+  clock.Advance(1600);
   EXPECT_EQ(Reads(), start);
   main->UpdateButton->click();
   EXPECT_EQ(Reads(), start + 2);
   EXPECT_EQ(main->Timer1->Interval(), 0U);
-  testing_support::Pump(1600);
+  clock.Advance(1600);
   EXPECT_EQ(Reads(), start + 2);
   main->AutoUpdate->click();
   EXPECT_TRUE(main->AutoUpdate->isChecked());
   EXPECT_EQ(Reads(), start + 4);
   EXPECT_EQ(main->Timer1->Interval(), 1000U);
-  EXPECT_TRUE(PumpUntilReRead(2000));
+  EXPECT_TRUE(AdvanceUntilReRead(2000));
   EXPECT_TRUE(answers.Seen().empty());
 }
 
@@ -166,16 +164,15 @@ class PeriodChange : public SchedulingTest, public ::testing::WithParamInterface
 // again and the box stays cleared.
 TEST_P(PeriodChange, RestartsTheCount) {
   const bool automatic = GetParam();
-  Start();
+  StartDriven();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("1"));
   if (!automatic) main->AutoUpdate->click();
-  testing_support::Pump(700);
+  clock.Advance(700);
   const int before = Reads();
-  QElapsedTimer changed;
-  changed.start();
+  const long long changed = clock.Now();
   main->AutoUpdateTimeEdit->setText(QStringLiteral("2"));
-  ASSERT_TRUE(PumpUntilReRead(4000));
-  EXPECT_GE(changed.elapsed(), 1950);
+  ASSERT_TRUE(AdvanceUntilReRead(4000));
+  EXPECT_GE(clock.Now() - changed, 1950);
   EXPECT_EQ(Reads() - before, 2);
   EXPECT_EQ(main->AutoUpdate->isChecked(), automatic);
   EXPECT_EQ(main->Timer1->Interval(), 2000U) << "the passes keep the timer armed";

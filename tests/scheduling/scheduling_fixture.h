@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/fixture_network.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/driven_clock.h"
+#include "tests/support/window_test.h"
 
 #include <QLabel>
 
@@ -13,11 +13,15 @@ namespace scheduling_testing {
 
 // The program started on the fixture network, watching Q1 and Q2 unless told otherwise. Every read
 // of a queue's jobs is counted by the network, which is how these tests see that a pass ran.
-class SchedulingTest : public ::testing::Test {
+// Started with StartDriven, the timer counts on `clock`, which only the test moves on.
+class SchedulingTest : public testing_support::FixtureWindowTest {
  protected:
-  void SetUp() override { net = &testing_support::InstallFixtureNetwork(); }
   void Start(const QStringList& arguments = {testing_support::kQ1, testing_support::kQ2}) {
-    main = testing_support::StartProgram(arguments);
+    FixtureWindowTest::Start(arguments);
+  }
+  void StartDriven(const QStringList& arguments = {testing_support::kQ1, testing_support::kQ2}) {
+    Start(arguments);
+    main->Timer1->SetClock(clock);
   }
   int Reads() const { return net->Calls(simnet::Operation::Jobs); }
   QString Label() const { return main->InfoLabel->text(); }
@@ -27,10 +31,13 @@ class SchedulingTest : public ::testing::Test {
     const int before = Reads();
     return testing_support::PumpUntil([&] { return Reads() > before; }, ms);
   }
+  // Moves the driven clock on until the next pass re-reads, for at most `ms`; gives whether one did.
+  bool AdvanceUntilReRead(int ms) {
+    const int before = Reads();
+    return clock.AdvanceUntil([&] { return Reads() > before; }, ms);
+  }
 
-  simnet::SimNetwork* net = nullptr;
-  testing_support::ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
+  testing_support::DrivenClock clock;
 };
 
 }  // namespace scheduling_testing

@@ -2,6 +2,7 @@
 // queue lines and their switches, the failures, and start-up with "/@".
 
 #include "tests/settings/settings_window.h"
+#include "tests/support/named_cases.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 const QString kInvalid = LoadFailureBox(QStringLiteral("File is empty or not valid."));
 const QueueState kQ1Plain{kQ1, false, false};
@@ -27,7 +29,6 @@ struct LoadCase {
   QStringList shown;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
 class LoadFile : public SettingsWindow, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -35,7 +36,7 @@ TEST_P(LoadFile, GivesPeriodQueuesAndBoxes) {
   const LoadCase& c = GetParam();
   const QByteArray bytes(c.bytes.data(), static_cast<qsizetype>(c.bytes.size()));
   main->LoadSettings(WriteFile(QStringLiteral("case.swd"), WithQueues(bytes)));
-  EXPECT_EQ(main->UpdateSeconds, c.period);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, c.period);
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), QString::fromLatin1(c.shownPeriod));
   EXPECT_EQ(Queues(*main), c.queues);
   EXPECT_EQ(Shown(answers), c.shown);
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Header, LoadFile, ::testing::Values(
     LoadCase{"PeriodRuleWrapsLarge", "SWD1.5=Update=65537,\r\n", 1, "1", {}, {}},
     LoadCase{"PeriodRuleWrapsNegative", "SWD1.5=Update=-5,\r\n", 65531, "65531", {}, {}},
     LoadCase{"LargestInt32", "SWD1.5=Update=2147483647,\r\n", 65535, "65535", {}, {}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, LoadFile, ::testing::Values(
     LoadCase{"CR", "SWD1.5=Update=5,\r{Q1}=Expanded,\r{Q2}=UseDefaults,\r", 5, "5",
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, LoadFile, ::testing::Values(
     LoadCase{"NulBeforeTheMark", "\0SWD1.5=Update=5,\r\n{Q1}=\r\n"sv, 7, "7", {}, {kInvalid}},
     LoadCase{"ZeroBytes", "", 7, "7", {}, {kInvalid}},
     LoadCase{"OnlyLineEnds", "\r\n\n\r\r\n", 7, "7", {}, {kInvalid}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 INSTANTIATE_TEST_SUITE_P(Lines, LoadFile, ::testing::Values(
     LoadCase{"LowerCaseMarkIsNotValid", "swd1.5=Update=5,\r\n{Q1}=\r\n", 7, "7", {}, {kInvalid}},
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, LoadFile, ::testing::Values(
              {{kQ2, true, true}}, {}},
     LoadCase{"AQueueTwiceIsAddedTwice", "SWD1.5=Update=5,\r\n{Q2}=\r\n{Q2}=Expanded,\r\n", 5, "5",
              {kQ2Plain, {kQ2, true, false}}, {}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 TEST_F(SettingsWindow, LoadingAppendsAndTwiceDoublesEveryQueue) {
   main->AddQueue(kQ2);
@@ -119,7 +120,7 @@ TEST_P(LoadFailure, SaysTheFileCannotBeOpenedAndChangesNothing) {
   const QString path = PathOf(QString::fromLatin1(GetParam().file));
   main->LoadSettings(path);
   EXPECT_EQ(Shown(answers), QStringList{LoadFailureBox(QStringLiteral("Cannot open file ") + path)});
-  EXPECT_EQ(main->UpdateSeconds, 7);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, 7);
   EXPECT_EQ(Queues(*main), (std::vector<QueueState>{{kQ2, true, true}}));
 }
 
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFailure,
                          ::testing::Values(FailureCase{"Missing", "missing.swd"},
                                            FailureCase{"InAMissingFolder", "no such folder/settings.swd"},
                                            FailureCase{"AFolder", "folder.swd"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         testing_support::RowName());
 
 // The load button: the Add Print Queue dialog is kept from opening by itself while the open dialog
 // shows, and allowed again afterwards whether a file was chosen or not.
@@ -168,7 +169,6 @@ struct StartCase {
   bool kiosk;
 };
 
-void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 class StartWithSettings : public SettingsWindow, public ::testing::WithParamInterface<StartCase> {};
 
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, StartWithSettings, ::testing::Values(
     StartCase{"MissingFile", {"/@", "{file}.gone", "extra"}, {},
               {LoadFailureBox("Cannot open file {file}.gone")}, false},
     StartCase{"TwoArgumentsAreQueueNames", {"/@", "{file}"}, {}, {"queue box: /@", "queue box: {file}"}, false}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 // Files of any size: the text up to its first NUL byte may fill 4 MiB, and a larger one is no
 // settings file.
@@ -204,7 +204,6 @@ struct SizeCase {
   bool loads;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
 
 class LoadSize : public SettingsWindow, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -225,7 +224,7 @@ TEST_P(LoadSize, ReadsUpToTheBoundAndRefusesALargerFile) {
     EXPECT_EQ(Shown(answers), QStringList{LoadFailureBox(
                                   QStringLiteral("File %1 is larger than 4 MiB, too large for a settings file").arg(path))});
     EXPECT_EQ(Queues(*main), std::vector<QueueState>{});
-    EXPECT_EQ(main->UpdateSeconds, 7);
+    EXPECT_EQ(main->Schedule->UpdateSeconds, 7);
   }
 }
 
@@ -234,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadSize, ::testing::Values(
     SizeCase{"OneByteMore", 4 * kMiB + 1, 0, false},
     SizeCase{"TwentyMiB", 20 * kMiB, 0, false},
     SizeCase{"LargerOnlyBehindTheNul", 1000, 5 * kMiB, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 // A queue name far longer than a screen is wide reaches the box of the queue that cannot be read
 // cut to a line a screen shows, and the loading goes on.

@@ -2,6 +2,7 @@
 // replacing a file, and the failures that must leave an old file as it was.
 
 #include "tests/settings/settings_window.h"
+#include "tests/support/named_cases.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 const QString kUmlautQueue = QStringLiteral("NDS:\\\\T\\ACME\\DRUCKER-\u00dc");
 const QByteArray kOldContent = "SWD1.5=Update=3,\r\nold\r\n";
@@ -76,7 +78,7 @@ TEST_F(SettingsWindow, SaveThenLoadIntoAnEmptyTreeRestoresQueuesSwitchesAndPerio
 
   auto restored = StartProgram({QStringLiteral("/@"), path, QStringLiteral("x")});
   EXPECT_EQ(Queues(*restored), saved);
-  EXPECT_EQ(restored->UpdateSeconds, 45);
+  EXPECT_EQ(restored->Schedule->UpdateSeconds, 45);
   EXPECT_EQ(restored->AutoUpdateTimeEdit->text(), QStringLiteral("45"));
   EXPECT_EQ(answers.Seen().size(), 1U);
 }
@@ -132,7 +134,6 @@ struct FullDiskCase {
   bool fits;
 };
 
-void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
 
 class FullDisk : public SettingsWindow, public ::testing::WithParamInterface<FullDiskCase> {
  protected:
@@ -208,6 +209,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FullDiskCase{"small_file_on_a_full_disk", 0, 1, 40, false},
                       FullDiskCase{"small_file_with_a_page_free", 1, 1, 40, true},
                       FullDiskCase{"larger_file_than_the_room_left", 1, 40, 255, false}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 }  // namespace

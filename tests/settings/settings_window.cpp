@@ -61,7 +61,7 @@ void SettingsWindow::SetUp() {
   // The update pass must not offer the Add Print Queue dialog while a test waits in a box.
   main->NoAutoAdd = true;
   main->AutoUpdateTimeEdit->setText(QStringLiteral("7"));
-  ASSERT_EQ(main->UpdateSeconds, 7);
+  ASSERT_EQ(main->Schedule->UpdateSeconds, 7);
 }
 
 QString SettingsWindow::WriteFile(const QString& name, const QByteArray& bytes) const {

@@ -2,6 +2,7 @@
 // asks the program for (SPOOLWARDEN_CAPTION_CHECK).
 
 #include "platform/ui/caption_fit.h"
+#include "tests/support/named_cases.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,6 +17,8 @@
 
 namespace {
 
+using testing_support::PrintTo;
+
 struct FitCase {
   const char* name;
   const char* kind;  // "label", "check box" or "button"
@@ -23,7 +26,6 @@ struct FitCase {
   bool fits;
 };
 
-void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
 
 class CaptionFit : public ::testing::TestWithParam<FitCase> {};
 
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, CaptionFit,
                                            FitCase{"NarrowCheckBox", "check box", 60, false},
                                            FitCase{"WideButton", "button", 400, true},
                                            FitCase{"NarrowButton", "button", 60, false}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         testing_support::RowName());
 
 TEST(CaptionReport, TheProgramSaysItsWindowOpenedAndEachCaptionFits) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

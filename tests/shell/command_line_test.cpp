@@ -1,4 +1,5 @@
 #include "shell/command_line.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"SettingsMarkInsideAWord", {"x/@", "a.swd", "word", "more"}, false, false, true, {}},
         FormCase{"QueueWithBlanks", {"queue with blanks", "NDS:\\\\T\\A\\Q"}, false, false, false,
                  {"queue with blanks", "NDS:\\\\T\\A\\Q"}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 TEST(CommandLine, KioskLooksAtTheProgramPathToo) {
   const TCommandLine line({"/opt/x/kiosk/spoolwarden", "Q1"});

@@ -31,7 +31,7 @@ TEST_F(MainFrame, StartsWithItsControlsInPlace) {
   EXPECT_EQ(main->windowTitle(), "Spoolwarden");
   EXPECT_EQ(main->InfoLabel->text(), "Spoolwarden version 1.5");
   EXPECT_EQ(main->AutoUpdateTimeEdit->text(), "2");
-  EXPECT_EQ(main->UpdateSeconds, 2);
+  EXPECT_EQ(main->Schedule->UpdateSeconds, 2);
   EXPECT_EQ(main->Timer1->Interval(), 2000u);
   EXPECT_TRUE(main->AutoUpdate->isChecked());
   EXPECT_FALSE(main->NoAutoAdd);

@@ -7,6 +7,7 @@
 #include "tests/ipp/test_sockets.h"
 #include "tests/support/cupsd_fixture.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/network_setting.h"
 
 #include <cups/cups.h>
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 // CUPS_SERVER, as the CUPS tools read it, for the life of the object.
 class CupsServerSetting {
@@ -41,7 +43,6 @@ struct MachineCase {
   QString setting;
 };
 
-void PrintTo(const MachineCase& c, std::ostream* out) { *out << c.name; }
 
 class MachineServer : public ::testing::TestWithParam<MachineCase> {};
 
@@ -62,7 +63,7 @@ TEST_P(MachineServer, IsTheCupsServerTheCupsToolsUse) {
 INSTANTIATE_TEST_SUITE_P(Settings, MachineServer,
                          ::testing::Values(MachineCase{"Unset", QString()}, MachineCase{"Empty", QStringLiteral("")},
                                            MachineCase{"Cups", QStringLiteral("cups")}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         testing_support::RowName());
 
 TEST(NetworkChoice, DemoNamesTheBuiltInSimulatedNetwork) {
   const NetworkSetting setting(QStringLiteral("demo"));

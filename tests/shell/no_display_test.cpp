@@ -2,6 +2,7 @@
 // and a failing exit code otherwise, never Qt's abort.
 
 #include "shell/usage_text.h"
+#include "tests/support/named_cases.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -10,6 +11,8 @@
 
 namespace {
 
+using testing_support::PrintTo;
+
 struct NoDisplayCase {
   const char* name;
   QStringList arguments;
@@ -17,7 +20,6 @@ struct NoDisplayCase {
   int exitCode;
 };
 
-void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
 
 // The program's standard error, with the exit code.
 QString RunWithout(const NoDisplayCase& c, int* exitCode) {
@@ -57,6 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDisplayCase{"UsageOnADeadDisplay", {"?"}, "127.0.0.1:99", 1},
                       NoDisplayCase{"Queue", {".Q1.SALES.ACME"}, nullptr, 2}, NoDisplayCase{"Nothing", {}, nullptr, 2},
                       NoDisplayCase{"DeadDisplay", {}, "127.0.0.1:99", 2}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "shell/usage_text.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/network_setting.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, StartUp,
                          ::testing::Values(UsageCase{"QuestionMark", "?"}, UsageCase{"SlashQuestionMark", "/?"},
                                            UsageCase{"DashQuestionMark", "-?"},
                                            UsageCase{"QuestionMarkInsideAWord", "x?y"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         testing_support::RowName());
 
 TEST(StartUpText, UsageReadsAsDocumented) {
   EXPECT_TRUE(UsageText().startsWith("Spoolwarden\r\nVersion 1.5\r\n\r\nUsage: SWD queue [queue ...] [/KIOSK]\r\n"));

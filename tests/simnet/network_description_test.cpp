@@ -2,6 +2,7 @@
 
 #include "platform/simnet/sim_loader.h"
 #include "platform/simnet/sim_printing.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"},
         BadCase{"FlagsAbove255", OneJob(R"("id": "1", "flags": 256)"),
                 "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 TEST(NetworkDescription, NumbersAtTheEndsOfTheirRangesLoad) {
   QString error;

@@ -1,4 +1,5 @@
 #include "text/decimal_text.h"
+#include "tests/support/named_cases.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -40,6 +41,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{"Exponent", "1e3", std::nullopt},
                       DecimalCase{"TwoSigns", "--1", std::nullopt},
                       DecimalCase{"FullwidthDigit", "\xef\xbc\x91", std::nullopt}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "text/nds_utils.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DottedCase{"NoTree", "", ".xx.yy", ""},
                       DottedCase{"NoName", "Tree", "", ""},
                       DottedCase{"PathIsNoDottedName", "Tree", R"(NDS:\\Tree\YourOU\Queue)", R"(NDS:\\Tree\NDS:\\Tree\YourOU\Queue)"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 struct PathCase {
   const char* name;
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"EmptyMiddlePart", R"(NDS:\\T\a\\b)", "b..a"},
                       PathCase{"LowerCasePrefix", R"(nds:\\T\ACME\Q2)", "Q2.ACME"},
                       PathCase{"PrefixNotAtTheStart", R"(xxNDS:\\T\A\Q)", "Q.A.T."}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 TEST(CutText, NeverSplitsACharacter) {
   const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // one character, two UTF-16 units

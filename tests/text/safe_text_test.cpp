@@ -1,12 +1,15 @@
 // A server's texts made safe to show: every character that would break a line, end a text early or
 // turn its order round is shown as the stand-in, one for one; all else stays.
 
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 #include "text/safe_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_support::PrintTo;
 
 const QChar kStand(text::kStandIn);
 
@@ -16,7 +19,6 @@ struct SafeCase {
   QString shown;
 };
 
-void PrintTo(const SafeCase& c, std::ostream* out) { *out << c.name; }
 
 class SafeTexts : public ::testing::TestWithParam<SafeCase> {};
 
@@ -48,6 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
         SafeCase{"CharactersOutsideTheBasicPlaneAndJoinersStay", QStringLiteral("\U0001F469\u200D\U0001F4BB \u00A0\uFFFD"),
                  QStringLiteral("\U0001F469\u200D\U0001F4BB \u00A0\uFFFD")},
         SafeCase{"Empty", QString(), QString()}),
-    [](const auto& row) { return std::string(row.param.name); });
+    testing_support::RowName());
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Texts cut to what a window shows: lines to their length, on a character boundary, and texts to
 // their number of lines.
 
+#include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 #include "text/shown_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_support::PrintTo;
 
 const QString kClef = QStringLiteral("\U0001D11E");  // one character of two UTF-16 units
 const QChar kCut(text::kEllipsis);
@@ -19,7 +22,6 @@ struct LineCase {
   QString shown;
 };
 
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 class ShownLines : public ::testing::TestWithParam<LineCase> {};
 
@@ -39,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"PairBeforeTheCut", Repeated('a', 252) + kClef + Repeated('b', 5),
                                Repeated('a', 252) + kClef + kCut},
                       LineCase{"PairsOnly", QString(kClef).repeated(200), QString(kClef).repeated(127) + kCut}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing_support::RowName());
 
 TEST(ShownText, CutsEveryLineAndKeepsItsLineEnd) {
   const QString text = Repeated('a', 300) + "\r" + Repeated('b', 300) + "\r\n" + "short\n" + Repeated('c', 300);

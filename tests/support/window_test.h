@@ -1,0 +1,34 @@
+#pragma once
+
+// The fixture most window tests share: the program's main window over a simulated network that
+// the test scripts, with every box the window shows answered.
+
+#include "tests/support/fixture_network.h"
+#include "tests/support/main_window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testing_support {
+
+// The test's SetUp installs the network into `net` and starts the program into `main`.
+template <class Network = simnet::SimNetwork>
+class WindowTest : public ::testing::Test {
+ protected:
+  TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
+
+  Network* net = nullptr;
+  ModalAnswerer answers;
+  std::unique_ptr<TMain> main;
+};
+
+// On the fixture network; Start makes the window.
+class FixtureWindowTest : public WindowTest<> {
+ protected:
+  void SetUp() override { net = &InstallFixtureNetwork(); }
+  void Start(const QStringList& arguments) { main = StartProgram(arguments); }
+  simnet::SimQueue& Q1() const { return *net->FindQueue(kQ1); }
+};
+
+}  // namespace testing_support

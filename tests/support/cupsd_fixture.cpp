@@ -34,29 +34,16 @@ QString StockPolicy() {
   return begin < 0 || end < 0 ? QString() : text.mid(begin, end - begin) + "</Policy>\n";
 }
 
-const char* const kOpenPolicy = R"(<Policy default>
-  JobPrivateAccess default
-  JobPrivateValues default
-  SubscriptionPrivateAccess default
-  SubscriptionPrivateValues default
-  <Limit All>
-    Order deny,allow
-    Deny from all
-    Allow from 127.0.0.1
-  </Limit>
-</Policy>
-)";
-
-const char* const kPasswordPolicy = R"(<Policy default>
-  <Limit All>
-    AuthType Basic
-    Require valid-user
-    Order deny,allow
-    Deny from all
-    Allow from 127.0.0.1
-  </Limit>
-</Policy>
-)";
+// Every operation from this machine; `limit` adds to the rules of each.
+QString PolicyOf(const char* limit) {
+  return QStringLiteral(
+             "<Policy default>\n"
+             "  JobPrivateAccess default\n  JobPrivateValues default\n"
+             "  SubscriptionPrivateAccess default\n  SubscriptionPrivateValues default\n"
+             "  <Limit All>\n%1    Order deny,allow\n    Deny from all\n    Allow from 127.0.0.1\n  </Limit>\n"
+             "</Policy>\n")
+      .arg(QLatin1String(limit));
+}
 
 // The test backend: with no argument it names its scheme, as cupsd's device listing asks every
 // backend; with a job it goes through the steps file its device URI names.
@@ -95,11 +82,11 @@ void WriteServerBin(const QString& root) {
 QString Configured(CupsdServer::Policy policy) {
   switch (policy) {
     case CupsdServer::Policy::Stock: return StockPolicy();
-    case CupsdServer::Policy::NoSubscriptions: return QStringLiteral("MaxSubscriptions 1\n") + kOpenPolicy;
-    case CupsdServer::Policy::PasswordToRead: return QString::fromLatin1(kPasswordPolicy);
+    case CupsdServer::Policy::NoSubscriptions: return QStringLiteral("MaxSubscriptions 1\n") + PolicyOf("");
+    case CupsdServer::Policy::PasswordToRead: return PolicyOf("    AuthType Basic\n    Require valid-user\n");
     case CupsdServer::Policy::Open: break;
   }
-  return QString::fromLatin1(kOpenPolicy);
+  return PolicyOf("");
 }
 
 // Takes a subscription, so that a server allowing one refuses any other. The server keeps it

@@ -1,6 +1,7 @@
 #include "platform/ipp/ipp_network.h"
 
 #include "platform/ipp/ipp_groups.h"
+#include "platform/ipp/job_reading.h"
 #include "platform/ipp/queue_reading.h"
 #include "platform/network/fresh_reads.h"
 #include "platform/network/nds_path.h"
@@ -16,25 +17,6 @@ int JobId(const QString& id) {
   const int number = id.toInt(&ok);
   if (!ok || number <= 0) throw Failure(QStringLiteral("There is no job %1 in the print queue.").arg(id));
   return number;
-}
-
-// The queue's order from a Get-Jobs answer; a priority of another type counts as not sent.
-std::vector<QueuedJob> ReadOrder(ipp_t* answer) {
-  std::vector<QueuedJob> order;
-  JobIds ids;
-  QueuedJob job;
-  ForEachGroup(
-      answer, IPP_TAG_JOB,
-      [&](ipp_attribute_t* a) {
-        const QLatin1String name(ippGetName(a));
-        if (name == QLatin1String("job-id")) job.id = IntegerOf(a).value_or(0);
-        else if (name == QLatin1String("job-priority")) job.priority = IntegerOf(a).value_or(job.priority);
-      },
-      [&] {
-        if (ids.Take(job.id)) order.push_back(job);
-        job = {};
-      });
-  return order;
 }
 
 void AddJobId(ipp_t* request, int id) {
@@ -294,7 +276,7 @@ std::vector<QueuedJob> IppNetwork::Order(IppConnection& connection, const QueueP
   const char* const wanted[] = {"job-id", "job-priority"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
   IppMessage answer = connection.Send(std::move(request), queue.Resource("/"));
-  return ReadOrder(answer.get());
+  return ReadJobOrder(answer.get());
 }
 
 bool IppNetwork::JobCommand(const QString& queue, const QString& id, ipp_op_t operation) {

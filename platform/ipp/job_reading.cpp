@@ -146,4 +146,23 @@ std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree) {
   return jobs;
 }
 
+// The queue's order from a Get-Jobs answer; a priority of another type counts as not sent.
+std::vector<QueuedJob> ReadJobOrder(ipp_t* answer) {
+  std::vector<QueuedJob> order;
+  JobIds ids;
+  QueuedJob job;
+  ForEachGroup(
+      answer, IPP_TAG_JOB,
+      [&](ipp_attribute_t* a) {
+        const QLatin1String name(ippGetName(a));
+        if (name == QLatin1String("job-id")) job.id = IntegerOf(a).value_or(0);
+        else if (name == QLatin1String("job-priority")) job.priority = IntegerOf(a).value_or(job.priority);
+      },
+      [&] {
+        if (ids.Take(job.id)) order.push_back(job);
+        job = {};
+      });
+  return order;
+}
+
 }  // namespace ipp

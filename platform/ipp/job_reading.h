@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ipp/move_plan.h"
 #include "platform/network/print_network.h"
 
 #include <cups/cups.h>
@@ -17,5 +18,9 @@ extern const int kJobAttributeCount;
 // of the states' reasons at most a few are kept, and a value of the wrong type counts
 // as not sent (a job without a numeric id is left out).
 std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree);
+
+// The queue's order from a Get-Jobs answer of job-id and job-priority: the jobs by id, in the
+// answer's order, with their priorities.
+std::vector<QueuedJob> ReadJobOrder(ipp_t* answer);
 
 }  // namespace ipp

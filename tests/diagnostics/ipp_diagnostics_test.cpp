@@ -71,6 +71,7 @@ TEST_F(IppDiagnostics, RequestLinesNameTheirQueueAndFailuresStandOut) {
     EXPECT_FALSE(everything.LinesWith("Get-Jobs to " + server.Tree() + " " + uri + "P1 took").isEmpty())
         << everything.Lines().join("\n").toStdString();
   }
+  CatchUpWithServers();  // the watcher's own requests, begun by the first read, are done
   const LogCapture log(QStringLiteral("spoolwarden.ipp.info=true"));
   control.SetFullName(PathOf(server, "P1"));
   control.PrintJobs();

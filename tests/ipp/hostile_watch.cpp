@@ -32,7 +32,7 @@ constexpr qint64 kCloseMs = 1000 * kSlowdown;
 // Start-up reads the queue once: at most the bound of reaching the server and of its answer
 // (3 and 4 seconds), with room for a slow machine.
 constexpr qint64 kStartMs = 9000 * kSlowdown;
-constexpr qint64 kGrowthMiB = 40 * kScale + kFreedMiB;
+constexpr qint64 kGrowthMiB = 40 * kScale + kFreedMiB + kStacksMiB;
 
 // How long this thread has waited, ready to run, for a processor (ns): on a loaded machine the
 // window's thread waits so for others, which is no stall of the program's.

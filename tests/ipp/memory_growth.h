@@ -32,16 +32,17 @@ class MemoryGrowth {
   qint64 start_;
 };
 
-// AddressSanitizer keeps more for each allocation and holds up to 256 MiB of freed memory;
+// AddressSanitizer keeps more for each allocation, the stacks of allocations (over a run of
+// minutes up to some 128 MiB more) and up to 256 MiB of freed memory;
 // ThreadSanitizer keeps a shadow of all the memory the program touches. Both run the program
 // several times slower: a hundred thousand jobs take about 3 seconds in the release build, 11
 // with AddressSanitizer and 30 with ThreadSanitizer.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kScale = 3, kFreedMiB = 256, kSlowdown = 3;
+constexpr qint64 kScale = 3, kFreedMiB = 256, kSlowdown = 3, kStacksMiB = 128;
 #elif defined(__SANITIZE_THREAD__)
-constexpr qint64 kScale = 8, kFreedMiB = 0, kSlowdown = 8;
+constexpr qint64 kScale = 8, kFreedMiB = 0, kSlowdown = 8, kStacksMiB = 0;
 #else
-constexpr qint64 kScale = 1, kFreedMiB = 0, kSlowdown = 1;
+constexpr qint64 kScale = 1, kFreedMiB = 0, kSlowdown = 1, kStacksMiB = 0;
 #endif
 
 }  // namespace testing_support

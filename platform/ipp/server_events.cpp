@@ -49,12 +49,12 @@ const QByteArray& OurMark() {
 
 void ServerEvents::EndLost(IppConnection& server, double seconds) {
   if (!lost_) return;
+  lost_ = false;  // looked for once: a server that cannot say leaves it to its lease
   IppMessage request = server.NewServerRequest(IPP_OP_GET_SUBSCRIPTIONS);
   ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-subscriptions", 1);
   const char* const wanted[] = {"notify-subscription-id", "notify-user-data"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
   const Answer answer = server.Exchange(std::move(request), "/", seconds);
-  lost_ = false;  // found now, or the server cannot say: its lease ends it
   if (!answer.Succeeded()) return;
   std::vector<int> ours;
   int id = 0;
@@ -159,12 +159,14 @@ std::optional<Changes> ServerEvents::Fetch(IppConnection& server) {
   return read.changes;
 }
 
+// Tried once, whatever the server answers: a subscription that cannot be ended is left to its
+// lease, and nothing asks again.
 void ServerEvents::Cancel(IppConnection& server, double seconds) {
+  const int id = std::exchange(id_, 0);
   EndLost(server, seconds);
-  if (!id_) return;
+  if (!id) return;
   IppMessage request = server.NewServerRequest(IPP_OP_CANCEL_SUBSCRIPTION);
-  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", id_);
-  id_ = 0;
+  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", id);
   server.Exchange(std::move(request), "/", seconds);
 }
 

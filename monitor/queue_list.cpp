@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <optional>
+
 namespace {
 
 constexpr qsizetype kNameLength = 255;
@@ -88,71 +90,85 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
   TQueueNodeData* queue = QueueData(queueNode);
   if (MenuOpen || queue->Busy) return next.Standing();
   queue->Busy = true;
-  const ui::NodeRef self(queueNode);
+  const std::optional<QueueRead> read = ReadQueue(queueNode);
+  if (!read) return next.Standing();
+  if (Attention) Attention->Read(NWQ->State(), read->jobs->Read());
+  ShowJobs(queueNode, *read->jobs);
+  ShowQueueState(queueNode, *read);
+  queue->Busy = false;
+  return next.Standing();
+}
 
-  // The collection is the whole read: taking its jobs asks the network nothing more.
-  std::shared_ptr<NWPrtQAdmLib_TLB::INWPrintJobs> jobs;
-  bool paused = false;
-  bool acceptsJobs = true;
+std::optional<TMain::QueueRead> TMain::ReadQueue(TTreeNode* queueNode) {
+  const ui::NodeRef self(queueNode);
+  const TQueueNodeData* queue = QueueData(queueNode);
+  QueueRead read;
   try {
     NWQ->SetFullName(QString());
     NWQ->SetFullName(queue->FullName);
-    jobs = NWQ->PrintJobs();
-    paused = NWQ->IsHeld() != 0;
-    acceptsJobs = NWQ->CanSubmitJobs() != 0;
+    read.jobs = NWQ->PrintJobs();
+    read.paused = NWQ->IsHeld() != 0;
+    read.acceptsJobs = NWQ->CanSubmitJobs() != 0;
   } catch (const std::exception& failure) {
-    if (!self.get()) return next.Standing();
-    const QString caption = queue->DottedName;
-    network::ForgetQueue(queue->FullName);
-    ClearJobs(queueNode, 0);
-    delete queue;
-    delete queueNode;
-    ui::OwnerlessBox(kReadFailure + QString::fromUtf8(failure.what()), caption, ui::Icon::Error,
-                     ui::Buttons::Ok);
-    return next.Standing();
+    if (self.get()) DropUnreadableQueue(queueNode, failure);
+    return std::nullopt;
   }
   // A box of the network (a password, say) may have let the node go meanwhile.
-  if (!self.get()) return next.Standing();
-  if (Attention) Attention->Read(NWQ->State(), jobs->Read());
+  if (!self.get()) return std::nullopt;
+  return read;
+}
 
+void TMain::DropUnreadableQueue(TTreeNode* queueNode, const std::exception& failure) {
+  TQueueNodeData* queue = QueueData(queueNode);
+  const QString caption = queue->DottedName;
+  network::ForgetQueue(queue->FullName);
+  ClearJobs(queueNode, 0);
+  delete queue;
+  delete queueNode;
+  ui::OwnerlessBox(kReadFailure + QString::fromUtf8(failure.what()), caption, ui::Icon::Error, ui::Buttons::Ok);
+}
+
+void TMain::ShowJobs(TTreeNode* queueNode, const NWPrtQAdmLib_TLB::INWPrintJobs& jobs) {
   const int oldCount = queueNode->childCount();
-  const int count = jobs->Count();
+  const int count = jobs.Count();
   // A queue read as it was at the last pass has its job nodes as they should be.
-  const bool unchanged = queueNode->Shows(jobs->Read()) && oldCount == count;
-  for (int position = 0; position < count && !unchanged; ++position) {
-    const auto job = jobs->Item(position);
-    const QString text =
-        NDSPathToDotted(job.Owner().Name()) + QStringLiteral("  (") + job.Description() + QLatin1Char(')');
+  if (queueNode->Shows(jobs.Read()) && oldCount == count) return;
+  for (int position = 0; position < count; ++position) {
     TTreeNode* jobNode;
     if (position < oldCount) {
       jobNode = queueNode->Child(position);
-      jobNode->SetText(text);
     } else {
       jobNode = new TTreeNode;
-      jobNode->SetText(text);
       jobNode->SetData(new TJobNodeData);
       queueNode->addChild(jobNode);
       TreeView1->SetDropTarget(jobNode);
     }
-    // Set only when it differs, as the text and picture are: most passes change no job.
-    const QString id = CutText(job.ID(), kJobIdLength);
-    if (QString& kept = JobData(jobNode)->JobID; kept != id) kept = id;
-    jobNode->SetImageIndex(StatusImage(job.Status()));
-    jobNode->SetDescription(JobNodeDescription(job.Status(), network::JobStatusWord(job.Read())));
+    ShowJob(jobNode, jobs.Item(position));
   }
   if (count < oldCount) ClearJobs(queueNode, count);
-  queueNode->SetShown(jobs->Read());
-  queueNode->SetDescription(
-      QueueNodeDescription(paused, acceptsJobs, QueueReasonPhrases(NWQ->State()), queueNode->childCount()));
+  queueNode->SetShown(jobs.Read());
+}
 
-  if (queue->Expanded) {
+void TMain::ShowJob(TTreeNode* jobNode, const NWPrtQAdmLib_TLB::INWPrintJob& job) {
+  jobNode->SetText(NDSPathToDotted(job.Owner().Name()) + QStringLiteral("  (") + job.Description() +
+                   QLatin1Char(')'));
+  // Set only when it differs, as the text and picture are: most passes change no job.
+  const QString id = CutText(job.ID(), kJobIdLength);
+  if (QString& kept = JobData(jobNode)->JobID; kept != id) kept = id;
+  jobNode->SetImageIndex(StatusImage(job.Status()));
+  jobNode->SetDescription(JobNodeDescription(job.Status(), network::JobStatusWord(job.Read())));
+}
+
+void TMain::ShowQueueState(TTreeNode* queueNode, const QueueRead& read) {
+  const TQueueNodeData& queue = *QueueData(queueNode);
+  queueNode->SetDescription(QueueNodeDescription(read.paused, read.acceptsJobs, QueueReasonPhrases(NWQ->State()),
+                                                 queueNode->childCount()));
+  if (queue.Expanded) {
     if (queueNode->childCount() > 0 && !queueNode->isExpanded()) queueNode->setExpanded(true);
-    queueNode->SetText(queue->DisplayName);
+    queueNode->SetText(queue.DisplayName);
   } else {
-    queueNode->SetText(QueueNodeText(*queue, queueNode->childCount()));
+    queueNode->SetText(QueueNodeText(queue, queueNode->childCount()));
   }
-  queue->Busy = false;
-  return next.Standing();
 }
 
 void TMain::UpdateQ() {

@@ -11,7 +11,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -183,6 +185,21 @@ class TMain : public QWidget {
   void ConnectHandlers();
   // Runs the command of the menu item chosen in a popup menu.
   void RunMenuCommand(QAction* chosen);
+  // Steps of reading a queue into its node: monitor/queue_list.cpp.
+  struct QueueRead {
+    // The collection is the whole read: taking its jobs asks the network nothing more.
+    std::shared_ptr<NWPrtQAdmLib_TLB::INWPrintJobs> jobs;
+    bool paused = false;
+    bool acceptsJobs = true;
+  };
+  // Reads the queue, or, when that fails, takes the queue out of the tree and says why; none
+  // when the node is gone.
+  std::optional<QueueRead> ReadQueue(TTreeNode* queueNode);
+  void DropUnreadableQueue(TTreeNode* queueNode, const std::exception& failure);
+  void ShowJobs(TTreeNode* queueNode, const NWPrtQAdmLib_TLB::INWPrintJobs& jobs);
+  void ShowJob(TTreeNode* jobNode, const NWPrtQAdmLib_TLB::INWPrintJob& job);
+  // The queue's own text and description, and whether it shows its jobs.
+  void ShowQueueState(TTreeNode* queueNode, const QueueRead& read);
   // Steps of the update pass: monitor/update_scheduling.cpp.
   void CheckHalt();
   void OpenAddQueueWhenEmpty();

@@ -13,8 +13,8 @@
 #include "platform/ui/modal_observer.h"
 #include "shell/main_unit.h"
 #include "shell/program_windows.h"
-#include "tests/ipp/hanging_proxy.h"
-#include "tests/ipp/server_view.h"
+#include "tests/platform/ipp/hanging_proxy.h"
+#include "tests/platform/ipp/server_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

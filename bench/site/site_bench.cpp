@@ -15,7 +15,7 @@
 #include "platform/ui/error_report.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_observer.h"
-#include "tests/ipp/fake_ipp_server.h"
+#include "tests/platform/ipp/fake_ipp_server.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 #include "dialogs/add_queue_unit.h"
 #include "platform/ui/modal_windows.h"
 #include "platform/ui/placement.h"
-#include "tests/nwlib/browse_tree_probe.h"
+#include "tests/platform/nwlib/browse_tree_probe.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/named_cases.h"

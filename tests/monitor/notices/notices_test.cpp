@@ -1,0 +1,322 @@
+// The desktop notices: a private cupsd whose printers go through the test backend, reporting
+// reasons and supplies as CUPS backends do, watched by the program, which tells a stand-in
+// notification service on a session bus of the test's own.
+
+#include "platform/network/print_network.h"
+#include "tests/platform/ipp/server_view.h"
+#include "tests/support/fixture_network.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/named_cases.h"
+#include "tests/support/network_setting.h"
+#include "tests/support/notification_standin.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace testing_support;
+using testing_support::PrintTo;
+
+constexpr int kNoticedWithinMs = 15000;
+
+PrivateSessionBus* bus = nullptr;
+NotificationStandIn* service = nullptr;
+
+// One bus for the whole program: a process reaches its session bus once.
+class BusEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    bus = new PrivateSessionBus;
+    QString why;
+    ASSERT_TRUE(bus->Start(&why)) << why.toStdString();
+    service = new NotificationStandIn(bus->Address());
+  }
+  void TearDown() override {
+    delete service;
+    delete bus;
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kBus = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
+
+QString QueuePath(const CupsdServer& server, const QString& printer) { return "NDS:\\\\" + server.Tree() + "\\" + printer; }
+
+class DesktopNotices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(service && service->Serve());
+    service->Forget();
+    QString why;
+    ASSERT_TRUE(server.Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
+  }
+  void TearDown() override {
+    main.reset();
+    chosen.reset();
+  }
+  void Watch(const QStringList& printers, const QStringList& more = {}) {
+    QString why;
+    EXPECT_TRUE(chosen.emplace(server.Uri()).Open(&why)) << why.toStdString();  // else the start throws
+    QStringList arguments;
+    for (const QString& printer : printers) arguments << QueuePath(server, printer);
+    main = StartProgram(arguments + more);
+    main->show();
+    QCoreApplication::processEvents();
+  }
+  // Update passes, as the timer would make them, until `done` holds.
+  bool PassUntil(const std::function<bool()>& done, int ms = kNoticedWithinMs) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+      main->UpdateQ();
+      CatchUpWithServers();
+      if (done()) return true;
+      Pump(100);
+    }
+    return done();
+  }
+  // The latest Notify whose summary contains `text`; none when there is none.
+  std::optional<NoticeCall> Noticed(const QString& text) const {
+    std::optional<NoticeCall> found;
+    for (const NoticeCall& call : service->Notices())
+      if (call.summary.contains(text)) found = call;
+    return found;
+  }
+  QString AllSummaries() const {
+    QStringList all;
+    for (const NoticeCall& call : service->Calls()) all << call.method + ": " + call.summary;
+    return all.join(" | ");
+  }
+  QString JobDescription(int queue, int row) const {
+    const TTreeNode* node = main->TreeView1->TopNode(queue);
+    return node && row < node->childCount() ? node->Child(row)->data(0, Qt::AccessibleDescriptionRole).toString() : QString();
+  }
+
+  QString QueueDescription() const {
+    return main->TreeView1->TopNode(0)->data(0, Qt::AccessibleDescriptionRole).toString();
+  }
+
+  CupsdServer server;
+  ModalAnswerer answers;
+  std::optional<NetworkSetting> chosen;
+  std::unique_ptr<TMain> main;
+};
+
+// A printer's reason, told by the backend while it prints a job: noticed while it lasts, with its
+// server and queue named, and, when a step after the test's go-ahead clears it, replaced by a
+// notice that says so.
+struct ReasonCase {
+  const char* name;
+  QStringList steps;
+  const char* noticed;  // in the notice's summary
+  int urgency;
+  const char* cleared;  // in the notice that replaces it, when the steps clear it
+};
+
+class PrinterReasons : public DesktopNotices, public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(PrinterReasons, AreNoticedWhileTheyLast) {
+  const ReasonCase& row = GetParam();
+  ASSERT_TRUE(server.AddTestPrinter("P1", row.steps));
+  Watch({"P1"});
+  ASSERT_FALSE(server.Submit("P1", "Report").isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return Noticed(row.noticed).has_value(); })) << AllSummaries().toStdString();
+  const NoticeCall notice = *Noticed(row.noticed);
+  EXPECT_EQ(notice.urgency, row.urgency);
+  EXPECT_TRUE(notice.body.contains("Queue P1 on server " + server.Tree())) << notice.body.toStdString();
+  EXPECT_TRUE(notice.actions.contains("default"));
+  // One notice while it lasts, however many passes read it.
+  PassUntil([] { return false; }, 1500);
+  const auto notices = service->Notices();
+  EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                          [&](const NoticeCall& call) { return call.summary.contains(row.noticed); }),
+            1) << AllSummaries().toStdString();
+  server.Proceed("P1");
+  if (!row.cleared) return;
+  ASSERT_TRUE(PassUntil([&] { return Noticed(row.cleared).has_value(); })) << AllSummaries().toStdString();
+  EXPECT_EQ(Noticed(row.cleared)->replaces, notice.id) << "the notice is replaced, not added to";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PrinterReasons,
+    ::testing::Values(
+        ReasonCase{"OutOfPaperAppearsAndClears", {"STATE: +media-empty-error", "wait", "STATE: -media-empty-error", "wait"},
+                   "P1: out of paper", 2, "P1: out of paper cleared"},
+        ReasonCase{"TonerLowIsAWarning", {"STATE: +toner-low-warning", "wait", "STATE: -toner-low-warning", "wait"},
+                   "P1: toner low", 1, "P1: toner low cleared"},
+        ReasonCase{"AnUnknownKeywordShowsAsSent", {"STATE: +com-example-flux-error", "wait"},
+                   "P1: com-example-flux-error", 2, nullptr},
+        ReasonCase{"ASupplyBelowItsLowLevel",
+                   {"ATTR: marker-names=Black marker-types=toner marker-colors=#000000 marker-levels=4 marker-low-levels=10",
+                    "wait", "ATTR: marker-levels=90", "wait"},
+                   "P1: Black low (4%)", 1, "P1: Black refilled"}),
+    testing_support::RowName());
+
+TEST_F(DesktopNotices, AJamThatStopsTheQueueIsNoticedAndHeard) {
+  ASSERT_TRUE(server.AddTestPrinter("P1", {"STATE: +media-jam-error", "exit 4"}));
+  Watch({"P1"});
+  ASSERT_FALSE(server.Submit("P1", "Report").isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return Noticed("P1: paper jam").has_value(); })) << AllSummaries().toStdString();
+  EXPECT_TRUE(Noticed("P1: paper jam")->body.contains("stopped")) << Noticed("P1: paper jam")->body.toStdString();
+  ASSERT_TRUE(PassUntil([&] { return QueueDescription() == "paused, paper jam, 1 job"; }))
+      << QueueDescription().toStdString();
+}
+
+TEST_F(DesktopNotices, APausedQueueWithoutAReasonIsNoNews) {
+  ASSERT_TRUE(server.AddTestPrinter("P1", {}));
+  server.Run("cupsdisable", {"P1"});
+  Watch({"P1"});
+  PassUntil([] { return false; }, 1500);
+  EXPECT_TRUE(service->Calls().empty()) << AllSummaries().toStdString();
+}
+
+TEST_F(DesktopNotices, AnOwnJobThatPrintedIsNoticedQuietly) {
+  ASSERT_TRUE(server.AddTestPrinter("P1", {"wait"}));
+  Watch({"P1"});
+  ASSERT_FALSE(server.Submit("P1", "Report").isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return JobDescription(0, 0) == "printing"; })) << JobDescription(0, 0).toStdString();
+  server.Proceed("P1");
+  ASSERT_TRUE(PassUntil([&] { return Noticed("Your job Report has printed").has_value(); })) << AllSummaries().toStdString();
+  EXPECT_EQ(Noticed("Your job Report has printed")->urgency, 0);
+}
+
+TEST_F(DesktopNotices, AnOwnJobHeldForAuthenticationIsNoticedAndHeard) {
+  ASSERT_TRUE(server.AddTestPrinter("P1", {"exit 2"}));
+  Watch({"P1"});
+  const QString id = server.Submit("P1", "Payslip");
+  ASSERT_FALSE(id.isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return Noticed("Your job Payslip is held for authentication").has_value(); }))
+      << AllSummaries().toStdString();
+  EXPECT_EQ(JobDescription(0, 0), "held for authentication");
+  // Gone from the queue, the job needs no password: its notice is withdrawn.
+  const uint notice = Noticed("Your job Payslip is held for authentication")->id;
+  server.Run("cancel", {"P1-" + id});
+  const auto withdrawn = [&] {
+    const auto& calls = service->Calls();
+    return std::any_of(calls.begin(), calls.end(), [&](const NoticeCall& call) {
+      return call.method == "CloseNotification" && call.id == notice;
+    });
+  };
+  EXPECT_TRUE(PassUntil(withdrawn)) << AllSummaries().toStdString();
+}
+
+TEST_F(DesktopNotices, TwentyPrintersFailingAtOnceDoNotFlood) {
+  QStringList printers;
+  for (int at = 1; at <= 20; ++at) {
+    printers << QStringLiteral("P%1").arg(at);
+    ASSERT_TRUE(server.AddTestPrinter(printers.back(), {"STATE: +media-empty-error", "wait"}));
+  }
+  Watch(printers);
+  for (const QString& printer : printers) ASSERT_FALSE(server.Submit(printer, "Report").isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return Noticed("17 more printers need attention").has_value(); }))
+      << AllSummaries().toStdString();
+  PassUntil([] { return false; }, 2000);
+  const auto notices = service->Notices();
+  const auto single = std::count_if(notices.begin(), notices.end(),
+                                    [](const NoticeCall& call) { return call.summary.endsWith("out of paper"); });
+  EXPECT_EQ(single, 3) << AllSummaries().toStdString();
+  const auto sums = std::count_if(notices.begin(), notices.end(),
+                                  [](const NoticeCall& call) { return call.summary.contains("more printer"); });
+  EXPECT_LE(sums, 2) << AllSummaries().toStdString();
+  for (const QString& printer : printers) server.Proceed(printer);
+}
+
+TEST_F(DesktopNotices, AClickOnANoticeBringsUpItsQueue) {
+  ASSERT_TRUE(server.AddTestPrinter("P2", {"STATE: +door-open-error", "wait"}));
+  ASSERT_TRUE(server.AddTestPrinter("P1", {}));
+  Watch({"P1", "P2"});
+  main->showMinimized();
+  ASSERT_FALSE(server.Submit("P2", "Report").isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return Noticed("P2: door open").has_value(); })) << AllSummaries().toStdString();
+  service->Click(Noticed("P2: door open")->id);
+  ASSERT_TRUE(PumpUntil([&] { return main->TreeView1->currentItem() == main->TreeView1->TopNode(1); }));
+  EXPECT_FALSE(main->isMinimized());
+  server.Proceed("P2");
+}
+
+TEST_F(DesktopNotices, KioskModeSendsNothing) {
+  ASSERT_TRUE(server.AddTestPrinter("P1", {"STATE: +media-empty-error", "wait"}));
+  Watch({"P1"}, {"/KIOSK"});
+  ASSERT_FALSE(server.Submit("P1", "Report").isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return QueueDescription().contains("out of paper"); }));
+  PassUntil([] { return false; }, 1500);
+  EXPECT_TRUE(service->Calls().empty()) << AllSummaries().toStdString();
+  server.Proceed("P1");
+}
+
+TEST_F(DesktopNotices, WithoutANotificationServiceNothingBreaks) {
+  service->Leave();
+  ASSERT_TRUE(server.AddTestPrinter("P1", {"STATE: +media-empty-error", "wait", "STATE: -media-empty-error", "wait"}));
+  Watch({"P1"});
+  ASSERT_FALSE(server.Submit("P1", "Report").isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return QueueDescription().contains("out of paper"); }));
+  server.Proceed("P1");
+  ASSERT_TRUE(PassUntil([&] { return !QueueDescription().contains("out of paper"); }));
+  EXPECT_TRUE(service->Calls().empty());
+  EXPECT_TRUE(answers.Seen().empty()) << "no box about it";
+  server.Proceed("P1");
+}
+
+// The end of a job, where the network lists ended jobs with their state (the simulated network
+// does): the user's own aborted job and one cancelled by someone else are news; a job the user
+// cancelled, and another user's job, are not.
+struct EndCase {
+  const char* name;
+  bool own;
+  const char* status;
+  QStringList reasons;
+  const char* noticed;  // none: nothing is noticed
+  int urgency;
+};
+
+class JobEnds : public ::testing::TestWithParam<EndCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(service && service->Serve());
+    service->Forget();
+    net = &InstallFixtureNetwork();
+  }
+  void TearDown() override {
+    main.reset();
+    network::InstallNetwork(nullptr);
+  }
+  simnet::SimNetwork* net = nullptr;
+  std::unique_ptr<TMain> main;
+};
+
+TEST_P(JobEnds, AreNoticedForTheUsersOwnJobs) {
+  const EndCase& row = GetParam();
+  const QString user = QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+  const QString owner = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\") + (row.own ? user : QStringLiteral("someone"));
+  simnet::SimQueue& q1 = *net->FindQueue(kQ1);
+  q1.jobs = {MakeJob("1", owner, "Report", "Printing")};
+  main = StartProgram({kQ1});
+  q1.jobs[0].status = QString::fromLatin1(row.status);
+  q1.jobs[0].stateReasons = row.reasons;
+  main->UpdateQ();
+  Pump(300);
+  if (!row.noticed) {
+    EXPECT_TRUE(service->Calls().empty());
+    return;
+  }
+  ASSERT_EQ(service->Notices().size(), 1U);
+  EXPECT_EQ(service->Notices()[0].summary, row.noticed);
+  EXPECT_EQ(service->Notices()[0].urgency, row.urgency);
+  EXPECT_TRUE(service->Notices()[0].body.startsWith("Queue Q1 on server FS1")) << service->Notices()[0].body.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JobEnds,
+    ::testing::Values(EndCase{"OwnJobAborted", true, "Aborted", {"aborted-by-system"}, "Your job Report was aborted", 2},
+                      EndCase{"OwnJobCancelledByAnOperator", true, "Cancelled", {"job-canceled-by-operator"},
+                              "Your job Report was cancelled", 1},
+                      EndCase{"OwnJobPrinted", true, "Completed", {}, "Your job Report has printed", 0},
+                      EndCase{"OwnJobCancelledByItsOwner", true, "Cancelled", {"job-canceled-by-user"}, nullptr, 0},
+                      EndCase{"AnotherUsersJobAborted", false, "Aborted", {"aborted-by-system"}, nullptr, 0}),
+    testing_support::RowName());
+
+}  // namespace

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "tests/platform/ipp/loopback_server.h"
+
+#include <cups/cups.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A print server written for the tests, that misbehaves on purpose. Each of its ports is one print
+// server; the usual one has one port and one printer, P1, with three held jobs. It answers every
+// request the program makes, its watcher's too: the printers' attributes, their jobs, commands
+// (which succeed), and, when asked for, subscriptions to its events (pulled with
+// Get-Notifications, renewed, cancelled), with an event for each job the test adds or removes.
+// It names itself "fake-host" in the URIs of its events, as a server names itself by its own host
+// name. It serves on its own thread, on loopback or another address of this machine, and stops
+// when the object goes.
+class FakeIppServer : public LoopbackServer {
+ public:
+  // How the answers travel.
+  enum class Wire {
+    Whole,               // as they should
+    Truncated,           // the answer to Get-Jobs stops halfway, and the connection closes
+    OneBytePerSecond,    // the answer to Get-Jobs comes one byte a second
+    Trickle,             // every answer comes one byte per 100 ms, under a Content-Length of 1 MiB more
+    Oversized,           // the answer to Get-Jobs is longer than any print server's (80 MiB)
+    AlwaysUnauthorized,  // every request is refused with a request for a password, for ever
+    ResetAfterAccept,    // every connection is reset as soon as it is taken, a kept one at its next request
+  };
+  // How the event side misbehaves.
+  enum class Events {
+    Sound,
+    ResetFetch,            // the connection of each Get-Notifications is reset instead of answered
+    NoInterval,            // event answers without notify-get-interval
+    ZeroInterval,          // with notify-get-interval 0
+    AbsurdInterval,        // with notify-get-interval 2147483647
+    NegativeInterval,      // with notify-get-interval -1
+    BusySubscribing,       // Create-Printer-Subscriptions answers server-error-busy
+    BusyFetching,          // Get-Notifications answers server-error-busy
+    LargestNumber,         // a subscription's events are numbered from 2147483647 on, wrapping round
+    NumbersGoBack,         // numbering starts again at 1 after each answer that brought events
+    NumbersRepeat,         // each answer brings the last event already delivered once more
+    Stop,                  // no event is made any more, whatever changes
+    Flood,                 // each Get-Notifications finds 1,000 new events
+  };
+  struct Behaviour {
+    Wire wire = Wire::Whole;
+    // Adds the job groups of the answer to Get-Jobs, in place of the jobs the server holds.
+    std::function<void(ipp_t* answer)> jobs;
+    // A printer's own service, which refuses a request to "/" over HTTP ("404 Not Found") and
+    // answers at its own resources.
+    bool refusesRoot = false;
+    // Refuses subscriptions over HTTP ("400 Bad Request") rather than with an IPP status.
+    bool refusesEventsOverHttp = false;
+    // Offers subscriptions; else refuses them in IPP (the watcher reads on demand then).
+    bool subscriptions = false;
+    Events events = Events::Sound;
+    // What the printers say of themselves (printer-info).
+    std::string printerInfo = "The fake printer";
+  };
+
+  // When it begins to misbehave: at once, or when told to. Until then it answers as a sound server.
+  enum class From { Start, Told };
+
+  // The shape of a site: `servers` ports, each with `queues` printers (Q1, Q2, ...; P1 when there
+  // is one) of `jobs` held jobs each.
+  struct Shape {
+    int servers = 1;
+    int queues = 1;
+    int jobs = 3;
+  };
+
+  explicit FakeIppServer(Behaviour behaviour, From from = From::Start, const char* host = "127.0.0.1");
+  FakeIppServer(Shape shape, Behaviour behaviour, const char* host = "127.0.0.1");
+  ~FakeIppServer() override;
+
+  void Misbehave() { misbehaving_ = true; }
+
+  // The head (request line and header fields) of every request received, in order.
+  std::vector<std::string> Heads() const;
+  // Every IPP request received, in order: its operation, and the job-id and job-priority it
+  // carries ("Set-Job-Attributes job-id=3 job-priority=51").
+  std::vector<std::string> Requests() const;
+  // When each request of the server at `server` (the index of its port) came, in order.
+  std::vector<std::chrono::steady_clock::time_point> RequestTimes(int server = 0) const;
+  // The subscriptions of that server neither cancelled nor past their lease.
+  int LiveSubscriptions(int server = 0) const;
+
+  // Changes the jobs of a printer (by index) of a server, as another user would: each makes an
+  // event. AddJob gives the new job's id.
+  int AddJob(int queue = 0, int server = 0);
+  void RemoveJob(int id, int queue = 0, int server = 0);
+
+  // The name of a printer, by index: "P1" on a server of one, else "Q1", "Q2", ...
+  std::string QueueName(int queue) const;
+
+ private:
+  struct Client;
+  struct Printer;
+  struct Subscription;
+  struct Site;
+  void Serve() override;
+  void Take(Client& client);
+  void Answer(Client& client, const std::string& head, const std::string& body);
+  // The answers of the event side, and of the printers; false when the request has no answer
+  // but a reset connection.
+  bool AnswerEvents(Client& client, ipp_t* request, ipp_t* answer);
+  void AnswerPrinter(ipp_t* request, ipp_t* answer, Site& site);
+  void AnswerJobs(Client& client, ipp_t* request, int id, bool misbehaving);
+  void Send(Client& client);
+  void Notify(Site& site, const Printer& printer, const char* event, int job);
+
+  Behaviour behaviour_;
+  std::atomic<bool> misbehaving_;
+  // The answer to Get-Jobs when `jobs` is given, made once: a large answer costs its memory once.
+  std::shared_ptr<const std::string> jobs_;
+  mutable std::mutex mutex_;  // what follows
+  std::vector<std::unique_ptr<Site>> sites_;
+  std::vector<std::string> heads_, requests_;
+};
+
+// Many print servers in one object, each on a port of its own, for a site's benchmark:
+//   FakeIppServer::Behaviour subscribing;
+//   subscribing.subscriptions = true;
+//   FakeSite site({100, 20, 100}, subscribing);
+// serves 100 print servers (site.Ports()), each with the printers Q1 to Q20 of 100 held jobs each,
+// with subscriptions. site.AddJob(queue, server) and site.RemoveJob(id, queue, server) change a
+// queue as another user would, with its events; site.RequestTimes(server) tells what the program
+// asked. It costs a thread, a socket per port and connection, and each queue's answer to Get-Jobs
+// made once after each change (some 20 KiB per queue of 100 jobs): the site above, read whole
+// once (2,000 Get-Jobs, 200,000 jobs), takes about 2 s and 50 MiB, the program's side included.
+using FakeSite = FakeIppServer;
+
+// Adds one job group to a Get-Jobs answer: the attributes of a held job, with these values.
+void AddJob(ipp_t* answer, int id, const char* name = "Report", const char* owner = "alice", int state = 4);
+
+}  // namespace testing_support

@@ -1,0 +1,49 @@
+// Print servers whose event side misbehaves, or that misbehave once their queue is watched, while
+// the main window watches them. Each row checks what every misbehaving server must leave intact
+// (see WatchHostileServer): a watcher paces its requests after failures, clamps the interval a
+// server asks for, keeps at most one subscription, reads sequence numbers without overflow, takes
+// numbers that go back or repeat for a lost subscription, and reads every queue in full at least
+// every 120 seconds whatever the events say.
+
+#include "tests/platform/ipp/hostile_watch.h"
+#include "tests/support/named_cases.h"
+
+namespace {
+
+using namespace testing_support;
+using Wire = FakeIppServer::Wire;
+using Events = FakeIppServer::Events;
+using From = FakeIppServer::From;
+
+// Bounded staleness: a queue is read in full within 120 seconds whatever its events say.
+constexpr int kStaleSeconds = 125;
+
+using HostileWatchedServers = HostileServers;
+
+TEST_P(HostileWatchedServers, ArePacedReadAgainAndLeaveNoSubscriptionBehind) { WatchHostileServer(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, HostileWatchedServers,
+    ::testing::Values(
+        HostileCase{"EventFetchReset", Subscribing(Events::ResetFetch)},
+        HostileCase{"NoGetInterval", Subscribing(Events::NoInterval)},
+        HostileCase{"ZeroGetInterval", Subscribing(Events::ZeroInterval)},
+        HostileCase{"AbsurdGetInterval", Subscribing(Events::AbsurdInterval)},
+        HostileCase{"NegativeGetInterval", Subscribing(Events::NegativeInterval)},
+        HostileCase{"BusyToSubscriptions", Subscribing(Events::BusySubscribing)},
+        HostileCase{"BusyToEventFetches", Subscribing(Events::BusyFetching)},
+        HostileCase{"LargestSequenceNumber", Subscribing(Events::LargestNumber)},
+        HostileCase{"NumbersGoBack", Subscribing(Events::NumbersGoBack)},
+        HostileCase{"NumbersRepeat", Subscribing(Events::NumbersRepeat)},
+        HostileCase{"EventsStopWhileJobsChange", Subscribing(Events::Stop), From::Start, nullptr, true, kStaleSeconds},
+        HostileCase{"FloodOfEvents", Subscribing(Events::Flood)},
+        HostileCase{"TrickleAtStart", Subscribing(Events::Sound, Wire::Trickle), From::Start,
+                    "stopped answering: no answer within 4 seconds\\."},
+        HostileCase{"TrickleWhileWatched", Subscribing(Events::Sound, Wire::Trickle), From::Told,
+                    "stopped answering: no answer within"},
+        // Reset while connecting or after the request: either way the box names what happened.
+        HostileCase{"ResetAfterAcceptWhileWatched", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Told, "",
+                    true, 6, true}),
+    testing_support::RowName());
+
+}  // namespace

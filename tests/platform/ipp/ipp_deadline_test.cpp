@@ -1,0 +1,95 @@
+// One connection's requests against a print server that keeps sending, slowly: each request ends
+// at its deadline whatever the server sends, its header a byte at a time included, and at once
+// when its wait is interrupted from another thread; a connection reset gives a reason that says so.
+
+#include "platform/ipp/ipp_connection.h"
+#include "tests/platform/ipp/fake_ipp_server.h"
+#include "tests/support/named_cases.h"
+#include "tests/support/qt_print.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace testing_support;
+using Wire = FakeIppServer::Wire;
+using testing_support::PrintTo;
+
+// Room for a slow machine beyond the deadline itself.
+constexpr qint64 kSlackMs = 1500;
+
+struct Ended {
+  QString message;
+  qint64 ms = 0;
+};
+
+// Asks the server for P1's jobs, with these deadlines; `during` runs meanwhile on another thread.
+Ended AskForJobs(const FakeIppServer& server, ipp::Deadlines deadlines, const std::function<void(ipp::IppConnection&)>& during = {}) {
+  const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+  ipp::IppConnection connection({QStringLiteral("127.0.0.1"), server.Port(), false, tree}, deadlines,
+                                ipp::Waiter::Watcher);
+  std::thread meanwhile;
+  if (during) meanwhile = std::thread([&] { during(connection); });
+  QElapsedTimer clock;
+  clock.start();
+  Ended ended;
+  try {
+    connection.Exchange(connection.NewRequestAt(IPP_OP_GET_JOBS, connection.UriOf("/printers/P1")), "/printers/P1");
+    ended.message = QStringLiteral("answered");
+  } catch (const ipp::TransportFailure& failure) {
+    ended.message = QString::fromUtf8(failure.what());
+  }
+  ended.ms = clock.elapsed();
+  if (meanwhile.joinable()) meanwhile.join();
+  return ended;
+}
+
+struct DeadlineCase {
+  const char* name;
+  Wire wire;
+};
+
+
+class SlowAnswers : public ::testing::TestWithParam<DeadlineCase> {};
+
+TEST_P(SlowAnswers, EndAtTheRequestsDeadline) {
+  FakeIppServer server({GetParam().wire, {}});
+  const Ended ended = AskForJobs(server, {1000, 1, 10});
+  EXPECT_EQ(ended.message, QStringLiteral("The print server 127.0.0.1:%1 stopped answering: no answer within 1 seconds.")
+                               .arg(server.Port()));
+  EXPECT_LT(ended.ms, 1000 + kSlackMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wires, SlowAnswers,
+                         ::testing::Values(DeadlineCase{"EveryByteAfter100MsHeaderIncluded", Wire::Trickle},
+                                           DeadlineCase{"OneBytePerSecond", Wire::OneBytePerSecond}),
+                         testing_support::RowName());
+
+TEST(SlowAnswer, EndsAtOnceWhenItsWaitIsInterrupted) {
+  FakeIppServer server({Wire::Trickle, {}});
+  const Ended ended = AskForJobs(server, {3000, 30, 30}, [](ipp::IppConnection& connection) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    connection.Interrupt();
+  });
+  EXPECT_EQ(ended.message, QStringLiteral("The wait for 127.0.0.1:%1 was ended.").arg(server.Port()));
+  EXPECT_LT(ended.ms, 300 + kSlackMs);
+}
+
+TEST(ResetConnection, GivesAReasonThatSaysSo) {
+  FakeIppServer server({Wire::ResetAfterAccept, {}});
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const Ended ended = AskForJobs(server, {});
+    const QRegularExpression said(
+        "^The print server 127\\.0\\.0\\.1:\\d+ (refuses connections or is not running \\(the connection was refused "
+        "or reset\\)\\.|did not answer: (the server (reset|closed) the connection|the connection was refused or reset))$");
+    EXPECT_TRUE(said.match(ended.message).hasMatch()) << ended.message.toStdString();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "tests/platform/ipp/loopback_server.h"
+
+#include "tests/platform/ipp/test_sockets.h"
+
+#include <unistd.h>
+
+namespace testing_support {
+
+LoopbackServer::LoopbackServer(const char* host, int listeners) {
+  for (int i = 0; i < listeners; ++i) {
+    int port = 0;
+    listeners_.push_back(ListenOn(host, &port));
+    ports_.push_back(port);
+  }
+}
+
+LoopbackServer::~LoopbackServer() {
+  Stop();
+  for (int listener : listeners_) close(listener);
+}
+
+void LoopbackServer::Start() {
+  thread_ = std::thread([this] { Serve(); });
+}
+
+void LoopbackServer::Stop() {
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace testing_support

@@ -4,9 +4,8 @@
 
 #include "dialogs/add_queue_unit.h"
 #include "tests/platform/nwlib/browse_tree_probe.h"
-#include "tests/support/fixture_network.h"
-#include "tests/support/main_window_fixture.h"
 #include "tests/support/named_cases.h"
+#include "tests/support/window_test.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
@@ -42,24 +41,18 @@ QStringList Rows(QTreeWidget* tree) {
   return rows;
 }
 
-class ScreenReader : public ::testing::Test {
+class ScreenReader : public FixtureWindowTest {
  protected:
-  void SetUp() override { net = &InstallFixtureNetwork(); }
   // The program's window on the screen, where a screen reader finds it.
-  std::unique_ptr<TMain> Show(const QStringList& arguments = {}) {
-    auto main = StartProgram(arguments);
+  void Show(const QStringList& arguments = {}) {
+    Start(arguments);
     main->show();
     QCoreApplication::processEvents();
-    return main;
   }
-  simnet::SimQueue& Q1() const { return *net->FindQueue(kQ1); }
-
-  simnet::SimNetwork* net = nullptr;
-  ModalAnswerer answers;
 };
 
 TEST_F(ScreenReader, ReadsTheMainWindowAsAWindowWithItsTitle) {
-  auto main = Show();
+  Show();
   QAccessibleInterface* window = Accessible(main.get());
   ASSERT_TRUE(window);
   EXPECT_EQ(window->role(), QAccessible::Window);
@@ -68,7 +61,7 @@ TEST_F(ScreenReader, ReadsTheMainWindowAsAWindowWithItsTitle) {
 }
 
 TEST_F(ScreenReader, NamesTheTreeAndItsColumnWhileTheHeaderStaysHidden) {
-  auto main = Show({kQ1});
+  Show({kQ1});
   QAccessibleInterface* tree = Accessible(main->TreeView1);
   ASSERT_TRUE(tree && tree->tableInterface());
   EXPECT_EQ(tree->role(), QAccessible::Tree);
@@ -81,7 +74,7 @@ TEST_F(ScreenReader, SaysTheStateOfEachJobInWords) {
   Q1().jobs = {MakeJob("1", kUser + "A", "Report", "Printing"), MakeJob("2", kUser + "B", "Letter", "Ready"),
                MakeJob("3", kUser + "C", "Memo", "User Hold"), MakeJob("4", kUser + "D", "Scan", "Operator Hold"),
                MakeJob("5", kUser + "E", "Draft", "Adding"), MakeJob("6", kUser + "F", "Old", "Stopped")};
-  auto main = Show({kQ1});
+  Show({kQ1});
   EXPECT_EQ(Rows(main->TreeView1),
             (QStringList{"Q1: 6 jobs", "A.SALES.ACME  (Report): printing", "B.SALES.ACME  (Letter): ready",
                          "C.SALES.ACME  (Memo): held", "D.SALES.ACME  (Scan): held",
@@ -90,7 +83,7 @@ TEST_F(ScreenReader, SaysTheStateOfEachJobInWords) {
 
 TEST_F(ScreenReader, FollowsAJobWhoseStateChangesInPlace) {
   Q1().jobs = {MakeJob("1", kUser + "A", "Report", "Ready")};
-  auto main = Show({kQ1});
+  Show({kQ1});
   ASSERT_EQ(Rows(main->TreeView1), (QStringList{"Q1: 1 job", "A.SALES.ACME  (Report): ready"}));
   Q1().jobs = {MakeJob("1", kUser + "A", "Report", "Printing")};
   main->UpdateQ();
@@ -106,7 +99,7 @@ TEST_F(ScreenReader, SaysWhyAQueueNeedsAttentionAndWhatTheServerSaysOfAJob) {
   Q1().jobs[0].stateReasons = {"cups-held-for-authentication"};
   Q1().jobs[0].holdUntil = "auth-info-required";
   Q1().jobs[1].stateReasons = {"job-printing", "processing-to-stop-point"};
-  auto main = Show({kQ1});
+  Show({kQ1});
   EXPECT_EQ(Rows(main->TreeView1),
             (QStringList{"Q1: paused, out of paper, com-example-flux-warning, Black toner low (3%), 2 jobs",
                          "A.SALES.ACME  (Report): held for authentication", "B.SALES.ACME  (Letter): stopping"}));
@@ -133,7 +126,7 @@ TEST_P(QueueStates, SayWhetherTheQueueIsPausedClosedOrHasJobs) {
   Q1().paused = GetParam().paused;
   Q1().accepting = GetParam().accepting;
   Q1().jobs.resize(static_cast<std::size_t>(GetParam().jobs), MakeJob("1", kUser + "A", "Report"));
-  auto main = Show({kQ1});
+  Show({kQ1});
   QAccessibleInterface* tree = Accessible(main->TreeView1);
   ASSERT_TRUE(tree && tree->tableInterface());
   QAccessibleInterface* queue = tree->tableInterface()->cellAt(0, 0);
@@ -152,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::RowName());
 
 TEST_F(ScreenReader, HearsAQueuePausedSinceTheLastRead) {
-  auto main = Show({kQ1});
+  Show({kQ1});
   QAccessibleInterface* queue = Accessible(main->TreeView1)->tableInterface()->cellAt(0, 0);
   ASSERT_EQ(queue->text(QAccessible::Description), "3 jobs");
   Q1().paused = true;
@@ -166,7 +159,7 @@ TEST_F(ScreenReader, HearsAQueuePausedSinceTheLastRead) {
 // off stops the timer and reads nothing, on starts it with the period in force and re-reads at
 // once. Start-up, which checks the box, runs no pass from it.
 TEST_F(ScreenReader, TogglesAutomaticUpdatingAsAClickDoes) {
-  auto main = Show({kQ1, kQ2});
+  Show({kQ1, kQ2});
   const int reads = net->Calls(simnet::Operation::Jobs);
   EXPECT_EQ(reads, 2) << "start-up reads each queue once, when it adds it";
   QAccessibleInterface* box = Accessible(main->AutoUpdate);
@@ -189,7 +182,7 @@ TEST_F(ScreenReader, TogglesAutomaticUpdatingAsAClickDoes) {
 
 TEST_F(ScreenReader, ReadsTheClassOfEachObjectInTheAddPrintQueueTree) {
   net->AddObject(kSales, QStringLiteral("HP4"), ObjectClass::Printer);
-  auto main = Show();
+  Show();
   TAddQueueForm* form = main->AddQueueForm;
   QStringList rows;
   QString column;

@@ -12,15 +12,21 @@
 
 namespace testing_support {
 
-// The test's SetUp installs the network into `net` and starts the program into `main`.
-template <class Network = simnet::SimNetwork>
-class WindowTest : public ::testing::Test {
+// The program's window in `main`, with every box it shows answered; the test's SetUp opens a
+// network and starts the program.
+class ProgramTest : public ::testing::Test {
  protected:
   TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
 
-  Network* net = nullptr;
   ModalAnswerer answers;
   std::unique_ptr<TMain> main;
+};
+
+// The same on a network the test installs into `net` and scripts.
+template <class Network = simnet::SimNetwork>
+class WindowTest : public ProgramTest {
+ protected:
+  Network* net = nullptr;
 };
 
 // On the fixture network; Start makes the window.

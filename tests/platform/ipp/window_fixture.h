@@ -4,9 +4,8 @@
 // dialogs over IPP.
 
 #include "tests/platform/ipp/server_view.h"
-#include "tests/support/main_window_fixture.h"
-#include "tests/support/modal_answerer.h"
 #include "tests/support/network_setting.h"
+#include "tests/support/window_test.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +31,11 @@ QStringList InfoLines(TMain& main, ModalAnswerer& answers, TTreeNode* job);
 // The program on one private server: P1 with the held jobs Report, Letter and Invoice, P2 with
 // the held job Plan, both printers stopped so that released jobs stay queued, both queues in the
 // tree and the window on the screen.
-class IppWindowFixture : public ::testing::Test {
+class IppWindowFixture : public ProgramTest {
  protected:
   void SetUp() override;
+  // The window goes first, while the server it watches still runs.
   void TearDown() override;
-  TTreeNode* Queue(int at) const { return main->TreeView1->TopNode(at); }
   TTreeNode* Job(int queue, int at) const { return Queue(queue)->Child(at); }
   // The job's state on the server; 0 when it is no longer among the active jobs.
   int State(const QString& id) const;
@@ -47,9 +46,7 @@ class IppWindowFixture : public ::testing::Test {
   CupsdServer server;
   QStringList p1;  // the job-ids of P1's jobs, in submission order
   QString p2;
-  ModalAnswerer answers;
   std::optional<NetworkSetting> chosen;
-  std::unique_ptr<TMain> main;
 };
 
 }  // namespace testing_support

@@ -56,8 +56,8 @@ QByteArray FileBytes(const QString& path) {
 
 void SettingsWindow::SetUp() {
   ASSERT_TRUE(folder.isValid());
-  InstallFixtureNetwork();
-  main = StartProgram();
+  FixtureWindowTest::SetUp();
+  Start({});
   // The update pass must not offer the Add Print Queue dialog while a test waits in a box.
   main->NoAutoAdd = true;
   main->AutoUpdateTimeEdit->setText(QStringLiteral("7"));

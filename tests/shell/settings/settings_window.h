@@ -3,8 +3,7 @@
 // A main window on the fixture network with an empty tree, a period of 7 seconds and a folder for
 // settings files, and what the tests read back from it.
 
-#include "tests/support/fixture_network.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/window_test.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,16 +44,16 @@ void ChooseFile(const ui::ModalWindow& dialog, const QString& name);
 
 QByteArray FileBytes(const QString& path);
 
-class SettingsWindow : public ::testing::Test {
+class SettingsWindow : public FixtureWindowTest {
  protected:
   void SetUp() override;
+  // The window goes before the folder its settings files are in.
+  void TearDown() override { main.reset(); }
   // Writes a file into the test's folder and gives its path.
   QString WriteFile(const QString& name, const QByteArray& bytes) const;
   QString PathOf(const QString& name) const { return folder.filePath(name); }
 
   QTemporaryDir folder;
-  ModalAnswerer answers;
-  std::unique_ptr<TMain> main;
 };
 
 }  // namespace testing_support

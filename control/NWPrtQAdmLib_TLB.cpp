@@ -51,10 +51,10 @@ TNWPrtQAdm::TNWPrtQAdm() {
   if (!network::HasNetwork()) throw EPrintQueueError(QStringLiteral("No print network is open."));
 }
 
-void TNWPrtQAdm::SetFullName(const QString& path) {
+void TNWPrtQAdm::SetFullName(const QString& path, network::Reading reading) {
   selected_.reset();
   if (path.isEmpty()) return;
-  selected_ = network::Network().Queue(path);
+  selected_ = network::Network().Queue(path, reading);
 }
 
 const network::QueueState& TNWPrtQAdm::Selected() const {
@@ -69,9 +69,9 @@ QString TNWPrtQAdm::HostServer() const { return Selected().hostServer; }
 OleBool TNWPrtQAdm::IsHeld() const { return ToOle(Selected().paused); }
 OleBool TNWPrtQAdm::CanSubmitJobs() const { return ToOle(Selected().accepting); }
 
-std::shared_ptr<INWPrintJobs> TNWPrtQAdm::PrintJobs() const {
+std::shared_ptr<INWPrintJobs> TNWPrtQAdm::PrintJobs(network::Reading reading) const {
   const QString queue = Selected().fullName;
-  return std::make_shared<INWPrintJobs>(queue, network::Network().Jobs(queue));
+  return std::make_shared<INWPrintJobs>(queue, network::Network().Jobs(queue, reading));
 }
 
 void TNWPrtQAdm::SetCanSubmitJobs(OleBool value) {

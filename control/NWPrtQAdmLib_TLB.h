@@ -99,12 +99,15 @@ class TNWPrtQAdm {
   // Creates the control over the process's print network; throws when there is none.
   TNWPrtQAdm();
 
-  // Putting a queue's NDS path selects the queue; putting the empty text deselects.
-  void SetFullName(const QString& path);
+  // Putting a queue's NDS path selects the queue; putting the empty text deselects. The queue's
+  // state is what the network keeps of it, unless `reading` asks for the queue as it is now: a
+  // command that decides on what the queue holds does.
+  void SetFullName(const QString& path, network::Reading reading = network::Reading::Kept);
   QString FullName() const;
   QString QueueName() const;
   QString Description() const;
-  std::shared_ptr<INWPrintJobs> PrintJobs() const;
+  // The selected queue's jobs, kept or as they are now as for SetFullName.
+  std::shared_ptr<INWPrintJobs> PrintJobs(network::Reading reading = network::Reading::Kept) const;
   QString HostServer() const;
   OleBool IsHeld() const;
   OleBool CanSubmitJobs() const;

@@ -19,8 +19,8 @@ void Walk(simnet::SimNetwork& net, const QString& tree, const QStringList& conta
     if (entry.objectClass == network::ObjectClass::Queue) {
       const QString name = network::FormatNdsPath({tree, path});
       try {
-        const network::QueueState queue = net.Queue(name);
-        const network::JobsRead jobs = net.Jobs(queue.fullName);
+        const network::QueueState queue = net.Queue(name, network::Reading::Kept);
+        const network::JobsRead jobs = net.Jobs(queue.fullName, network::Reading::Kept);
         for (const network::Job& job : *jobs) {
           FUZZ_REQUIRE(job.size >= 0 && job.size <= (qint64{1} << 53));
           FUZZ_REQUIRE(job.flags >= 0 && job.flags <= 0xFF);

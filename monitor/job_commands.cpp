@@ -4,7 +4,6 @@
 
 #include "dialogs/time_out_box_unit.h"
 #include "monitor/job_info_text.h"
-#include "platform/network/fresh_reads.h"
 #include "platform/nwlib/info_message.h"
 #include "platform/ui/message_boxes.h"
 
@@ -68,12 +67,12 @@ void SwitchJob(TMain& main, const JobSwitch& change) {
 
 QString TMain::FindJob(TTreeNode* jobNode) {
   QString found;
-  const network::FreshReads asTheQueueIsNow;
+  // The command decides on the queue as it is now, not on what was last seen of it.
   NWQ->SetFullName(QString());
-  NWQ->SetFullName(QueueData(jobNode->Parent())->FullName);
+  NWQ->SetFullName(QueueData(jobNode->Parent())->FullName, network::Reading::AsNow);
   const QString id = JobData(jobNode)->JobID;
   // One reading of the queue serves both the count and the search.
-  const auto jobs = NWQ->PrintJobs();
+  const auto jobs = NWQ->PrintJobs(network::Reading::AsNow);
   const int count = jobs->Count();
   for (int position = 0; position < count; ++position)
     if (jobs->Item(position).ID() == id) found = id;

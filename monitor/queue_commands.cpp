@@ -2,7 +2,6 @@
 
 #include "shell/main_unit.h"
 
-#include "platform/network/fresh_reads.h"
 #include "platform/ui/message_boxes.h"
 #include "resources/resources.h"
 
@@ -36,11 +35,9 @@ void TMain::DeleteAllJobsMenuClick() {
     queueName = NWQ->QueueName();
     // The queue as it is now: its jobs, and whether it is paused, which someone may have changed
     // since the menu's check mark was read.
-    const auto [jobs, paused] = [&] {
-      const network::FreshReads asTheQueueIsNow;
-      NWQ->SetFullName(NWQ->FullName());
-      return std::make_pair(NWQ->PrintJobs(), NWQ->IsHeld() != 0);
-    }();
+    NWQ->SetFullName(NWQ->FullName(), network::Reading::AsNow);
+    const auto jobs = NWQ->PrintJobs(network::Reading::AsNow);
+    const bool paused = NWQ->IsHeld() != 0;
     if (jobs->Count() > 0) jobs->RemoveAll();
     MenuOpen = false;
     // Deleting the jobs must not change whether the queue is paused.

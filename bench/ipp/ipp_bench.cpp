@@ -63,7 +63,7 @@ BENCHMARK(BM_LpstatO)->Unit(benchmark::kMillisecond);
 // Where the time goes: the selection, the Get-Jobs exchange (server and libcups' reading of the
 // answer), and the program's own reading of the answer into jobs.
 void BM_SelectQueue(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(network::Network().Queue(QueuePath()));
+  for (auto _ : state) benchmark::DoNotOptimize(network::Network().Queue(QueuePath(), network::Reading::Kept));
 }
 BENCHMARK(BM_SelectQueue)->Unit(benchmark::kMillisecond);
 

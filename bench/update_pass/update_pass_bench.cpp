@@ -60,8 +60,8 @@ class BareTree {
     tree_.setUpdatesEnabled(false);
     kept_.resize(static_cast<std::size_t>(queues));
     for (std::size_t q = 0; q < kept_.size(); ++q) {
-      const network::QueueState state = net.Queue(QueuePath(static_cast<int>(q)));
-      const std::vector<network::Job> jobs = *net.Jobs(state.fullName);
+      const network::QueueState state = net.Queue(QueuePath(static_cast<int>(q)), network::Reading::Kept);
+      const std::vector<network::Job> jobs = *net.Jobs(state.fullName, network::Reading::Kept);
       QTreeWidgetItem* queue = tree_.topLevelItem(static_cast<int>(q));
       if (!queue) {
         queue = new QTreeWidgetItem;

@@ -3,7 +3,6 @@
 #include "platform/ipp/ipp_groups.h"
 #include "platform/ipp/job_reading.h"
 #include "platform/ipp/queue_reading.h"
-#include "platform/network/fresh_reads.h"
 #include "platform/network/nds_path.h"
 #include "platform/network/server_wait.h"
 
@@ -160,10 +159,10 @@ QueuePlace IppNetwork::Offering(const Located& at, IppConnection& connection, ip
 }
 
 template <typename Read>
-auto IppNetwork::FirstRead(const Located& at, Read read) {
-  // A command waits for the server as long as it must; a first read of a server that has just
+auto IppNetwork::FirstRead(const Located& at, network::Reading reading, Read read) {
+  // A read as now waits for the server as long as it must; a first read of a server that has just
   // failed to answer fails at once, so that its queues cost one wait in all.
-  if (const auto why = at.server.watcher.Unreachable(); why && !network::ReadsMustBeFresh())
+  if (const auto why = at.server.watcher.Unreachable(); why && reading == network::Reading::Kept)
     throw TransportFailure(*why);
   const quint64 ticket = at.server.watcher.Ticket();
   try {
@@ -191,22 +190,22 @@ void IppNetwork::BringUpToDate(const Located& at, IppConnection& connection, con
   }
 }
 
-network::QueueState IppNetwork::Queue(const QString& path) {
+network::QueueState IppNetwork::Queue(const QString& path, network::Reading reading) {
   const Located at = Locate(path);
-  if (!network::ReadsMustBeFresh())
+  if (reading == network::Reading::Kept)
     if (auto kept = at.server.watcher.State(at.printer)) return std::move(*kept);
   auto [state, ticket] =
-      FirstRead(at, [&](IppConnection& connection) { return ReadPrinter(connection, Place(at, connection)); });
+      FirstRead(at, reading, [&](IppConnection& connection) { return ReadPrinter(connection, Place(at, connection)); });
   at.server.watcher.Watch(at.printer, state, ticket);
   return state;
 }
 
-network::JobsRead IppNetwork::Jobs(const QString& queue) {
+network::JobsRead IppNetwork::Jobs(const QString& queue, network::Reading reading) {
   const Located at = Locate(queue);
-  if (!network::ReadsMustBeFresh())
+  if (reading == network::Reading::Kept)
     if (auto kept = at.server.watcher.Jobs(at.printer)) return std::move(*kept);
   auto [jobs, ticket] =
-      FirstRead(at, [&](IppConnection& connection) { return ReadQueueJobs(connection, Place(at, connection)); });
+      FirstRead(at, reading, [&](IppConnection& connection) { return ReadQueueJobs(connection, Place(at, connection)); });
   return at.server.watcher.KeepJobs(at.printer, std::move(jobs), ticket);
 }
 

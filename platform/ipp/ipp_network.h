@@ -21,9 +21,10 @@ namespace ipp {
 //
 // Reads of a queue take what the server's watcher keeps and never wait for the server, except
 // the first read of a queue, which asks the server and starts watching it, and the reads of a
-// command (network::FreshReads). Commands, first reads and browsing run on the server's request
-// worker while the window's thread waits with its event loop running; after a command the queue
-// is read again, so that the next read shows what the command did.
+// command, which ask for the queue as it is now (network::Reading::AsNow). Commands, first reads
+// and browsing run on the server's request worker while the window's thread waits with its event
+// loop running; after a command the queue is read again, so that the next read shows what the
+// command did.
 class IppNetwork : public network::PrintNetwork {
  public:
   explicit IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines = {}, Pacing pacing = {});
@@ -36,8 +37,8 @@ class IppNetwork : public network::PrintNetwork {
   void SetPreferredTree(const QString& tree) override;
   std::vector<network::DirEntry> List(const QString& tree, const QStringList& container) override;
 
-  network::QueueState Queue(const QString& path) override;
-  network::JobsRead Jobs(const QString& queue) override;
+  network::QueueState Queue(const QString& path, network::Reading reading) override;
+  network::JobsRead Jobs(const QString& queue, network::Reading reading) override;
   void RemoveJob(const QString& queue, const QString& id) override;
   void RemoveAllJobs(const QString& queue) override;
   bool HoldJob(const QString& queue, const QString& id) override;
@@ -76,9 +77,9 @@ class IppNetwork : public network::PrintNetwork {
   // Where the queue is on its server; with a command, only when the queue offers it.
   static QueuePlace Place(const Located& at, IppConnection& connection);
   static QueuePlace Offering(const Located& at, IppConnection& connection, ipp_op_t operation);
-  // A read of a queue that the watcher cannot answer: a first read, or any read of a command.
+  // A read of a queue that the watcher cannot answer: a first read, or a read as the queue is now.
   template <typename Read>
-  auto FirstRead(const Located& at, Read read);
+  auto FirstRead(const Located& at, network::Reading reading, Read read);
   // Reads the queue again after a command, and its own state too when the command changed it.
   static void BringUpToDate(const Located& at, IppConnection& connection, const QueuePlace& queue, bool printerToo);
   // The queue's jobs as it orders them.

@@ -89,6 +89,12 @@ struct DirEntry {
   ObjectClass objectClass = ObjectClass::Unknown;
 };
 
+// What a read of a queue is answered with. The update pass takes what the network keeps of the
+// queue, since it must not wait for a print server; a command the user gave decides on what the
+// queue holds now, and asks the queue itself however long that takes. A network whose reads always
+// ask the queues themselves reads as now either way.
+enum class Reading { Kept, AsNow };
+
 // The print network client: directory trees and their objects, and the queues with their jobs.
 // Queues are named by NDS paths. Every call that reaches a queue throws Failure when it fails;
 // directory calls never throw and answer empty instead.
@@ -104,9 +110,9 @@ class PrintNetwork {
   // The objects directly below a container, given by its name parts from the top of the tree.
   virtual std::vector<DirEntry> List(const QString& tree, const QStringList& container) = 0;
 
-  virtual QueueState Queue(const QString& path) = 0;
+  virtual QueueState Queue(const QString& path, Reading reading) = 0;
   // One snapshot of the queue's jobs.
-  virtual JobsRead Jobs(const QString& queue) = 0;
+  virtual JobsRead Jobs(const QString& queue, Reading reading) = 0;
   virtual void RemoveJob(const QString& queue, const QString& id) = 0;
   virtual void RemoveAllJobs(const QString& queue) = 0;
   // False when the job's state does not allow it.

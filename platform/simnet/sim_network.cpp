@@ -162,7 +162,7 @@ std::vector<network::DirEntry> SimNetwork::List(const QString& treeName, const Q
   return entries;
 }
 
-network::QueueState SimNetwork::Queue(const QString& path) {
+network::QueueState SimNetwork::Queue(const QString& path, network::Reading) {
   Enter(Operation::Queue, path);
   const Located found = Locate(path);
   const SimQueue& queue = *found.queue;
@@ -170,7 +170,7 @@ network::QueueState SimNetwork::Queue(const QString& path) {
           queue.hostServer, queue.paused, queue.accepting, queue.stateReasons, {}, {}, queue.supplies};
 }
 
-network::JobsRead SimNetwork::Jobs(const QString& queue) {
+network::JobsRead SimNetwork::Jobs(const QString& queue, network::Reading) {
   Enter(Operation::Jobs, queue);
   return std::make_shared<const std::vector<network::Job>>(Locate(queue).queue->jobs);
 }

@@ -69,8 +69,9 @@ class SimNetwork : public network::PrintNetwork {
   QString PreferredTree() override;
   void SetPreferredTree(const QString& tree) override;
   std::vector<network::DirEntry> List(const QString& tree, const QStringList& container) override;
-  network::QueueState Queue(const QString& path) override;
-  network::JobsRead Jobs(const QString& queue) override;
+  // The simulated queues are read as they are now, whatever the reading asks for.
+  network::QueueState Queue(const QString& path, network::Reading) override;
+  network::JobsRead Jobs(const QString& queue, network::Reading) override;
   void RemoveJob(const QString& queue, const QString& id) override;
   void RemoveAllJobs(const QString& queue) override;
   bool HoldJob(const QString& queue, const QString& id) override;

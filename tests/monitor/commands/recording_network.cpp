@@ -7,10 +7,10 @@ void RecordingNetwork::FailRead(int nth, const QString& message) {
   failure_ = message;
 }
 
-network::JobsRead RecordingNetwork::Jobs(const QString& queue) {
+network::JobsRead RecordingNetwork::Jobs(const QString& queue, network::Reading reading) {
   reads << queue;
   if (reads_to_failure_ > 0 && --reads_to_failure_ == 0) throw network::Failure(failure_);
-  return simnet::SimNetwork::Jobs(queue);
+  return simnet::SimNetwork::Jobs(queue, reading);
 }
 
 void RecordingNetwork::MoveJob(const QString& queue, const QString& id, const QString& target) {

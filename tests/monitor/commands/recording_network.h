@@ -16,7 +16,7 @@ class RecordingNetwork : public simnet::SimNetwork {
   // The `nth` read of a queue's jobs from now on (1 is the next) fails, once, with `message`.
   void FailRead(int nth, const QString& message);
 
-  network::JobsRead Jobs(const QString& queue) override;
+  network::JobsRead Jobs(const QString& queue, network::Reading reading) override;
   void MoveJob(const QString& queue, const QString& id, const QString& target) override;
 
   QStringList reads;                                  // the queues whose jobs were read, in order

@@ -274,7 +274,7 @@ TEST(IppServerKind, ACupsServerWithoutQueuesIsStillACupsServer) {
   const auto listed = network::Network().List(server.Tree(), {});
   ASSERT_EQ(listed.size(), 1U);
   EXPECT_EQ(listed[0].name, "P1");
-  EXPECT_EQ(network::Network().Queue("NDS:\\\\" + server.Tree() + "\\P1").name, "P1");
+  EXPECT_EQ(network::Network().Queue("NDS:\\\\" + server.Tree() + "\\P1", network::Reading::Kept).name, "P1");
   chosen.reset();
   server.Stop();  // writes out the access log
   const QStringList logged = server.LoggedOperations();

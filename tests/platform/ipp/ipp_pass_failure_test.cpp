@@ -25,9 +25,9 @@ using testing_support::PrintTo;
 class WatchedIppNetwork : public ipp::IppNetwork {
  public:
   using IppNetwork::IppNetwork;
-  network::JobsRead Jobs(const QString& queue) override {
+  network::JobsRead Jobs(const QString& queue, network::Reading reading) override {
     if (onRead) onRead(queue);
-    return IppNetwork::Jobs(queue);
+    return IppNetwork::Jobs(queue, reading);
   }
   std::function<void(const QString&)> onRead;
 };

@@ -112,7 +112,7 @@ TEST_F(IppPrinterWindow, InfoShowsWhatThePrinterSendsOfTheJobAndNothingForWhatIt
   EXPECT_EQ(lines[2], "Banner:\t\t") << "the printer has no start sheets";
   EXPECT_EQ(lines[5], "Flags:\t\t");
   // Its time-at-creation counts from the printer's start: the entry is the job's creation date.
-  const auto jobs = *network::Network().Jobs(printer.QueuePath());
+  const auto jobs = *network::Network().Jobs(printer.QueuePath(), network::Reading::Kept);
   ASSERT_EQ(jobs.size(), 1U);
   EXPECT_LE(std::abs(jobs[0].entryTime.secsTo(QDateTime::currentDateTime())), 60);
   EXPECT_FALSE(main->MenuOpen);

@@ -23,7 +23,7 @@ std::unique_ptr<simnet::LiveNetwork> LiveWith(std::vector<network::Job> jobs, bo
 
 QStringList Statuses(simnet::LiveNetwork& net) {
   QStringList statuses;
-  const network::JobsRead jobs = net.Jobs(kQueue);
+  const network::JobsRead jobs = net.Jobs(kQueue, network::Reading::Kept);
   for (const network::Job& job : *jobs) statuses << job.id + ":" + job.status;
   return statuses;
 }
@@ -47,7 +47,7 @@ TEST(LiveNetwork, NewJobsArriveWhileTheQueueTakesThem) {
   auto net = LiveWith({}, true);
   net->FindQueue(kQueue)->accepting = true;
   for (int beat = 0; beat < 60; ++beat) net->Beat();
-  const auto jobs = *net->Jobs(kQueue);
+  const auto jobs = *net->Jobs(kQueue, network::Reading::Kept);
   ASSERT_FALSE(jobs.empty());
   EXPECT_TRUE(jobs[0].owner.startsWith("NDS:\\\\T\\ACME\\")) << "users live beside the print server";
 }

@@ -30,12 +30,12 @@ TEST(NetworkDescription, BuildsTreesContainersQueuesAndJobs) {
   ASSERT_TRUE(net) << error.toStdString();
   EXPECT_EQ(net->PreferredTree(), "SECOND");
   EXPECT_EQ(net->TreeNames(), (QStringList{"B", "A", "B"}));
-  const network::QueueState q1 = net->Queue(QStringLiteral("NDS:\\\\second\\acme\\q1"));
+  const network::QueueState q1 = net->Queue(QStringLiteral("NDS:\\\\second\\acme\\q1"), network::Reading::Kept);
   EXPECT_EQ(q1.fullName, "NDS:\\\\SECOND\\ACME\\Q1");
   EXPECT_EQ(q1.description, "Sales");
   EXPECT_TRUE(q1.paused);
   EXPECT_FALSE(q1.accepting);
-  const auto jobs = *net->Jobs(q1.fullName);
+  const auto jobs = *net->Jobs(q1.fullName, network::Reading::Kept);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].flags, 72);
   EXPECT_EQ(jobs[0].size, 2048);
@@ -106,7 +106,7 @@ TEST(NetworkDescription, NumbersAtTheEndsOfTheirRangesLoad) {
       "jobs": [{"id": "1", "size": 9007199254740992, "flags": 255}, {"id": "2", "size": 0, "flags": 0}]}]}]})",
                                         &error);
   ASSERT_TRUE(net) << error.toStdString();
-  const auto jobs = *net->Jobs(QStringLiteral("NDS:\\\\T\\Q"));
+  const auto jobs = *net->Jobs(QStringLiteral("NDS:\\\\T\\Q"), network::Reading::Kept);
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0].size, qint64{1} << 53);
   EXPECT_EQ(jobs[0].flags, 255);

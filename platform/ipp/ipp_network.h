@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ipp/catching_up.h"
 #include "platform/ipp/ipp_connection.h"
 #include "platform/ipp/move_plan.h"
 #include "platform/ipp/request_worker.h"
@@ -25,7 +26,7 @@ namespace ipp {
 // and browsing run on the server's request worker while the window's thread waits with its event
 // loop running; after a command the queue is read again, so that the next read shows what the
 // command did.
-class IppNetwork : public network::PrintNetwork {
+class IppNetwork : public network::PrintNetwork, public CatchingUp {
  public:
   explicit IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines = {}, Pacing pacing = {});
   ~IppNetwork() override;
@@ -50,8 +51,7 @@ class IppNetwork : public network::PrintNetwork {
   void Freshen(std::chrono::milliseconds nextPass) override;
   void Forget(const QString& queue) override;
 
-  // Waits until every server's watcher has looked at its server once more (tests, benchmarks).
-  void CatchUp();
+  void CatchUp() override;
 
  private:
   struct Server {

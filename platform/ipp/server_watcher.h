@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ipp/catching_up.h"
 #include "platform/ipp/ipp_connection.h"
 #include "platform/ipp/server_events.h"
 #include "platform/ipp/server_queues.h"
@@ -41,13 +42,13 @@ struct Pacing {
 // events, then one read of each queue they name (and of each queue not read whole for a while); a
 // server without subscriptions, and a printer's own service, has each queue read. Without passes
 // the watcher asks nothing. After a failure it waits before it asks again, longer after each.
-class ServerWatcher {
+class ServerWatcher : public CatchingUp {
  public:
   // `places` tells where the server's queues are and `credentials` holds a password given for
   // reading; both must outlive the watcher, and so must `wait`, which it wakes after each round.
   ServerWatcher(ServerAddress address, Deadlines deadlines, Pacing pacing, ServerQueues& places,
                 std::shared_ptr<ReadCredentials> credentials, WindowWait& wait);
-  ~ServerWatcher();
+  ~ServerWatcher() override;
   ServerWatcher(const ServerWatcher&) = delete;
   ServerWatcher& operator=(const ServerWatcher&) = delete;
 
@@ -85,8 +86,7 @@ class ServerWatcher {
   std::optional<quint64> RoundSince(Clock::time_point since);
   bool RoundDone(quint64 round);
 
-  // Waits until the watcher has looked at the server once more, from now (tests, benchmarks).
-  void CatchUp();
+  void CatchUp() override;
 
  private:
   struct Kept {

@@ -1,6 +1,7 @@
 #include "tests/platform/ipp/server_view.h"
 
-#include "platform/ipp/ipp_network.h"
+#include "platform/ipp/catching_up.h"
+#include "platform/network/print_network.h"
 
 #include <cups/cups.h>
 
@@ -50,7 +51,7 @@ bool StartWithStoppedPrinters(CupsdServer& server, CupsdServer::Policy policy, c
 
 void CatchUpWithServers() {
   if (!network::HasNetwork()) return;
-  if (auto* servers = dynamic_cast<ipp::IppNetwork*>(&network::Network())) servers->CatchUp();
+  if (auto* servers = dynamic_cast<ipp::CatchingUp*>(&network::Network())) servers->CatchUp();
 }
 
 }  // namespace testing_support

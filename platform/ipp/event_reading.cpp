@@ -1,6 +1,12 @@
 #include "platform/ipp/event_reading.h"
 
 #include "platform/ipp/ipp_groups.h"
+#include "platform/ipp/job_reading.h"
+#include "platform/network/job_status.h"
+#include "text/safe_text.h"
+#include "text/shown_text.h"
+
+#include <QRegularExpression>
 
 #include <QUrl>
 
@@ -25,12 +31,29 @@ struct Event {
   std::optional<qint64> number;
   QString name;
   QString printer;
+  QString text;
+  JobEndReader ending;  // of a job event
 };
+
+// Who cancelled a job, as a CUPS server's event words it ("Job canceled by \"jsmith\"."): a
+// server marks a job cancelled by anyone as cancelled by its user, and names the one only here.
+QString CancelledBy(const QString& text) {
+  static const QRegularExpression words(QStringLiteral("^Job canceled by \"([^\"]+)\"\\.?$"));
+  const QRegularExpressionMatch match = words.match(text);
+  return match.hasMatch() ? text::ShownLine(text::SafeText(match.captured(1))) : QString();
+}
 
 void Note(Changes& changes, const Event& event) {
   if (event.printer.isEmpty()) return;  // no queue of this server to read again
-  if (event.name.startsWith(QLatin1String("job-"))) changes.jobs.insert(event.printer);
-  else changes.printers.insert(event.printer);
+  if (!event.name.startsWith(QLatin1String("job-"))) {
+    changes.printers.insert(event.printer);
+    return;
+  }
+  changes.jobs.insert(event.printer);
+  if (auto end = event.ending.Finish()) {
+    if (end->status == network::status::kCancelled) end->cancelledBy = CancelledBy(event.text);
+    changes.ended[event.printer].push_back(std::move(*end));
+  }
 }
 
 }  // namespace
@@ -46,8 +69,13 @@ EventsRead ReadEvents(ipp_t* answer, EventCursor& cursor) {
           if (ippGetValueTag(attribute) == IPP_TAG_INTEGER) event.number = qint64{ippGetInteger(attribute, 0)};
         } else if (name == QLatin1String("notify-subscribed-event")) {
           event.name = QString::fromUtf8(StringOf(attribute, IPP_TAG_KEYWORD));
+        } else if (name == QLatin1String("notify-text")) {
+          const char* text = StringOf(attribute, IPP_TAG_TEXT);
+          event.text = QString::fromUtf8(text ? text : StringOf(attribute, IPP_TAG_TEXTLANG));
         } else if (name == QLatin1String("notify-printer-uri")) {
           if (const char* uri = StringOf(attribute, IPP_TAG_URI)) event.printer = PrinterOf(uri);
+        } else {
+          event.ending.Read(attribute);
         }
       },
       [&] {

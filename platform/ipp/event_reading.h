@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/network/print_network.h"
+
 #include <cups/ipp.h>
 
 #include <QString>
 #include <QtGlobal>
 
+#include <map>
 #include <set>
+#include <vector>
 
 namespace ipp {
 
@@ -14,6 +18,9 @@ struct Changes {
   std::set<QString> jobs;      // printers whose jobs changed
   std::set<QString> printers;  // printers whose own attributes changed, or which were deleted
   bool everything = false;     // events may have been lost: read every queue again
+  // How jobs ended, as the events say (job-completed, or any job event with an ended state), by
+  // printer, in the events' order.
+  std::map<QString, std::vector<network::JobEnd>> ended;
 };
 
 // Where a subscription's events stand: the number of the next event expected (64-bit: a server's

@@ -56,6 +56,7 @@ void ReadCredentials::Forget(const QByteArray& basic) {
 bool IppConnection::IsRead(ipp_op_t operation) {
   switch (operation) {
     case IPP_OP_GET_JOBS:
+    case IPP_OP_GET_JOB_ATTRIBUTES:
     case IPP_OP_GET_PRINTER_ATTRIBUTES:
     case IPP_OP_GET_PRINTERS:
     case IPP_OP_CUPS_GET_PRINTERS:

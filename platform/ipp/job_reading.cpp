@@ -146,6 +146,31 @@ std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree) {
   return jobs;
 }
 
+void JobEndReader::Read(ipp_attribute_t* attribute) {
+  const QLatin1String is(ippGetName(attribute));
+  // An event names its job by notify-job-id.
+  if (is == QLatin1String("job-id") || is == QLatin1String("notify-job-id")) id_ = IntegerOf(attribute).value_or(0);
+  else if (is == QLatin1String("job-state")) state_ = IntegerOf(attribute).value_or(0);
+  else if (is == QLatin1String("job-state-reasons")) reasons_ = Reasons(attribute);
+}
+
+std::optional<network::JobEnd> JobEndReader::Finish() const {
+  if (id_ <= 0 || (state_ != IPP_JSTATE_CANCELED && state_ != IPP_JSTATE_ABORTED && state_ != IPP_JSTATE_COMPLETED))
+    return std::nullopt;
+  return network::JobEnd{QString::number(id_), StatusWord(state_), reasons_, {}};
+}
+
+std::optional<network::JobEnd> ReadJobEnd(ipp_t* answer) {
+  JobEndReader reading;
+  std::optional<network::JobEnd> end;
+  ForEachGroup(
+      answer, IPP_TAG_JOB, [&](ipp_attribute_t* attribute) { reading.Read(attribute); },
+      [&] {
+        if (!end) end = reading.Finish();
+      });
+  return end;
+}
+
 // The queue's order from a Get-Jobs answer; a priority of another type counts as not sent.
 std::vector<QueuedJob> ReadJobOrder(ipp_t* answer) {
   std::vector<QueuedJob> order;

@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 
+#include <optional>
 #include <vector>
 
 namespace ipp {
@@ -18,6 +19,23 @@ extern const int kJobAttributeCount;
 // of the states' reasons at most a few are kept, and a value of the wrong type counts
 // as not sent (a job without a numeric id is left out).
 std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree);
+
+// How a job ended, read from its job-id (an event's notify-job-id), job-state and
+// job-state-reasons wherever a server sends them (a job event, a job's attributes): attribute by attribute, then Finish, which
+// gives none when the job has not ended or its id is no job's.
+class JobEndReader {
+ public:
+  void Read(ipp_attribute_t* attribute);
+  std::optional<network::JobEnd> Finish() const;
+
+ private:
+  int id_ = 0;
+  int state_ = 0;
+  QStringList reasons_;
+};
+
+// How the job of a Get-Job-Attributes answer ended; none when it has not.
+std::optional<network::JobEnd> ReadJobEnd(ipp_t* answer);
 
 // The queue's order from a Get-Jobs answer of job-id and job-priority: the jobs by id, in the
 // answer's order, with their priorities.

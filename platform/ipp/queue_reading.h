@@ -3,6 +3,7 @@
 #include "platform/ipp/ipp_connection.h"
 #include "platform/network/print_network.h"
 
+#include <optional>
 #include <vector>
 
 namespace ipp {
@@ -14,5 +15,8 @@ namespace ipp {
 // printer-name keeps the name it was found by.
 network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue);
 std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QueuePlace& queue);
+// How one job of the queue ended (Get-Job-Attributes); none when it has not ended or the server
+// no longer knows it. Throws only TransportFailure.
+std::optional<network::JobEnd> ReadJobEnding(IppConnection& server, const QueuePlace& queue, int id);
 
 }  // namespace ipp

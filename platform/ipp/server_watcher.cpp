@@ -31,6 +31,7 @@ ServerWatcher::ServerWatcher(ServerAddress address, Deadlines deadlines, Pacing 
     : pacing_(pacing),
       places_(places),
       wait_(wait),
+      user_(QString::fromUtf8(cupsUser())),
       connection_(std::move(address), deadlines, Waiter::Watcher, std::move(credentials)),
       thread_([this] { Run(); }) {}
 
@@ -77,7 +78,9 @@ std::optional<network::QueueState> ServerWatcher::State(const QString& printer) 
   const auto kept = queues_.find(Key(printer));
   if (kept == queues_.end()) return std::nullopt;
   if (const auto why = TakeFailure(kept)) throw network::Failure(*why);
-  return kept->second.state;
+  std::optional<network::QueueState> state = kept->second.state;
+  if (state) state->endedJobs = kept->second.endings.Kept();
+  return state;
 }
 
 std::optional<network::JobsRead> ServerWatcher::Jobs(const QString& printer) {
@@ -130,7 +133,10 @@ network::JobsRead ServerWatcher::KeepJobs(const QString& printer, std::vector<ne
   Kept& queue = kept->second;
   if (ticket > queue.jobsTicket) {
     // The same jobs stay the same read, so that the window can tell that nothing changed.
-    if (!queue.jobs || *queue.jobs != jobs) queue.jobs = std::make_shared<const std::vector<network::Job>>(std::move(jobs));
+    if (!queue.jobs || *queue.jobs != jobs) {
+      if (queue.jobs) queue.endings.Read(*queue.jobs, jobs, user_);
+      queue.jobs = std::make_shared<const std::vector<network::Job>>(std::move(jobs));
+    }
     queue.jobsTicket = ticket;
   }
   if (ticket > queue.failureTicket) queue.failure.reset();
@@ -345,6 +351,7 @@ void ServerWatcher::Follow(Work& work) {
   const std::lock_guard lock(mutex_);
   subscribed_ = events_.Subscribed();
   const std::set<QString> watched = Watched();
+  if (changes) KeepEndings(*changes);
   if (!changes || changes->everything) {
     work.jobs = work.printers = watched;
     return;
@@ -359,6 +366,41 @@ void ServerWatcher::Follow(Work& work) {
     if (watched.count(key)) work.jobs.insert(key);
   for (const QString& key : changes->printers)
     if (watched.count(key)) work.printers.insert(key);
+}
+
+// With the lock held.
+void ServerWatcher::KeepEndings(const Changes& changes) {
+  for (const auto& [key, ends] : changes.ended)
+    if (const auto kept = queues_.find(key); kept != queues_.end())
+      for (const network::JobEnd& end : ends) kept->second.endings.Ended(end);
+}
+
+// A job asked after that the server no longer knows, or that has not ended (moved to another
+// queue), stays without an ending: nothing is said of it.
+void ServerWatcher::AskEndings() {
+  for (int asked = 0; asked < kEndingsAskedPerRound; ++asked) {
+    QString key, id;
+    {
+      const std::lock_guard lock(mutex_);
+      for (auto& [queue, kept] : queues_)
+        if (const auto next = kept.endings.TakeUnsettled()) {
+          key = queue;
+          id = *next;
+          break;
+        }
+    }
+    if (id.isEmpty()) return;
+    std::optional<network::JobEnd> end;
+    try {
+      end = ReadJobEnding(connection_, places_.Find(connection_, NameOf(key)), id.toInt());
+    } catch (const TransportFailure&) {
+      throw;
+    } catch (const network::Failure&) {
+      // The queue is gone: its jobs' endings with it.
+    }
+    const std::lock_guard lock(mutex_);
+    if (const auto kept = queues_.find(key); end && kept != queues_.end()) kept->second.endings.Ended(std::move(*end));
+  }
 }
 
 void ServerWatcher::Read(const Work& work) {
@@ -416,6 +458,7 @@ void ServerWatcher::Round() {
     Work work = Due(began);
     Follow(work);
     Read(work);
+    AskEndings();
   } catch (const TransportFailure& failure) {
     Fail(failure, ticket);
     failed = true;

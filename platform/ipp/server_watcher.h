@@ -2,6 +2,7 @@
 
 #include "platform/ipp/catching_up.h"
 #include "platform/ipp/ipp_connection.h"
+#include "platform/ipp/job_endings.h"
 #include "platform/ipp/server_events.h"
 #include "platform/ipp/server_queues.h"
 #include "platform/ipp/window_wait.h"
@@ -42,8 +43,14 @@ struct Pacing {
 // events, then one read of each queue they name (and of each queue not read whole for a while); a
 // server without subscriptions, and a printer's own service, has each queue read. Without passes
 // the watcher asks nothing. After a failure it waits before it asks again, longer after each.
+//
+// A queue's state tells how its jobs that left lately ended, as the events said. A job of the
+// user's own that left without an event saying how (a server without events, or events lost) is
+// asked after once, a few jobs a round at the most.
 class ServerWatcher : public CatchingUp {
  public:
+  static constexpr int kEndingsAskedPerRound = 3;
+
   // `places` tells where the server's queues are and `credentials` holds a password given for
   // reading; both must outlive the watcher, and so must `wait`, which it wakes after each round.
   ServerWatcher(ServerAddress address, Deadlines deadlines, Pacing pacing, ServerQueues& places,
@@ -96,6 +103,7 @@ class ServerWatcher : public CatchingUp {
     std::optional<QString> failure;  // raised by the next read
     quint64 stateTicket = 0, jobsTicket = 0, failureTicket = 0;
     Clock::time_point wholeRead;  // the last read of both its state and its jobs
+    JobEndings endings;
   };
   // What a round reads, by queue key.
   struct Work {
@@ -110,6 +118,8 @@ class ServerWatcher : public CatchingUp {
   Work Due(Clock::time_point now);
   void Follow(Work& work);
   void Read(const Work& work);
+  void KeepEndings(const Changes& changes);
+  void AskEndings();
   void Fail(const TransportFailure& failure, quint64 ticket);
   void Leave();
   void Keep(Kept& queue, network::QueueState state, quint64 ticket);
@@ -142,6 +152,7 @@ class ServerWatcher : public CatchingUp {
 
   ServerQueues& places_;
   WindowWait& wait_;
+  const QString user_;  // as the requests name the program's user
   // The watcher's thread alone uses these.
   IppConnection connection_;
   ServerEvents events_;

@@ -36,6 +36,18 @@ struct Supply {
   bool operator==(const Supply&) const = default;
 };
 
+// How one of a queue's jobs ended, once it has left the queue: its last status (Completed,
+// Aborted or Cancelled) and reason keywords ("job-canceled-by-operator"), and who cancelled it
+// when the network says (the user's name as the server gives job owners).
+struct JobEnd {
+  QString id;
+  QString status;
+  QStringList stateReasons;
+  QString cancelledBy;
+
+  bool operator==(const JobEnd&) const = default;
+};
+
 // A print queue as the network reports it; names and the server are NDS paths.
 struct QueueState {
   QString fullName;  // the network's own spelling of the queue's path
@@ -50,6 +62,9 @@ struct QueueState {
   QString stateMessage;
   QStringList alerts;
   std::vector<Supply> supplies;
+  // How the jobs that left the queue lately ended, oldest first, as far as the network knows:
+  // a job that left without one here ended in a way no one can tell.
+  std::vector<JobEnd> endedJobs;
 
   bool operator==(const QueueState&) const = default;
 };

@@ -167,7 +167,7 @@ network::QueueState SimNetwork::Queue(const QString& path, network::Reading) {
   const Located found = Locate(path);
   const SimQueue& queue = *found.queue;
   return {network::FormatNdsPath(found.canonical), found.canonical.parts.last(), queue.description,
-          queue.hostServer, queue.paused, queue.accepting, queue.stateReasons, {}, {}, queue.supplies};
+          queue.hostServer, queue.paused, queue.accepting, queue.stateReasons, {}, {}, queue.supplies, queue.endedJobs};
 }
 
 network::JobsRead SimNetwork::Jobs(const QString& queue, network::Reading) {

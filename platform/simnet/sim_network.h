@@ -20,6 +20,7 @@ struct SimQueue {
   std::vector<network::Job> jobs;
   QStringList stateReasons;
   std::vector<network::Supply> supplies;
+  std::vector<network::JobEnd> endedJobs;  // how the jobs that left lately ended, oldest first
 };
 
 struct SimObject {

@@ -47,6 +47,10 @@ void LiveNetwork::Serve(SimQueue& queue) {
     if (job->status != kPrinting) continue;
     if (--remaining_[job->id] <= 0) {
       remaining_.erase(job->id);
+      // A few endings are told, the latest.
+      constexpr std::size_t kEndingsTold = 8;
+      if (queue.endedJobs.size() >= kEndingsTold) queue.endedJobs.erase(queue.endedJobs.begin());
+      queue.endedJobs.push_back({job->id, network::status::kCompleted, {QStringLiteral("job-completed-successfully")}, {}});
       queue.jobs.erase(job);
     }
     return;

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMinuteMs = 60000;
@@ -47,6 +49,7 @@ void AttentionNotices::Read(const network::QueueState& state, const network::Job
     ReadJobs(queue, state, *jobs);
     queue.jobs = jobs;
   }
+  Settle(queue, state);
 }
 
 // One notice per reason that needs attention, and per low supply, while it lasts. A reason of a
@@ -104,23 +107,23 @@ void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, 
              Body(state, QStringLiteral("give your password to print it.")), ui::Urgency::Normal);
     else if (wordBefore == QLatin1String("held for authentication"))
       Cleared(key, QStringLiteral("Your job %1 is no longer held").arg(job.description), Body(state, {}));
-    if (job.status == network::status::kAborted || job.status == network::status::kCancelled ||
-        job.status == network::status::kCompleted)
-      JobEnded(state, job);
+    if (Ended(job)) JobEnded(state, job);
   }
-  // A job that left the list ended: printed when it was printing, stopped when it was stopping;
-  // one that left from waiting was taken away, by its owner as far as anyone can tell.
+  // A job that left the list ended as the network says, or was cancelled when it was last seen
+  // stopping. Otherwise its end is told once the network knows it; a job that was printing may
+  // as well have been aborted, so it is never taken for printed.
   for (const auto& [id, job] : queue.ownJobs) {
     if (own.count(id)) continue;
     const QString word = network::JobStatusWord(job);
-    if (word == QLatin1String("stopping") || word.startsWith(QLatin1String("cancelled"))) {
-      network::Job ended = job;
-      ended.status = network::status::kCancelled;
-      JobEnded(state, ended);
-    } else if (network::StateOfStatus(job.status) == network::JobState::Printing) {
-      network::Job ended = job;
-      ended.status = network::status::kCompleted;
-      JobEnded(state, ended);
+    if (!Ended(job) && !Settled(state, job)) {
+      if (word == QLatin1String("stopping") || word.startsWith(QLatin1String("cancelled"))) {
+        network::Job ended = job;
+        ended.status = network::status::kCancelled;
+        JobEnded(state, ended);
+      } else {
+        queue.unsettled.push_back(job);
+        if (queue.unsettled.size() > kMostUnsettled) queue.unsettled.pop_front();
+      }
     }
     const QString held = Key(state, QStringLiteral("job:") + id);
     if (sent_.remove(held)) notices_.Withdraw(held);
@@ -129,8 +132,32 @@ void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, 
   queue.ownJobs = std::move(own);
 }
 
+bool AttentionNotices::Ended(const network::Job& job) {
+  return job.status == network::status::kAborted || job.status == network::status::kCancelled ||
+         job.status == network::status::kCompleted;
+}
+
+// Tells the job's end when the network says how it ended.
+bool AttentionNotices::Settled(const network::QueueState& state, const network::Job& job) {
+  const auto end = std::find_if(state.endedJobs.begin(), state.endedJobs.end(),
+                                [&](const network::JobEnd& ended) { return ended.id == job.id; });
+  if (end == state.endedJobs.end()) return false;
+  network::Job ended = job;
+  ended.status = end->status;
+  ended.stateReasons = end->stateReasons;
+  JobEnded(state, ended, end->cancelledBy);
+  return true;
+}
+
+// Jobs that left without their end known are told when a later read knows it.
+void AttentionNotices::Settle(Queue& queue, const network::QueueState& state) {
+  queue.unsettled.erase(std::remove_if(queue.unsettled.begin(), queue.unsettled.end(),
+                                       [&](const network::Job& job) { return Settled(state, job); }),
+                        queue.unsettled.end());
+}
+
 // A job's end is told once and never replaced.
-void AttentionNotices::JobEnded(const network::QueueState& state, const network::Job& job) {
+void AttentionNotices::JobEnded(const network::QueueState& state, const network::Job& job, const QString& cancelledBy) {
   const QString key = Key(state, QStringLiteral("ended:") + job.id);
   const auto told = qScopeGuard([&] {
     sent_.remove(key);
@@ -142,10 +169,13 @@ void AttentionNotices::JobEnded(const network::QueueState& state, const network:
   } else if (job.status == network::status::kAborted) {
     Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description),
            Body(state, state.stateMessage), ui::Urgency::Critical);
-  } else if (!job.stateReasons.contains(QLatin1String("job-canceled-by-user"))) {
-    // Cancelled by its owner is what the owner did; by anyone else, news.
+  } else if (cancelledBy.isEmpty() ? !job.stateReasons.contains(QLatin1String("job-canceled-by-user"))
+                                    : cancelledBy != user_) {
+    // Cancelled by its owner is what the owner did; by anyone else, news. A server may say "by
+    // its user" of anyone and name who only beside it.
     Notice(key, QStringLiteral("Your job %1 was cancelled").arg(job.description),
-           Body(state, network::JobStatusWord(job)), ui::Urgency::Normal);
+           Body(state, cancelledBy.isEmpty() ? network::JobStatusWord(job) : QStringLiteral("cancelled by ") + cancelledBy),
+           ui::Urgency::Normal);
   }
 }
 

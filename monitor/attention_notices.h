@@ -37,11 +37,17 @@ class AttentionNotices : public QObject {
     network::JobsRead jobs;
     QSet<QString> attention;                   // keys of what needs attention now
     std::map<QString, network::Job> ownJobs;   // by id, as last read
+    std::deque<network::Job> unsettled;        // left the list, how they ended not known yet
   };
+  static constexpr std::size_t kMostUnsettled = 16;
 
   void ReadPrinter(Queue& queue, const network::QueueState& state);
   void ReadJobs(Queue& queue, const network::QueueState& state, const std::vector<network::Job>& jobs);
-  void JobEnded(const network::QueueState& state, const network::Job& job);
+  // `cancelledBy`: who cancelled it, when the network says.
+  void JobEnded(const network::QueueState& state, const network::Job& job, const QString& cancelledBy = {});
+  static bool Ended(const network::Job& job);
+  bool Settled(const network::QueueState& state, const network::Job& job);
+  void Settle(Queue& queue, const network::QueueState& state);
   // A new notice, unless too many came this minute: then it is summed up.
   void Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency);
   void Cleared(const QString& key, const QString& summary, const QString& body);

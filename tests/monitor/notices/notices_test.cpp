@@ -53,8 +53,9 @@ class DesktopNotices : public ::testing::Test {
     ASSERT_TRUE(service && service->Serve());
     service->Forget();
     QString why;
-    ASSERT_TRUE(server.Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
+    ASSERT_TRUE(server.Start(Policy(), &why)) << why.toStdString();
   }
+  virtual CupsdServer::Policy Policy() const { return CupsdServer::Policy::Open; }
   void TearDown() override {
     main.reset();
     chosen.reset();
@@ -183,6 +184,73 @@ TEST_F(DesktopNotices, AnOwnJobThatPrintedIsNoticedQuietly) {
   ASSERT_TRUE(PassUntil([&] { return Noticed("Your job Report has printed").has_value(); })) << AllSummaries().toStdString();
   EXPECT_EQ(Noticed("Your job Report has printed")->urgency, 0);
 }
+
+// The end of an own job that was printing, on a server that lists only the jobs not yet ended:
+// told as it ended, from the server's events or, on a server that refuses subscriptions, asked
+// of the server once the job has left; never taken for printed.
+struct CupsdEndCase {
+  const char* name;
+  CupsdServer::Policy policy;
+  QStringList steps;          // the backend's, after its "wait"
+  const char* errorPolicy;    // the printer's, when it is not the usual one
+  const char* cancelledBy;    // who cancels the job while it prints ("me": its owner); none: it goes on
+  const char* noticed;        // none: nothing is said of its end
+  int urgency;
+};
+
+class OwnJobEnds : public DesktopNotices, public ::testing::WithParamInterface<CupsdEndCase> {
+ protected:
+  CupsdServer::Policy Policy() const override { return GetParam().policy; }
+};
+
+TEST_P(OwnJobEnds, AreNoticedAsTheyEnded) {
+  const CupsdEndCase& row = GetParam();
+  ASSERT_TRUE(server.AddTestPrinter("P1", QStringList{"wait"} + row.steps));
+  if (row.errorPolicy) server.Run("lpadmin", {"-p", "P1", "-o", QStringLiteral("printer-error-policy=") + row.errorPolicy});
+  Watch({"P1"});
+  const QString id = server.Submit("P1", "Report");
+  ASSERT_FALSE(id.isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return JobDescription(0, 0) == "printing"; })) << JobDescription(0, 0).toStdString();
+  if (!row.cancelledBy) server.Proceed("P1");
+  else if (row.cancelledBy == std::string_view("me")) server.Run("cancel", {"P1-" + id});
+  else server.Run("cancel", {"-U", row.cancelledBy, "P1-" + id});
+  if (row.noticed) {
+    ASSERT_TRUE(PassUntil([&] { return Noticed(row.noticed).has_value(); })) << AllSummaries().toStdString();
+    EXPECT_EQ(Noticed(row.noticed)->urgency, row.urgency);
+  }
+  // Told once, and nothing else said of it.
+  ASSERT_TRUE(PassUntil([&] { return main->TreeView1->TopNode(0)->childCount() == 0; }));
+  PassUntil([] { return false; }, 1500);
+  const auto notices = service->Notices();
+  const auto told = std::count_if(notices.begin(), notices.end(),
+                                  [](const NoticeCall& call) { return call.summary.startsWith("Your job Report"); });
+  EXPECT_EQ(told, row.noticed ? 1 : 0) << AllSummaries().toStdString();
+  if (!row.noticed || std::string_view(row.noticed) != "Your job Report has printed") {
+    EXPECT_FALSE(Noticed("has printed")) << AllSummaries().toStdString();
+  }
+  // The server is asked after the job's end only when no event told it, and once.
+  const QStringList operations = server.LoggedOperations();
+  EXPECT_LE(operations.count("Get-Job-Attributes"), row.policy == CupsdServer::Policy::NoSubscriptions ? 1 : 0)
+      << operations.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OwnJobEnds,
+    ::testing::Values(
+        CupsdEndCase{"AbortedByTheBackend", CupsdServer::Policy::Open, {"exit 1"}, "abort-job", nullptr,
+                     "Your job Report was aborted", 2},
+        CupsdEndCase{"CancelledBySomeoneElse", CupsdServer::Policy::Open, {}, nullptr, "someone",
+                     "Your job Report was cancelled", 1},
+        CupsdEndCase{"CancelledByItsOwner", CupsdServer::Policy::Open, {}, nullptr, "me", nullptr, 0},
+        CupsdEndCase{"PrintedWithoutEvents", CupsdServer::Policy::NoSubscriptions, {}, nullptr, nullptr,
+                     "Your job Report has printed", 0},
+        CupsdEndCase{"AbortedWithoutEvents", CupsdServer::Policy::NoSubscriptions, {"exit 1"}, "abort-job", nullptr,
+                     "Your job Report was aborted", 2},
+        // Such a server marks a job cancelled by anyone as cancelled by its user: it could be the
+        // user's own doing, so nothing is said.
+        CupsdEndCase{"CancelledBySomeoneElseWithoutEvents", CupsdServer::Policy::NoSubscriptions, {}, nullptr,
+                     "someone", nullptr, 0}),
+    testing_support::RowName());
 
 TEST_F(DesktopNotices, AnOwnJobHeldForAuthenticationIsNoticedAndHeard) {
   ASSERT_TRUE(server.AddTestPrinter("P1", {"exit 2"}));

@@ -109,4 +109,59 @@ TEST(EventAnswer, ValuesOfTheWrongTypeCountAsNotSent) {
   EXPECT_EQ(cursor.next, 2);
 }
 
+// How a job ended, from its job event: its state and reasons, and who cancelled it as a CUPS
+// server words it in the event's text. An event of a job that has not ended tells no end.
+struct EndRow {
+  const char* name;
+  const char* event;
+  std::optional<int> state;  // none: sent as text, no number
+  const char* reason;
+  const char* text;
+  const char* status;       // none: no end
+  const char* cancelledBy;
+};
+
+class JobEndEvents : public ::testing::TestWithParam<EndRow> {};
+
+TEST_P(JobEndEvents, TellHowTheJobEnded) {
+  const EndRow& row = GetParam();
+  Answer answer(ippNew(), &ippDelete);
+  ippAddSeparator(answer.get());
+  ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number", 1);
+  ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event", nullptr, row.event);
+  ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_TEXT, "notify-text", nullptr, row.text);
+  ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_URI, "notify-printer-uri", nullptr, kQ2);
+  ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id", 7);
+  if (row.state) ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state", *row.state);
+  else ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_TEXT, "job-state", nullptr, "aborted");
+  ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "job-state-reasons", nullptr, row.reason);
+  ipp::EventCursor cursor;
+  const ipp::EventsRead read = ipp::ReadEvents(answer.get(), cursor);
+  if (!row.status) {
+    EXPECT_TRUE(read.changes.ended.empty());
+    return;
+  }
+  ASSERT_EQ(read.changes.ended.count("q2"), 1U);
+  const std::vector<network::JobEnd> ended = read.changes.ended.at("q2");
+  ASSERT_EQ(ended.size(), 1U);
+  EXPECT_EQ(ended[0], (network::JobEnd{"7", row.status, {row.reason}, row.cancelledBy}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, JobEndEvents,
+    ::testing::Values(
+        EndRow{"Printed", "job-completed", IPP_JSTATE_COMPLETED, "job-completed-successfully", "Job completed.",
+               "Completed", ""},
+        EndRow{"Aborted", "job-completed", IPP_JSTATE_ABORTED, "aborted-by-system", "Job stopped.", "Aborted", ""},
+        EndRow{"CancelledByANamedUser", "job-completed", IPP_JSTATE_CANCELED, "job-canceled-by-user",
+               "Job canceled by \"jsmith\".", "Cancelled", "jsmith"},
+        EndRow{"CancelledWithoutAName", "job-completed", IPP_JSTATE_CANCELED, "job-canceled-by-user",
+               "Job canceled by user.", "Cancelled", ""},
+        EndRow{"AStateChangeToAnEndedState", "job-state-changed", IPP_JSTATE_ABORTED, "aborted-by-system", "",
+               "Aborted", ""},
+        EndRow{"StillPrintingIsNoEnd", "job-state-changed", IPP_JSTATE_PROCESSING, "job-printing", "", nullptr, ""},
+        EndRow{"AStateAsTextIsNoEnd", "job-completed", std::nullopt, "aborted-by-system", "", nullptr, ""},
+        EndRow{"APrinterEventTellsNoEnd", "printer-state-changed", IPP_JSTATE_ABORTED, "none", "", nullptr, ""}),
+    testing_support::RowName());
+
 }  // namespace

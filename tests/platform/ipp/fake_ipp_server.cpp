@@ -173,6 +173,7 @@ struct FakeIppServer::Subscription {
     const char* name;
     std::string printerUri;
     int job;  // 0 for a printer's event
+    int jobState;
   };
   Clock::time_point expires;
   std::string userData;   // notify-user-data, as the subscriber gave it
@@ -258,23 +259,23 @@ int FakeIppServer::AddJob(int queue, int server) {
   const int id = site.nextJob++;
   printer.jobs.push_back(id);
   printer.answer.reset();
-  Notify(site, printer, "job-created", id);
+  Notify(site, printer, "job-created", id, IPP_JSTATE_HELD);
   return id;
 }
 
-void FakeIppServer::RemoveJob(int id, int queue, int server) {
+void FakeIppServer::RemoveJob(int id, int queue, int server, int endState) {
   std::lock_guard lock(mutex_);
   Site& site = *sites_.at(static_cast<std::size_t>(server));
   Printer& printer = site.printers.at(static_cast<std::size_t>(queue));
   printer.jobs.erase(std::remove(printer.jobs.begin(), printer.jobs.end(), id), printer.jobs.end());
   printer.answer.reset();
-  Notify(site, printer, "job-completed", id);
+  Notify(site, printer, "job-completed", id, endState);
 }
 
-void FakeIppServer::Notify(Site& site, const Printer& printer, const char* event, int job) {
+void FakeIppServer::Notify(Site& site, const Printer& printer, const char* event, int job, int jobState) {
   if (misbehaving_ && behaviour_.events == Events::Stop) return;
   for (auto& [id, subscription] : site.subscriptions) {
-    subscription.events.push_back({subscription.next++, event, site.PrinterUri(printer), job});
+    subscription.events.push_back({subscription.next++, event, site.PrinterUri(printer), job, jobState});
     if (subscription.events.size() > kKeptEvents) subscription.events.pop_front();
   }
 }
@@ -579,7 +580,7 @@ bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) 
   Subscription& subscription = found->second;
   if (fault == Events::Flood)
     for (int i = 0; i < kFloodEvents; ++i) {
-      subscription.events.push_back({subscription.next++, "printer-state-changed", site.PrinterUri(site.printers.front()), 0});
+      subscription.events.push_back({subscription.next++, "printer-state-changed", site.PrinterUri(site.printers.front()), 0, 0});
       if (subscription.events.size() > kKeptEvents) subscription.events.pop_front();
     }
   switch (fault) {
@@ -609,8 +610,7 @@ bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) 
     ippAddString(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_URI, "notify-printer-uri", nullptr, event.printerUri.c_str());
     if (event.job) {
       ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id", event.job);
-      ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state",
-                    std::string(event.name) == "job-completed" ? IPP_JSTATE_COMPLETED : IPP_JSTATE_HELD);
+      ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state", event.jobState);
     }
   }
   // A server that lost its numbers starts them again.

@@ -95,9 +95,10 @@ class FakeIppServer : public LoopbackServer {
   int LiveSubscriptions(int server = 0) const;
 
   // Changes the jobs of a printer (by index) of a server, as another user would: each makes an
-  // event. AddJob gives the new job's id.
+  // event. AddJob gives the new job's id; a job removed ends in `endState` (its job-completed
+  // event says so).
   int AddJob(int queue = 0, int server = 0);
-  void RemoveJob(int id, int queue = 0, int server = 0);
+  void RemoveJob(int id, int queue = 0, int server = 0, int endState = IPP_JSTATE_COMPLETED);
 
   // The name of a printer, by index: "P1" on a server of one, else "Q1", "Q2", ...
   std::string QueueName(int queue) const;
@@ -116,7 +117,7 @@ class FakeIppServer : public LoopbackServer {
   void AnswerPrinter(ipp_t* request, ipp_t* answer, Site& site);
   void AnswerJobs(Client& client, ipp_t* request, int id, bool misbehaving);
   void Send(Client& client);
-  void Notify(Site& site, const Printer& printer, const char* event, int job);
+  void Notify(Site& site, const Printer& printer, const char* event, int job, int jobState = 0);
 
   Behaviour behaviour_;
   std::atomic<bool> misbehaving_;

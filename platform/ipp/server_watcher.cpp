@@ -393,6 +393,8 @@ void ServerWatcher::AskEndings() {
     std::optional<network::JobEnd> end;
     try {
       end = ReadJobEnding(connection_, places_.Find(connection_, NameOf(key)), id.toInt());
+    } catch (const PasswordFailure&) {
+      // A server that keeps its ended jobs to itself: the queue's reads are no worse for it.
     } catch (const TransportFailure&) {
       throw;
     } catch (const network::Failure&) {

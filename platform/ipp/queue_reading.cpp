@@ -96,7 +96,9 @@ std::optional<network::JobEnd> ReadJobEnding(IppConnection& server, const QueueP
                 static_cast<int>(std::size(wanted)), nullptr, wanted);
   const Answer answer = server.Exchange(std::move(request), queue.Resource("/"));
   if (!answer.Succeeded()) return std::nullopt;
-  return ReadJobEnd(answer.message.get());
+  std::optional<network::JobEnd> end = ReadJobEnd(answer.message.get());
+  // An answer about another job says nothing of this one.
+  return end && end->id == QString::number(id) ? end : std::nullopt;
 }
 
 }  // namespace ipp

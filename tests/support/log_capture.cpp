@@ -2,17 +2,21 @@
 
 #include <QLoggingCategory>
 
-#include <atomic>
-
 namespace testing_support {
 namespace {
 
-std::atomic<LogCapture*> current = nullptr;
+// The capture that records, held while a line is recorded: a line another thread writes as the
+// capture ends is either recorded before it ends or not at all.
+QMutex recording;
+LogCapture* current = nullptr;
 
 }  // namespace
 
 LogCapture::LogCapture(const QString& rules) {
-  current = this;
+  {
+    const QMutexLocker lock(&recording);
+    current = this;
+  }
   previous_ = qInstallMessageHandler(&LogCapture::Record);
   QLoggingCategory::setFilterRules(rules);
 }
@@ -20,19 +24,25 @@ LogCapture::LogCapture(const QString& rules) {
 LogCapture::~LogCapture() {
   QLoggingCategory::setFilterRules({});
   qInstallMessageHandler(previous_);
+  const QMutexLocker lock(&recording);
   current = nullptr;
 }
 
 void LogCapture::Record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  LogCapture* capture = current;
-  if (!capture) return;
-  const QLatin1String category(context.category ? context.category : "");
-  if (!category.startsWith(QLatin1String("spoolwarden."))) {
-    if (capture->previous_) capture->previous_(type, context, message);
-    return;
+  QtMessageHandler previous = nullptr;
+  {
+    const QMutexLocker held(&recording);
+    LogCapture* capture = current;
+    if (!capture) return;
+    const QLatin1String category(context.category ? context.category : "");
+    if (category.startsWith(QLatin1String("spoolwarden."))) {
+      const QMutexLocker lock(&capture->mutex_);
+      capture->lines_ << category + QStringLiteral(": ") + message;
+      return;
+    }
+    previous = capture->previous_;
   }
-  const QMutexLocker lock(&capture->mutex_);
-  capture->lines_ << category + QStringLiteral(": ") + message;
+  if (previous) previous(type, context, message);
 }
 
 QStringList LogCapture::Lines() const {

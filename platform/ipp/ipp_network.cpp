@@ -158,55 +158,18 @@ QueuePlace IppNetwork::Offering(const Located& at, IppConnection& connection, ip
   return queue;
 }
 
-template <typename Read>
-auto IppNetwork::FirstRead(const Located& at, network::Reading reading, Read read) {
-  // A read as now waits for the server as long as it must; a first read of a server that has just
-  // failed to answer fails at once, so that its queues cost one wait in all.
-  if (const auto why = at.server.watcher.Unreachable(); why && reading == network::Reading::Kept)
-    throw TransportFailure(*why);
-  const quint64 ticket = at.server.watcher.Ticket();
-  try {
-    return std::make_pair(at.server.Worker().Run(read), ticket);
-  } catch (const PasswordFailure&) {
-    throw;  // the server is there
-  } catch (const TransportFailure& failure) {
-    at.server.watcher.NoteUnreachable(failure.Message());
-    throw;
-  }
-}
-
-void IppNetwork::BringUpToDate(const Located& at, IppConnection& connection, const QueuePlace& queue,
-                               bool printerToo) {
-  ServerWatcher& watcher = at.server.watcher;
-  try {
-    if (printerToo) {
-      const quint64 ticket = watcher.Ticket();
-      watcher.KeepState(at.printer, ReadPrinter(connection, queue), ticket);
-    }
-    const quint64 ticket = watcher.Ticket();
-    watcher.KeepJobs(at.printer, ReadQueueJobs(connection, queue), ticket);
-  } catch (const Failure&) {
-    // The command was carried out; the watcher's next look at the server tells the rest.
-  }
-}
-
 network::QueueState IppNetwork::Queue(const QString& path, network::Reading reading) {
   const Located at = Locate(path);
-  if (reading == network::Reading::Kept)
-    if (auto kept = at.server.watcher.State(at.printer)) return std::move(*kept);
-  auto [state, ticket] =
-      FirstRead(at, reading, [&](IppConnection& connection) { return ReadPrinter(connection, Place(at, connection)); });
-  at.server.watcher.Watch(at.printer, state, ticket);
-  return state;
+  return at.server.watcher.Queue(at.printer, reading, [&] {
+    return at.server.Worker().Run([&](IppConnection& connection) { return ReadPrinter(connection, Place(at, connection)); });
+  });
 }
 
 network::JobsRead IppNetwork::Jobs(const QString& queue, network::Reading reading) {
   const Located at = Locate(queue);
-  if (reading == network::Reading::Kept)
-    if (auto kept = at.server.watcher.Jobs(at.printer)) return std::move(*kept);
-  auto [jobs, ticket] =
-      FirstRead(at, reading, [&](IppConnection& connection) { return ReadQueueJobs(connection, Place(at, connection)); });
-  return at.server.watcher.KeepJobs(at.printer, std::move(jobs), ticket);
+  return at.server.watcher.Jobs(at.printer, reading, [&] {
+    return at.server.Worker().Run([&](IppConnection& connection) { return ReadQueueJobs(connection, Place(at, connection)); });
+  });
 }
 
 void IppNetwork::Freshen(std::chrono::milliseconds nextPass) {
@@ -248,7 +211,7 @@ void IppNetwork::RemoveJob(const QString& queue, const QString& id) {
     const QueuePlace place = Offering(at, connection, IPP_OP_CANCEL_JOB);
     const Answer answer = CancelJob(connection, place, job);
     if (!answer.Succeeded()) throw Failure(answer.text);
-    BringUpToDate(at, connection, place, false);
+    at.server.watcher.KeepAfterCommand(connection, at.printer, place, false);
   });
 }
 
@@ -266,7 +229,7 @@ void IppNetwork::RemoveAllJobs(const QString& queue) {
         if (!answer.Succeeded() && !AlreadyEnded(answer.status)) throw Failure(answer.text);
       }
     }
-    BringUpToDate(at, connection, place, false);
+    at.server.watcher.KeepAfterCommand(connection, at.printer, place, false);
   });
 }
 
@@ -288,7 +251,7 @@ bool IppNetwork::JobCommand(const QString& queue, const QString& id, ipp_op_t op
     // The server says "not possible" for a job that is not held, finished or otherwise unfit.
     if (answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE) return false;
     if (!answer.Succeeded()) throw Failure(answer.text);
-    BringUpToDate(at, connection, place, false);
+    at.server.watcher.KeepAfterCommand(connection, at.printer, place, false);
     return true;
   });
 }
@@ -315,7 +278,7 @@ void IppNetwork::MoveJob(const QString& queue, const QString& id, const QString&
       ippAddInteger(set.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", change.priority);
       connection.Send(std::move(set), place.Resource("/jobs/"));
     }
-    BringUpToDate(at, connection, place, false);
+    at.server.watcher.KeepAfterCommand(connection, at.printer, place, false);
   });
 }
 
@@ -326,7 +289,7 @@ void IppNetwork::SwitchPrinter(const QString& queue, ipp_op_t operation, bool (*
     if (!place.Offers(operation) && done(ReadPrinter(connection, place))) return;
     Require(place, operation);
     connection.Send(connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
-    BringUpToDate(at, connection, place, true);
+    at.server.watcher.KeepAfterCommand(connection, at.printer, place, true);
   });
 }
 

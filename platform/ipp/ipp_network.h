@@ -20,12 +20,10 @@ namespace ipp {
 // configured servers are trees: a path that names any other tree is refused, so that nothing
 // makes the program reach a host the user did not configure.
 //
-// Reads of a queue take what the server's watcher keeps and never wait for the server, except
-// the first read of a queue, which asks the server and starts watching it, and the reads of a
-// command, which ask for the queue as it is now (network::Reading::AsNow). Commands, first reads
-// and browsing run on the server's request worker while the window's thread waits with its event
-// loop running; after a command the queue is read again, so that the next read shows what the
-// command did.
+// Reads of a queue go through the server's watcher, which says what a kept read, a first read
+// and a read as now are. Commands, first reads and browsing run on the server's request worker
+// while the window's thread waits with its event loop running; after a command the watcher reads
+// the queue again, so that the next read shows what the command did.
 class IppNetwork : public network::PrintNetwork, public CatchingUp {
  public:
   explicit IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines = {}, Pacing pacing = {});
@@ -77,11 +75,6 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   // Where the queue is on its server; with a command, only when the queue offers it.
   static QueuePlace Place(const Located& at, IppConnection& connection);
   static QueuePlace Offering(const Located& at, IppConnection& connection, ipp_op_t operation);
-  // A read of a queue that the watcher cannot answer: a first read, or a read as the queue is now.
-  template <typename Read>
-  auto FirstRead(const Located& at, network::Reading reading, Read read);
-  // Reads the queue again after a command, and its own state too when the command changed it.
-  static void BringUpToDate(const Located& at, IppConnection& connection, const QueuePlace& queue, bool printerToo);
   // The queue's jobs as it orders them.
   static std::vector<QueuedJob> Order(IppConnection& connection, const QueuePlace& queue);
   static Answer CancelJob(IppConnection& connection, const QueuePlace& queue, int id);

@@ -73,7 +73,53 @@ std::optional<QString> ServerWatcher::TakeFailure(std::map<QString, Kept>::itera
   return why;
 }
 
-std::optional<network::QueueState> ServerWatcher::State(const QString& printer) {
+template <typename Ask>
+auto ServerWatcher::Asked(network::Reading reading, const Ask& ask) {
+  // A read as now waits for the server as long as it must.
+  if (const auto why = Unreachable(); why && reading == network::Reading::Kept) throw TransportFailure(*why);
+  const quint64 ticket = Ticket();
+  try {
+    return std::make_pair(ask(), ticket);
+  } catch (const PasswordFailure&) {
+    throw;  // the server is there
+  } catch (const TransportFailure& failure) {
+    NoteUnreachable(failure.Message());
+    throw;
+  }
+}
+
+network::QueueState ServerWatcher::Queue(const QString& printer, network::Reading reading,
+                                         const std::function<network::QueueState()>& ask) {
+  if (reading == network::Reading::Kept)
+    if (auto kept = KeptState(printer)) return std::move(*kept);
+  auto [state, ticket] = Asked(reading, ask);
+  Watch(printer, state, ticket);
+  return state;
+}
+
+network::JobsRead ServerWatcher::Jobs(const QString& printer, network::Reading reading,
+                                      const std::function<std::vector<network::Job>()>& ask) {
+  if (reading == network::Reading::Kept)
+    if (auto kept = KeptJobs(printer)) return std::move(*kept);
+  auto [jobs, ticket] = Asked(reading, ask);
+  return KeepJobs(printer, std::move(jobs), ticket);
+}
+
+void ServerWatcher::KeepAfterCommand(IppConnection& connection, const QString& printer, const QueuePlace& queue,
+                                     bool stateToo) {
+  try {
+    if (stateToo) {
+      const quint64 ticket = Ticket();
+      KeepState(printer, ReadPrinter(connection, queue), ticket);
+    }
+    const quint64 ticket = Ticket();
+    KeepJobs(printer, ReadQueueJobs(connection, queue), ticket);
+  } catch (const network::Failure&) {
+    // The next look at the server tells the rest.
+  }
+}
+
+std::optional<network::QueueState> ServerWatcher::KeptState(const QString& printer) {
   const std::lock_guard lock(mutex_);
   const auto kept = queues_.find(Key(printer));
   if (kept == queues_.end()) return std::nullopt;
@@ -83,7 +129,7 @@ std::optional<network::QueueState> ServerWatcher::State(const QString& printer) 
   return state;
 }
 
-std::optional<network::JobsRead> ServerWatcher::Jobs(const QString& printer) {
+std::optional<network::JobsRead> ServerWatcher::KeptJobs(const QString& printer) {
   const std::lock_guard lock(mutex_);
   const auto kept = queues_.find(Key(printer));
   if (kept == queues_.end()) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -64,19 +65,20 @@ class ServerWatcher : public CatchingUp {
   void Stop();
   void LeaveBy(Clock::time_point until);
 
-  // The latest of a watched queue; none when it is not watched. A queue whose latest read failed
-  // raises that failure, once: then it is no longer watched.
-  std::optional<network::QueueState> State(const QString& printer);
-  std::optional<network::JobsRead> Jobs(const QString& printer);
-
-  // Reads begun after a ticket was taken are newer than reads begun before it.
-  quint64 Ticket();
-  // Watches the queue from now on, with the state a read begun at `ticket` found.
-  void Watch(const QString& printer, network::QueueState state, quint64 ticket);
-  // Keeps what a read begun at `ticket` found of a watched queue, unless something newer is kept.
-  void KeepState(const QString& printer, network::QueueState state, quint64 ticket);
-  // Gives the read kept now (that one when the queue is not watched).
-  network::JobsRead KeepJobs(const QString& printer, std::vector<network::Job> jobs, quint64 ticket);
+  // The window's reads of a queue. A kept read gives what is kept of a watched queue; a queue
+  // whose latest read failed raises that failure, once, and is no longer watched. What is not kept
+  // (a first read), and any read as now, `ask` reads from the server on the window's request
+  // worker; what it finds is kept unless something newer is, and a first read of the state starts
+  // watching the queue. A kept read of a server that has just failed to answer fails at once, so
+  // that the queues of a start-up on it cost one wait in all.
+  network::QueueState Queue(const QString& printer, network::Reading reading,
+                            const std::function<network::QueueState()>& ask);
+  network::JobsRead Jobs(const QString& printer, network::Reading reading,
+                         const std::function<std::vector<network::Job>()>& ask);
+  // After a command on the queue, what it changed, read over the command's own connection: the
+  // queue's jobs, and its state too when `stateToo`. The command was carried out whatever this
+  // read meets.
+  void KeepAfterCommand(IppConnection& connection, const QString& printer, const QueuePlace& queue, bool stateToo);
   // Stops watching the queue: nothing of it is kept or asked any more.
   void Forget(const QString& printer);
 
@@ -96,6 +98,21 @@ class ServerWatcher : public CatchingUp {
   void CatchUp() override;
 
  private:
+  // What is kept of a watched queue; none when it is not watched.
+  std::optional<network::QueueState> KeptState(const QString& printer);
+  std::optional<network::JobsRead> KeptJobs(const QString& printer);
+  // Runs a read of the window's, with the ticket taken as it began.
+  template <typename Ask>
+  auto Asked(network::Reading reading, const Ask& ask);
+  // Reads begun after a ticket was taken are newer than reads begun before it.
+  quint64 Ticket();
+  // Watches the queue from now on, with the state a read begun at `ticket` found.
+  void Watch(const QString& printer, network::QueueState state, quint64 ticket);
+  // Keeps what a read begun at `ticket` found of a watched queue, unless something newer is kept.
+  void KeepState(const QString& printer, network::QueueState state, quint64 ticket);
+  // Gives the read kept now (that one when the queue is not watched).
+  network::JobsRead KeepJobs(const QString& printer, std::vector<network::Job> jobs, quint64 ticket);
+
   struct Kept {
     QString name;  // the server's spelling, once known
     std::optional<network::QueueState> state;

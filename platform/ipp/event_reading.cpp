@@ -7,7 +7,6 @@
 #include "text/shown_text.h"
 
 #include <QRegularExpression>
-
 #include <QUrl>
 
 #include <optional>

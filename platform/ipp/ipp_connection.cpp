@@ -1,7 +1,7 @@
 #include "platform/ipp/ipp_connection.h"
 
+#include "platform/ipp/failure_wording.h"
 #include "platform/ipp/socket_deadlines.h"
-#include "text/safe_text.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,36 +28,6 @@ constexpr qsizetype kLongestAnswer = 64 * 1024 * 1024;
 constexpr double kWaitSeconds = 0.25;
 
 QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
-
-// A text of libcups or of the system as a cause, unless it says nothing: then `otherwise`.
-QString Said(const char* text, const QString& otherwise) {
-  const QString said = text::SafeText(Local(text).trimmed());
-  if (said.isEmpty() || said == QLatin1String("Success") || said == QLatin1String("Unknown") ||
-      said.startsWith(QLatin1String("Unknown error")))
-    return otherwise;
-  return said;
-}
-
-// What a failed call on the connection met, named by what happened.
-QString CauseOf(int error) {
-  switch (error) {
-    case 0:
-    case EPIPE: return QStringLiteral("the server closed the connection");
-    case ECONNRESET: return QStringLiteral("the server reset the connection");
-    case ECONNREFUSED: return QStringLiteral("the server refused the connection");
-    // What libcups gives for a connection refused, or reset as soon as it was taken.
-    case EHOSTDOWN: return QStringLiteral("the connection was refused or reset");
-    case ETIMEDOUT: return QStringLiteral("the connection timed out");
-    default: return Said(std::strerror(error), QStringLiteral("system error %1").arg(error));
-  }
-}
-
-// An HTTP status other than success, with its number: the server's word for it may be unknown.
-QString HttpCause(http_status_t status) {
-  const QString word = Said(httpStatus(status), {});
-  return word.isEmpty() ? QStringLiteral("HTTP status %1").arg(static_cast<int>(status))
-                        : QStringLiteral("HTTP status %1, %2").arg(static_cast<int>(status)).arg(word);
-}
 
 // The queue, job or server a request is about, as its printer-uri or job-uri names it; else the
 // resource it goes to (a list of the server's queues).
@@ -137,34 +106,26 @@ void IppConnection::Connect() {
                        address_.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, 0,
                        nullptr);
   if (!http_)
-    throw TransportFailure(QStringLiteral("The print server %1 cannot be found: %2")
-                               .arg(address_.tree, Said(cupsLastErrorString(), QStringLiteral("its name has no address"))));
+    throw TransportFailure(NotFoundText(address_.tree, Said(cupsLastErrorString(), QStringLiteral("its name has no address"))));
   httpSetTimeout(http_, kWaitSeconds, &IppConnection::OnTimeout, this);
-  timedOut_ = false;
   AllowAnswer(deadlines_.connectMs / 1000.0);
   if (httpReconnect2(http_, deadlines_.connectMs, &cancelConnect_) != 0) {
     const int error = httpError(http_);
     Disconnect();
-    if (Ended()) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
-    if (error == ETIMEDOUT || timedOut_)
-      throw TransportFailure(QStringLiteral("The print server %1 did not answer within %2 seconds.")
-                                 .arg(address_.tree)
-                                 .arg(deadlines_.connectMs / 1000.0));
-    // libcups gives "Host is down" for a refused or reset connection too (see CauseOf).
-    throw TransportFailure(QStringLiteral("The print server %1 refuses connections or is not running (%2).")
-                               .arg(address_.tree, CauseOf(error)));
+    if (Ended()) throw TransportFailure(EndedText(address_.tree));
+    throw TransportFailure(UnreachableText(address_.tree, error, exchange_->timedOut, deadlines_.connectMs));
   }
 }
 
 bool IppConnection::Reconnect(bool encrypted) {
   if (httpReconnect2(http_, deadlines_.connectMs, &cancelConnect_) != 0) {
-    failure_ = CauseOf(httpError(http_));
+    exchange_->failure = CauseOf(httpError(http_));
     return false;
   }
   Guard();
   if (encrypted && !httpIsEncrypted(http_) && httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
-    ending_ = Ending::NotEncrypted;
-    failure_ = Said(cupsLastErrorString(), QStringLiteral("no encryption was agreed"));
+    exchange_->ending = Ending::NotEncrypted;
+    exchange_->failure = Said(cupsLastErrorString(), QStringLiteral("no encryption was agreed"));
     return false;
   }
   return true;
@@ -201,11 +162,11 @@ void IppConnection::EndWait() {
   SocketDeadlines::Instance().CutNow(guard_);
 }
 
-bool IppConnection::Ended() const { return interrupted_ || endings_ != endingsAtStart_; }
+bool IppConnection::Ended() const { return interrupted_ || endings_ != exchange_->endingsAtStart; }
 
 void IppConnection::AllowAnswer(double seconds) {
-  allowedSeconds_ = seconds;
-  deadline_.setPreciseRemainingTime(0, static_cast<qint64>(seconds * 1e9));
+  exchange_->allowedSeconds = seconds;
+  exchange_->deadline.setPreciseRemainingTime(0, static_cast<qint64>(seconds * 1e9));
   Guard();
 }
 
@@ -213,7 +174,7 @@ void IppConnection::Guard() {
   Unguard();
   const int fd = http_ ? httpGetFd(http_) : -1;
   if (fd < 0) return;
-  guard_ = SocketDeadlines::Instance().Arm(fd, deadline_);
+  guard_ = SocketDeadlines::Instance().Arm(fd, exchange_->deadline);
   // An interruption that came before the guard was armed.
   if (Ended()) SocketDeadlines::Instance().CutNow(guard_);
 }
@@ -221,13 +182,16 @@ void IppConnection::Guard() {
 void IppConnection::Unguard() { SocketDeadlines::Instance().Disarm(guard_.exchange(0)); }
 
 bool IppConnection::Overdue() {
-  if (Ended() || deadline_.hasExpired()) timedOut_ = true;
-  return timedOut_;
+  if (Ended() || exchange_->deadline.hasExpired()) exchange_->timedOut = true;
+  return exchange_->timedOut;
 }
 
 // libcups asks only after a silence: a server that keeps sending is cut off by the checks of
-// Overdue while the answer is read.
-int IppConnection::OnTimeout(http_t*, void* self) { return static_cast<IppConnection*>(self)->Overdue() ? 0 : 1; }
+// Overdue while the answer is read. It asks only while an exchange is under way.
+int IppConnection::OnTimeout(http_t*, void* self) {
+  auto& connection = *static_cast<IppConnection*>(self);
+  return connection.exchange_ && !connection.Overdue() ? 1 : 0;
+}
 
 // libcups would read the answer attribute by attribute, each a few bytes taken from the socket by
 // a wait and a receive of its own: tens of thousands for a queue of 500 jobs. The answer is read
@@ -239,7 +203,7 @@ ipp_t* IppConnection::ReadAnswer() {
   const bool announced = length && *length;
   const long long announcedLength = announced ? std::strtoll(length, nullptr, 10) : 0;
   if (announcedLength > kLongestAnswer) {
-    failure_ = tooLong;
+    exchange_->failure = tooLong;
     return nullptr;
   }
   QByteArray body;
@@ -249,17 +213,17 @@ ipp_t* IppConnection::ReadAnswer() {
   while ((got = httpRead2(http_, chunk.data(), chunk.size())) > 0) {
     if (Overdue()) return nullptr;
     if (body.size() + got > kLongestAnswer) {
-      failure_ = tooLong;
+      exchange_->failure = tooLong;
       return nullptr;
     }
     body.append(chunk.data(), got);
   }
-  if (got < 0 || timedOut_) {
-    failure_ = CauseOf(httpError(http_));
+  if (got < 0 || exchange_->timedOut) {
+    exchange_->failure = CauseOf(httpError(http_));
     return nullptr;
   }
   if (announced && body.size() < announcedLength) {
-    failure_ = QStringLiteral("the answer broke off after %1 of its %2 bytes").arg(body.size()).arg(announcedLength);
+    exchange_->failure = QStringLiteral("the answer broke off after %1 of its %2 bytes").arg(body.size()).arg(announcedLength);
     return nullptr;
   }
   MemoryReader reader{body.constData(), body.size()};
@@ -268,7 +232,7 @@ ipp_t* IppConnection::ReadAnswer() {
   while ((state = ippReadIO(&reader, ReadFromMemory, 1, nullptr, answer)) != IPP_STATE_DATA)
     if (state == IPP_STATE_ERROR) {
       ippDelete(answer);
-      failure_ = QStringLiteral("the answer is not IPP");
+      exchange_->failure = QStringLiteral("the answer is not IPP");
       return nullptr;
     }
   return answer;
@@ -276,7 +240,7 @@ ipp_t* IppConnection::ReadAnswer() {
 
 ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
   for (;;) {
-    challenged_ = false;
+    exchange_->challenged = false;
     ippSetState(request.get(), IPP_STATE_IDLE);
     http_status_t status = cupsSendRequest(http_, request.get(), resource, ippLength(request.get()));
     QuickAck();
@@ -291,75 +255,65 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
       continue;
     }
     // The server asked for a password, after the request or while it was being sent.
-    if (status != HTTP_STATUS_UNAUTHORIZED && !challenged_) {
+    if (status != HTTP_STATUS_UNAUTHORIZED && !exchange_->challenged) {
       // libcups gives 503 of its own when the connection broke and could not be made again: no
       // status the server sent.
       const bool sent = status != HTTP_STATUS_ERROR && httpGetStatus(http_) == status;
-      failure_ = sent ? HttpCause(status) : CauseOf(httpError(http_));
+      exchange_->failure = sent ? HttpCause(status) : CauseOf(httpError(http_));
       return nullptr;
     }
-    if (!AnswerChallenge()) return nullptr;
+    const PasswordSources sources{address_.tree, credentials_.get(), asker_, deadlines_.passwordCheckSeconds};
+    if (!AnswerChallenge(*exchange_, *this, sources)) return nullptr;
   }
 }
 
+// A password never outlives its request on the connection.
+void IppConnection::ForgetCredentials() {
+  if (http_) httpSetAuthString(http_, nullptr, nullptr);
+}
+
+// libcups would answer a challenge itself: it sends each password twice (once more after the
+// server refused it) and keeps it for the connection's later requests. It is told that there is
+// none, and the challenge is answered by AnswerChallenge instead.
+const char* IppConnection::OnPassword(const char*, http_t*, const char*, const char*, void* self) {
+  auto& connection = *static_cast<IppConnection*>(self);
+  if (connection.exchange_) connection.exchange_->challenged = true;
+  return nullptr;
+}
+
 void IppConnection::FailTransport() {
-  const QString cause = failure_.isEmpty() ? QStringLiteral("no cause was found") : failure_;
   const http_status_t status = httpGetStatus(http_);
   Disconnect();
-  if (Ended()) throw TransportFailure(QStringLiteral("The wait for %1 was ended.").arg(address_.tree));
-  switch (ending_) {
-    case Ending::NotAsked:
-      throw PasswordFailure(QStringLiteral("The print server %1 shows its queues only after a password.").arg(address_.tree));
-    case Ending::Cancelled:
-      throw PasswordFailure(QStringLiteral("No password was given for the print server %1.").arg(address_.tree));
-    case Ending::Refused:
-      throw PasswordFailure(QStringLiteral("The print server %1 refused the password %2 times.")
-                                 .arg(address_.tree)
-                                 .arg(passwordAttempts_));
-    case Ending::KeptRefused:
-      throw PasswordFailure(QStringLiteral("The print server %1 no longer takes the password given for reading "
-                                           "its queues.").arg(address_.tree));
-    case Ending::PasswordNotEncrypted:
-      throw TransportFailure(QStringLiteral("The print server %1 asks for a password but cannot encrypt the "
-                                            "connection (%2); a password is never sent unencrypted to another "
-                                            "machine.").arg(address_.tree, cause));
-    case Ending::NotEncrypted:
-      throw TransportFailure(QStringLiteral("The print server %1 asks for an encrypted connection but cannot "
-                                            "make one (%2).").arg(address_.tree, cause));
-    case Ending::UnknownScheme:
-      throw TransportFailure(QStringLiteral("The print server %1 asks for a password in a way this program "
-                                            "does not know: %2").arg(address_.tree, cause));
-    case Ending::None: break;
+  if (Ended()) throw TransportFailure(EndedText(address_.tree));
+  const WordedFailure failure = NoAnswerFailure(address_.tree, *exchange_, status);
+  switch (failure.kind) {
+    case WordedFailure::Kind::Password: throw PasswordFailure(failure.text);
+    case WordedFailure::Kind::HttpRefusal: throw HttpRefusal(failure.text, status);
+    case WordedFailure::Kind::Transport: break;
   }
-  if (timedOut_)
-    throw TransportFailure(QStringLiteral("The print server %1 stopped answering: no answer within %2 seconds.")
-                               .arg(address_.tree)
-                               .arg(allowedSeconds_));
-  if (status >= HTTP_STATUS_BAD_REQUEST)
-    throw HttpRefusal(QStringLiteral("The print server %1 refused the request: %2").arg(address_.tree, cause), status);
-  throw TransportFailure(QStringLiteral("The print server %1 did not answer: %2").arg(address_.tree, cause));
+  throw TransportFailure(failure.text);
 }
 
 Answer IppConnection::Exchange(IppMessage request, const char* resource, double answerSeconds, Passwords passwords) {
   const ipp_op_t operation = ippGetOperation(request.get());
   QElapsedTimer taken;
   taken.start();
+  ExchangeState exchange;
   // Only an end of a wait that comes from now on ends this request's.
-  endingsAtStart_ = endings_;
+  exchange.endingsAtStart = endings_;
+  exchange.mayAsk = waiter_ == Waiter::Window && passwords == Passwords::Asked;
+  exchange.reading = IsRead(operation);
+  exchange.offeredUser = user_;
+  exchange_ = &exchange;
+  const struct Over {
+    ExchangeState*& current;
+    ~Over() { current = nullptr; }
+  } over{exchange_};
   if (!interrupted_) std::atomic_ref<int>(cancelConnect_).store(0);
   if (http_ && Stale()) Disconnect();
   if (!http_) Connect();
   cupsSetUser(user_.c_str());
   cupsSetPasswordCB2(&IppConnection::OnPassword, this);
-  mayAsk_ = waiter_ == Waiter::Window && passwords == Passwords::Asked;
-  reading_ = IsRead(operation);
-  sentKept_ = false;
-  given_.reset();
-  passwordAttempts_ = 0;
-  offeredUser_ = user_;
-  ending_ = Ending::None;
-  timedOut_ = false;
-  failure_.clear();
   // The answer's bound starts once the server is reached: the request's whole wait stays within
   // the connection's bound and the answer's.
   AllowAnswer(answerSeconds > 0 ? answerSeconds : deadlines_.answerSeconds);
@@ -369,7 +323,8 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   Unguard();
   // A socket shut down at the deadline ends the wait as if the server had closed it.
   if (!answer.message) Overdue();
-  if (!answer.message && timedOut_) failure_ = QStringLiteral("nothing within %1 seconds").arg(allowedSeconds_);
+  if (!answer.message && exchange.timedOut)
+    exchange.failure = QStringLiteral("nothing within %1 seconds").arg(exchange.allowedSeconds);
   ForgetCredentials();
   if (answer.message) {
     answer.status = ippGetStatusCode(answer.message.get());
@@ -379,7 +334,7 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   }
   // The operation, what it is about, its server and how it ended; never what the request carried.
   // Successes are routine, told only when asked for.
-  const QString outcome = answer.message ? Local(ippErrorString(answer.status)) : "no answer, " + failure_;
+  const QString outcome = answer.message ? Local(ippErrorString(answer.status)) : "no answer, " + exchange.failure;
   if (answer.message && answer.Succeeded())
     qCDebug(IppLog).noquote() << ippOpString(operation) << "to" << address_.tree << target << "took" << taken.elapsed()
                               << "ms:" << outcome;
@@ -389,9 +344,8 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   if (!answer.message) FailTransport();
   // A name the user gave for a password stays this server's user; a password given for reading
   // is kept once the server took it.
-  user_ = offeredUser_;
-  if (given_ && credentials_) credentials_->Keep(std::move(*given_));
-  given_.reset();
+  user_ = exchange.offeredUser;
+  if (exchange.given && credentials_) credentials_->Keep(std::move(*exchange.given));
   return answer;
 }
 

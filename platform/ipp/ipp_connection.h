@@ -1,20 +1,18 @@
 #pragma once
 
+#include "platform/ipp/exchange_state.h"
+#include "platform/ipp/password_challenge.h"
 #include "platform/ipp/queue_place.h"
+#include "platform/ipp/read_credentials.h"
 #include "platform/ipp/server_list.h"
-#include "platform/network/password_prompt.h"
 #include "platform/network/print_network.h"
 
 #include <cups/cups.h>
 
-#include <QDeadlineTimer>
 #include <QString>
 
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 
 namespace ipp {
@@ -52,25 +50,6 @@ class PasswordFailure : public TransportFailure {
   using TransportFailure::TransportFailure;
 };
 
-// A password the user gave for reading one server's queues, kept in memory for the rest of the
-// run, so that the server's watcher and later reads can read too. It is never written, logged or
-// shown, and it is forgotten once the server refuses it.
-class ReadCredentials {
- public:
-  struct Given {
-    std::string user;
-    QByteArray basic;  // the Basic authorization value
-  };
-  void Keep(Given given);
-  std::optional<Given> Get();
-  // Forgets them, unless others were kept meanwhile.
-  void Forget(const QByteArray& basic);
-
- private:
-  std::mutex mutex_;
-  std::optional<Given> given_;
-};
-
 // A request the server refused over HTTP, before any IPP answer: some printers so refuse a request
 // to a resource they do not serve.
 class HttpRefusal : public TransportFailure {
@@ -100,7 +79,7 @@ struct Answer {
 // over an encrypted connection unless the server is on this machine, and forgotten when the
 // request ends; but one given for reading is kept in `credentials` (when there are any) and sent
 // with the later reads of every connection that shares them.
-class IppConnection {
+class IppConnection final : private ChallengedConnection {
  public:
   explicit IppConnection(ServerAddress address, Deadlines deadlines = {}, Waiter waiter = Waiter::Window,
                          std::shared_ptr<ReadCredentials> credentials = nullptr);
@@ -138,7 +117,7 @@ class IppConnection {
   void EndWait();
 
   // How the user is asked for a password: on the connection's own thread unless told otherwise.
-  using PasswordAsker = std::function<std::optional<network::PasswordAnswer>(const network::PasswordRequest&)>;
+  using PasswordAsker = ipp::PasswordAsker;
   void AskPasswordsThrough(PasswordAsker asker) { asker_ = std::move(asker); }
 
  private:
@@ -148,59 +127,36 @@ class IppConnection {
   void QuickAck();
   ipp_t* RoundTrip(IppMessage& request, const char* resource);
   ipp_t* ReadAnswer();
-  // After the server asked for a password: whether the request may go again, with credentials.
-  bool AnswerChallenge();
-  // Makes the connection again, encrypted when asked; false, with the cause, when it cannot.
-  bool Reconnect(bool encrypted);
-  bool OnThisMachine();
-  void ForgetCredentials();
   [[noreturn]] void FailTransport();
-  // Starts the bound of the answer now awaited, and has the socket shut down when it passes.
-  void AllowAnswer(double seconds);
+  void ForgetCredentials();
+  // What answering a password challenge takes of the connection.
+  http_t* Http() override { return http_; }
+  bool Reconnect(bool encrypted) override;
+  void AllowAnswer(double seconds) override;
+  void AwaitUser() override { Unguard(); }
+  // Has the socket shut down at the deadline of the answer now awaited.
   void Guard();
   void Unguard();
-  // Whether the wait must end now: interrupted or past the request's deadline. Marks the request
-  // as timed out then.
+  // Whether the wait must end now: ended or past the request's deadline. Marks the request as
+  // timed out then.
   bool Overdue();
+  bool Ended() const;
   static int OnTimeout(http_t* http, void* self);
   static const char* OnPassword(const char* prompt, http_t* http, const char* method,
                                 const char* resource, void* self);
-
-  // Why the current request got no answer, when the server asked for what the request cannot give:
-  // a password (not asked, cancelled, refused, unencrypted, asked in an unknown way) or encryption.
-  enum class Ending { None, NotAsked, Cancelled, Refused, KeptRefused, PasswordNotEncrypted, UnknownScheme, NotEncrypted };
-  // Sends the kept password for reading, once a request: none when there is none to send, false
-  // when the connection for it could not be made.
-  std::optional<bool> SendKeptCredentials();
-  static bool IsRead(ipp_op_t operation);
 
   ServerAddress address_;
   Deadlines deadlines_;
   Waiter waiter_;
   std::atomic<bool> interrupted_{false};
   std::atomic<int> endings_{0};  // ends of waits asked for so far
-  int endingsAtStart_ = 0;       // as many when the current request began
-  bool Ended() const;
-  int cancelConnect_ = 0;  // libcups' own cancel mark for a connection being made
+  int cancelConnect_ = 0;        // libcups' own cancel mark for a connection being made
   http_t* http_ = nullptr;
-  std::string user_;
+  std::string user_;  // the name requests carry: the local user's, or the one a password was given for
   std::shared_ptr<ReadCredentials> credentials_;
   PasswordAsker asker_;
-  // The current request's password questions.
-  bool mayAsk_ = true;
-  bool reading_ = false;            // a read, which may send and keep a password for reading
-  bool sentKept_ = false;           // the kept password went with this request
-  QByteArray keptSent_;             // which one, until the request ends
-  std::optional<ReadCredentials::Given> given_;  // given by the user for this read, until it is taken
-  int passwordAttempts_ = 0;
-  std::string offeredUser_;  // the name a password question offers
-  Ending ending_ = Ending::None;
-  bool challenged_ = false;  // libcups met a password challenge while sending
-  bool timedOut_ = false;
-  QString failure_;  // why the last round trip gave no answer
-  QDeadlineTimer deadline_;    // of the answer now awaited
+  ExchangeState* exchange_ = nullptr;  // what the request under way has met; its own, made by Exchange
   std::atomic<int> guard_{0};  // the socket's deadline, as SocketDeadlines armed it
-  double allowedSeconds_ = 0;  // its bound
 };
 
 }  // namespace ipp

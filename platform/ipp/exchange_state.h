@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/ipp/read_credentials.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace ipp {
+
+// Why a request got no answer when the server asked for what it cannot give: a password (not
+// asked, cancelled, refused, no longer taken, unencrypted, asked in an unknown way) or encryption.
+enum class Ending { None, NotAsked, Cancelled, Refused, KeptRefused, PasswordNotEncrypted, UnknownScheme, NotEncrypted };
+
+// What one exchange with a server has met, from its request to its answer. Each exchange has a
+// value of its own, made when it starts and gone when it ends: nothing of one request (a name
+// offered, a password's attempts, a cause) can reach the next.
+struct ExchangeState {
+  ExchangeState() = default;
+  ExchangeState(const ExchangeState&) = delete;
+  ExchangeState& operator=(const ExchangeState&) = delete;
+  ~ExchangeState() {
+    Wipe(keptSent);
+    if (given) Wipe(given->basic);
+  }
+
+  // Its password questions.
+  bool mayAsk = false;      // the user may be asked for a password
+  bool reading = false;     // a read, which may send the password kept for reading, and keep one
+  std::string offeredUser;  // the name a password question offers, and the one the answer gave
+  bool sentKept = false;    // the kept password went with this request
+  QByteArray keptSent;      // which one
+  std::optional<ReadCredentials::Given> given;  // given by the user for this read, kept once taken
+  int passwordAttempts = 0;
+  bool challenged = false;  // libcups met a password challenge while sending
+
+  // Its wait and how it ended.
+  int endingsAtStart = 0;     // the ends of waits asked for before it began: only later ones end it
+  QDeadlineTimer deadline;    // of the answer now awaited
+  double allowedSeconds = 0;  // its bound
+  bool timedOut = false;
+  Ending ending = Ending::None;
+  QString failure;  // why no answer came
+};
+
+}  // namespace ipp

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/ipp/exchange_state.h"
+
+#include <cups/http.h>
+
+#include <QString>
+
+namespace ipp {
+
+// How a request that failed is told: from what it met, without the connection, so that every
+// wording can be tried without a server.
+
+// A text of libcups or of the system as a cause, unless it says nothing: then `otherwise`.
+QString Said(const char* text, const QString& otherwise);
+// What a failed call on the connection met (an errno), named by what happened.
+QString CauseOf(int error);
+// An HTTP status other than success, with its number: the server's word for it may be unknown.
+QString HttpCause(http_status_t status);
+
+// A failure and its kind: the kind says which exception carries it.
+struct WordedFailure {
+  enum class Kind {
+    Transport,    // no answer came
+    Password,     // a password the request could not give
+    HttpRefusal,  // refused over HTTP before any IPP answer
+  };
+  Kind kind = Kind::Transport;
+  QString text;
+};
+
+// The wait for the server `tree` was ended from elsewhere (Close, a queue that left).
+QString EndedText(const QString& tree);
+// The server's name has no address; `reason` is the resolver's.
+QString NotFoundText(const QString& tree, const QString& reason);
+// The connection could not be made: `error` is what the socket met, `timedOut` whether the bound
+// of `connectMs` passed first.
+QString UnreachableText(const QString& tree, int error, bool timedOut, int connectMs);
+// A request that reached the server and got no answer: `status` is the HTTP status last read.
+WordedFailure NoAnswerFailure(const QString& tree, const ExchangeState& exchange, http_status_t status);
+
+}  // namespace ipp

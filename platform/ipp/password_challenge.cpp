@@ -1,0 +1,120 @@
+// How a request answers a server that asks for a password.
+
+#include "platform/ipp/password_challenge.h"
+
+#include "text/safe_text.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace ipp {
+namespace {
+
+constexpr int kPasswordAttempts = 3;
+
+// Whether a WWW-Authenticate value offers the Basic scheme (schemes and their parameters are
+// separated by commas; a scheme name stands first or after a comma).
+bool OffersBasic(const QByteArray& challenge) {
+  for (const QByteArray& part : challenge.split(','))
+    if (part.trimmed().toLower() == "basic" || part.trimmed().toLower().startsWith("basic ")) return true;
+  return false;
+}
+
+bool OnThisMachine(http_t* http) { return httpAddrLocalhost(httpGetAddress(http)) != 0; }
+
+// Makes the connection again for credentials: Basic credentials are the password itself, so to
+// another machine they go encrypted.
+bool ReconnectForCredentials(ExchangeState& exchange, ChallengedConnection& connection) {
+  if (connection.Reconnect(!OnThisMachine(connection.Http()))) return true;
+  if (exchange.ending == Ending::NotEncrypted) exchange.ending = Ending::PasswordNotEncrypted;
+  return false;
+}
+
+// Sends the kept password for reading, once a request: none when there is none to send, false
+// when the connection for it could not be made.
+std::optional<bool> SendKept(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
+  if (!exchange.reading || exchange.sentKept || !sources.kept) return std::nullopt;
+  std::optional<ReadCredentials::Given> kept = sources.kept->Get();
+  if (!kept) return std::nullopt;
+  exchange.sentKept = true;
+  if (!ReconnectForCredentials(exchange, connection)) {
+    Wipe(kept->basic);
+    return false;
+  }
+  exchange.offeredUser = kept->user;
+  exchange.keptSent = kept->basic;
+  httpSetAuthString(connection.Http(), "Basic", kept->basic.constData());
+  Wipe(kept->basic);
+  connection.AllowAnswer(sources.checkSeconds);
+  return true;
+}
+
+}  // namespace
+
+bool IsRead(ipp_op_t operation) {
+  switch (operation) {
+    case IPP_OP_GET_JOBS:
+    case IPP_OP_GET_JOB_ATTRIBUTES:
+    case IPP_OP_GET_PRINTER_ATTRIBUTES:
+    case IPP_OP_GET_PRINTERS:
+    case IPP_OP_CUPS_GET_PRINTERS:
+    case IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS:
+    case IPP_OP_GET_NOTIFICATIONS:
+    case IPP_OP_RENEW_SUBSCRIPTION:
+    case IPP_OP_CANCEL_SUBSCRIPTION: return true;
+    default: return false;
+  }
+}
+
+bool AnswerChallenge(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
+  const QByteArray challenge(httpGetField(connection.Http(), HTTP_FIELD_WWW_AUTHENTICATE));
+  if (exchange.sentKept && !exchange.keptSent.isEmpty()) {
+    // The kept password no longer does: it is not sent again.
+    sources.kept->Forget(exchange.keptSent);
+    Wipe(exchange.keptSent);
+    if (!exchange.mayAsk) {
+      exchange.ending = Ending::KeptRefused;
+      return false;
+    }
+  }
+  if (OffersBasic(challenge))
+    if (const std::optional<bool> sent = SendKept(exchange, connection, sources)) return *sent;
+  if (!exchange.mayAsk) {
+    exchange.ending = Ending::NotAsked;
+    return false;
+  }
+  if (!OffersBasic(challenge)) {
+    exchange.ending = Ending::UnknownScheme;
+    exchange.failure = challenge.isEmpty() ? QStringLiteral("it names no way")
+                                           : text::SafeText(QString::fromUtf8(challenge.left(200)));
+    return false;
+  }
+  if (exchange.passwordAttempts == kPasswordAttempts) {
+    exchange.ending = Ending::Refused;
+    return false;
+  }
+  // The request goes again on a new connection: the server may have stopped reading the refused
+  // one halfway.
+  if (!ReconnectForCredentials(exchange, connection)) return false;
+  ++exchange.passwordAttempts;
+  connection.AwaitUser();
+  const network::PasswordRequest question{QString::fromStdString(exchange.offeredUser), sources.tree,
+                                          exchange.passwordAttempts};
+  std::optional<network::PasswordAnswer> answer = sources.asker ? sources.asker(question) : network::AskPassword(question);
+  if (!answer) {
+    exchange.ending = Ending::Cancelled;
+    return false;
+  }
+  exchange.offeredUser = answer->user.toStdString();
+  QByteArray pair = answer->user.toUtf8() + ':' + answer->password.toUtf8();
+  QByteArray credentials = pair.toBase64();
+  httpSetAuthString(connection.Http(), "Basic", credentials.constData());
+  if (exchange.reading && sources.kept) exchange.given = ReadCredentials::Given{exchange.offeredUser, credentials};
+  Wipe(pair);
+  Wipe(credentials);
+  Wipe(answer->password);
+  connection.AllowAnswer(sources.checkSeconds);
+  return true;
+}
+
+}  // namespace ipp

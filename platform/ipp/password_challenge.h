@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/ipp/exchange_state.h"
+#include "platform/ipp/read_credentials.h"
+#include "platform/network/password_prompt.h"
+
+#include <cups/cups.h>
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ipp {
+
+// How the user is asked for a password.
+using PasswordAsker = std::function<std::optional<network::PasswordAnswer>(const network::PasswordRequest&)>;
+
+// What a request does, read or command: a read may send the password kept for reading, and keep
+// one the user gives; for a command a password is asked each time.
+bool IsRead(ipp_op_t operation);
+
+// What answering a challenge needs of the connection it came on.
+class ChallengedConnection {
+ public:
+  virtual http_t* Http() = 0;
+  // Makes the connection again, encrypted when asked; false, with the cause in the exchange, when
+  // it cannot.
+  virtual bool Reconnect(bool encrypted) = 0;
+  // Starts the bound of the answer now awaited; the time the user takes to answer is not the
+  // server's, and has none.
+  virtual void AllowAnswer(double seconds) = 0;
+  virtual void AwaitUser() = 0;
+
+ protected:
+  ~ChallengedConnection() = default;
+};
+
+// Where a password comes from, and how long the server may take to check it.
+struct PasswordSources {
+  const QString& tree;
+  ReadCredentials* kept;  // the password kept for reading this server, when there is one
+  const PasswordAsker& asker;  // the user, unless empty: then through the password prompt
+  double checkSeconds;
+};
+
+// After the server asked for a password: whether the request may go again, with credentials (the
+// kept password, or one the user gives, sent once per answer). When it may not, the exchange says
+// why.
+bool AnswerChallenge(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources);
+
+}  // namespace ipp

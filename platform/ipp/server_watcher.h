@@ -2,7 +2,9 @@
 
 #include "platform/ipp/catching_up.h"
 #include "platform/ipp/ipp_connection.h"
-#include "platform/ipp/job_endings.h"
+#include "platform/ipp/kept_queues.h"
+#include "platform/ipp/pacing.h"
+#include "platform/ipp/round_schedule.h"
 #include "platform/ipp/server_events.h"
 #include "platform/ipp/server_queues.h"
 #include "platform/ipp/window_wait.h"
@@ -11,28 +13,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
 
 namespace ipp {
-
-using Clock = std::chrono::steady_clock;
-
-// How a watcher spaces its requests.
-struct Pacing {
-  // Every watched queue is read whole at least this often, whatever the server's events say: a
-  // server whose events stop cannot leave the tree wrong for good.
-  std::chrono::milliseconds fullReadEvery = std::chrono::minutes(2);
-  // After a failure the next try waits this long, doubling up to the longest.
-  std::chrono::milliseconds firstBackOff = std::chrono::seconds(1);
-  std::chrono::milliseconds longestBackOff = std::chrono::seconds(30);
-  // A server that did not answer fails the window's first reads at once until the next update
-  // pass, at most this long, so that the queues of a start-up cost one wait in all.
-  std::chrono::milliseconds unreachableFor = std::chrono::seconds(10);
-};
 
 // Follows one print server on a thread of its own, over a connection of its own, and keeps the
 // latest state and jobs of exactly the queues the program shows there. The window's thread reads
@@ -113,53 +99,30 @@ class ServerWatcher : public CatchingUp {
   // Gives the read kept now (that one when the queue is not watched).
   network::JobsRead KeepJobs(const QString& printer, std::vector<network::Job> jobs, quint64 ticket);
 
-  struct Kept {
-    QString name;  // the server's spelling, once known
-    std::optional<network::QueueState> state;
-    network::JobsRead jobs;
-    std::optional<QString> failure;  // raised by the next read
-    quint64 stateTicket = 0, jobsTicket = 0, failureTicket = 0;
-    Clock::time_point wholeRead;  // the last read of both its state and its jobs
-    JobEndings endings;
-  };
   // What a round reads, by queue key.
   struct Work {
     std::set<QString> jobs, printers;
   };
 
   void Run();
-  // When the next round is due, with the lock held; none: only when asked for.
-  std::optional<Clock::time_point> NextRound() const;
-  std::chrono::milliseconds Lead() const;
   void Round();
-  Work Due(Clock::time_point now);
   void Follow(Work& work);
   void Read(const Work& work);
-  void KeepEndings(const Changes& changes);
   void AskEndings();
   void Fail(const TransportFailure& failure, quint64 ticket);
   void Leave();
-  void Keep(Kept& queue, network::QueueState state, quint64 ticket);
   void KeepFailure(const QString& key, const QString& why, quint64 ticket);
-  std::optional<QString> TakeFailure(std::map<QString, Kept>::iterator kept);
-  std::set<QString> Watched() const;
+  // With the lock held: a queue was dropped from what is kept.
+  void Dropped();
   QString NameOf(const QString& key);
 
   const Pacing pacing_;
   std::mutex mutex_;
   std::condition_variable wake_, caughtUp_;
-  std::map<QString, Kept> queues_;  // by printer name in lower case
-  quint64 tickets_ = 0;
-  // Rounds are numbered: the latest asked for, the one under way (0: none) and the latest done.
-  quint64 roundsAsked_ = 0, roundServed_ = 0, roundsDone_ = 0;
-  Clock::time_point roundBegan_;       // of the round under way
-  Clock::time_point lastRoundBegan_;   // of the latest round done, well or not
-  std::chrono::milliseconds lastRoundTook_{0};
-  std::optional<Clock::time_point> expectedPass_;
-  Clock::time_point restUntil_;        // after a failure
-  std::chrono::milliseconds rest_{0};  // the latest rest
-  Clock::time_point eventsRestUntil_;  // the event side's, after it failed
-  std::chrono::milliseconds eventsRest_{0};
+  // Used with the lock held.
+  KeptQueues kept_;
+  RoundSchedule rounds_;
+  BackOff eventsRest_;  // the event side's, after it failed
   bool stopping_ = false, stopped_ = false;
   std::optional<Clock::time_point> leaveBy_;
   bool polling_ = false;  // the server offers no subscriptions
@@ -169,7 +132,6 @@ class ServerWatcher : public CatchingUp {
 
   ServerQueues& places_;
   WindowWait& wait_;
-  const QString user_;  // as the requests name the program's user
   // The watcher's thread alone uses these.
   IppConnection connection_;
   ServerEvents events_;

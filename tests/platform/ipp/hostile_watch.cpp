@@ -114,7 +114,8 @@ void WatchHostileServer(const HostileCase& c) {
   FakeIppServer server(c.behaviour, c.from);
   const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
   network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
-      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, tree}}));
+      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, tree}}, ipp::Deadlines{},
+      c.pacing));
   ModalAnswerer answers;
   const MemoryGrowth memory;
   QElapsedTimer clock;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ipp/pacing.h"
 #include "tests/platform/ipp/fake_ipp_server.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ struct HostileCase {
   // The server takes no request at all by Close (it resets every one): the end of the
   // subscription cannot reach it, and its lease ends it instead.
   bool takesNothingAtClose = false;
+  // How the watcher spaces its requests: the program's own unless a row needs its intervals short.
+  ipp::Pacing pacing = {};
 };
 
 inline void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }

@@ -3,7 +3,7 @@
 // (see WatchHostileServer): a watcher paces its requests after failures, clamps the interval a
 // server asks for, keeps at most one subscription, reads sequence numbers without overflow, takes
 // numbers that go back or repeat for a lost subscription, and reads every queue in full at least
-// every 120 seconds whatever the events say.
+// once each interval of its pacing (two minutes in the program) whatever the events say.
 
 #include "tests/platform/ipp/hostile_watch.h"
 #include "tests/support/named_cases.h"
@@ -15,8 +15,14 @@ using Wire = FakeIppServer::Wire;
 using Events = FakeIppServer::Events;
 using From = FakeIppServer::From;
 
-// Bounded staleness: a queue is read in full within 120 seconds whatever its events say.
-constexpr int kStaleSeconds = 125;
+// Bounded staleness: a queue is read in full once each interval whatever its events say. The
+// interval is short here, so that a queue whose events stopped shows its jobs within it and a
+// pass, not never.
+ipp::Pacing FullReadsEvery3Seconds() {
+  ipp::Pacing pacing;
+  pacing.fullReadEvery = std::chrono::seconds(3);
+  return pacing;
+}
 
 using HostileWatchedServers = HostileServers;
 
@@ -35,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"LargestSequenceNumber", Subscribing(Events::LargestNumber)},
         HostileCase{"NumbersGoBack", Subscribing(Events::NumbersGoBack)},
         HostileCase{"NumbersRepeat", Subscribing(Events::NumbersRepeat)},
-        HostileCase{"EventsStopWhileJobsChange", Subscribing(Events::Stop), From::Start, nullptr, true, kStaleSeconds},
+        HostileCase{.name = "EventsStopWhileJobsChange",
+                    .behaviour = Subscribing(Events::Stop),
+                    .catchUpSeconds = 7,
+                    .pacing = FullReadsEvery3Seconds()},
         HostileCase{"FloodOfEvents", Subscribing(Events::Flood)},
         HostileCase{"TrickleAtStart", Subscribing(Events::Sound, Wire::Trickle), From::Start,
                     "stopped answering: no answer within 4 seconds\\."},

@@ -24,6 +24,14 @@ QString Key(const network::QueueState& state, const QString& what) { return stat
 QString QueueOf(const QString& key) { return key.section(QLatin1Char('\n'), 0, 0); }
 QString WhatOf(const QString& key) { return key.section(QLatin1Char('\n'), 1); }
 
+// Whether a cancelled job's reasons say that someone other than its owner cancelled it. A server
+// may say "by its user" of anyone and name who only beside it; a job it is still stopping
+// ("processing-to-stop-point") names no one yet. Either may be the owner's own doing.
+bool CancelledByOthers(const QStringList& reasons) {
+  return reasons.contains(QLatin1String("job-canceled-by-operator")) ||
+         reasons.contains(QLatin1String("job-canceled-at-device"));
+}
+
 QString Body(const network::QueueState& state, const QString& more) {
   return more.isEmpty() ? Where(state) + QLatin1Char('.') : Where(state) + QStringLiteral(": ") + more;
 }
@@ -169,10 +177,8 @@ void AttentionNotices::JobEnded(const network::QueueState& state, const network:
   } else if (job.status == network::status::kAborted) {
     Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description),
            Body(state, state.stateMessage), ui::Urgency::Critical);
-  } else if (cancelledBy.isEmpty() ? !job.stateReasons.contains(QLatin1String("job-canceled-by-user"))
-                                    : cancelledBy != user_) {
-    // Cancelled by its owner is what the owner did; by anyone else, news. A server may say "by
-    // its user" of anyone and name who only beside it.
+  } else if (cancelledBy.isEmpty() ? CancelledByOthers(job.stateReasons) : cancelledBy != user_) {
+    // Cancelled by its owner is what the owner did; by anyone else, news.
     Notice(key, QStringLiteral("Your job %1 was cancelled").arg(job.description),
            Body(state, cancelledBy.isEmpty() ? network::JobStatusWord(job) : QStringLiteral("cancelled by ") + cancelledBy),
            ui::Urgency::Normal);

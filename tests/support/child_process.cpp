@@ -1,10 +1,13 @@
 #include "tests/support/child_process.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -27,6 +30,13 @@ std::vector<char*> Pointers(const QStringList& strings, std::vector<QByteArray>&
   for (QByteArray& text : bytes) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// The folders a program is looked for in after PATH.
+constexpr const char* kServerToolFolders[] = {"/usr/sbin", "/sbin"};
+
+bool Executable(const QString& path) {
+  return !path.isEmpty() && access(QFile::encodeName(path).constData(), X_OK) == 0 && !QFileInfo(path).isDir();
 }
 
 constexpr int kStopMs = 10000, kKillMs = 5000;
@@ -64,8 +74,24 @@ struct SpawnSetup {
 
 }  // namespace
 
+QString FindProgram(const QString& name) {
+  if (name.contains(QLatin1Char('/'))) return Executable(name) ? name : QString();
+  QStringList folders = QString::fromLocal8Bit(qgetenv("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  for (const char* folder : kServerToolFolders) folders << QString::fromLatin1(folder);
+  for (const QString& folder : std::as_const(folders))
+    if (const QString path = folder + QLatin1Char('/') + name; Executable(path)) return path;
+  return {};
+}
+
 ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
                            const QProcessEnvironment& environment, const QByteArray& input, const QString& log) {
+  const QString path = FindProgram(program);
+  if (path.isEmpty()) {
+    why_ = program + QStringLiteral(": not found (looked in PATH, /usr/sbin and /sbin)");
+    // Said where every test's output shows it, whatever its caller makes of the failure.
+    std::fprintf(stderr, "%s\n", qPrintable(why_));
+    return;
+  }
   // The input goes through a socket, so that a child that ends without reading it raises no
   // SIGPIPE here.
   int in[2], out[2] = {-1, -1}, err[2] = {-1, -1};
@@ -80,12 +106,13 @@ ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
   }
   const QByteArray logPath = log.toLocal8Bit();  // alive until the spawn
   std::vector<QByteArray> argumentBytes, environmentBytes;
+  const QByteArray file = QFile::encodeName(path);
   const std::vector<char*> argv = Pointers(QStringList{program} + arguments, argumentBytes);
   const std::vector<char*> envp = Pointers(environment.toStringList(), environmentBytes);
   int error = 0;
   {
     const SpawnSetup setup(in[1], {out[1], err[1]}, logPath);
-    error = posix_spawnp(&pid_, argv[0], &setup.actions, &setup.attributes, argv.data(), envp.data());
+    error = posix_spawn(&pid_, file.constData(), &setup.actions, &setup.attributes, argv.data(), envp.data());
   }
   for (int end : {in[1], out[1], err[1]}) close(end);
   pipes_ = {out[0], err[0]};

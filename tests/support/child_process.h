@@ -11,6 +11,12 @@
 
 namespace testing_support {
 
+// Where a program the tests run is: a name with a slash stands for itself; any other is looked up
+// in PATH, then in /usr/sbin and /sbin, where the CUPS server tools (lpadmin, cupsenable, cupsd,
+// ippeveprinter) are installed and where a normal user's PATH does not look. Empty when it is in
+// none of them.
+QString FindProgram(const QString& name);
+
 // A program the tests run beside themselves (cupsd, ippeveprinter, the CUPS and IPP tools),
 // started by posix_spawn. Not QProcess: Qt starts a child by clone() sharing the parent's memory,
 // as vfork does, and ThreadSanitizer, taking that clone for a fork, does the child's bookkeeping
@@ -18,7 +24,7 @@ namespace testing_support {
 // locks undone. glibc's posix_spawn child makes system calls only.
 class ChildProcess {
  public:
-  // Starts `program`, looked up in PATH. `input` (small: it must fit a socket's buffer) is its
+  // Starts `program`, found by FindProgram. `input` (small: it must fit a socket's buffer) is its
   // whole standard input; what it writes is appended to the file `log` when one is named, else
   // kept for Output().
   ChildProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,

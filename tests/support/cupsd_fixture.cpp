@@ -197,11 +197,12 @@ QString CupsdServer::Run(const QString& tool, const QStringList& arguments, int*
   return RunProgram(tool, arguments, environment, {}, exitCode);
 }
 
-bool CupsdServer::AddPrinter(const QString& name, const QString& info) {
+bool CupsdServer::AddPrinter(const QString& name, const QString& info, QString* why) {
   int exitCode = 0;
   QStringList arguments{"-p", name, "-E", "-v", "file:///dev/null"};
   if (!info.isEmpty()) arguments << "-D" << info;
-  Run(QStringLiteral("lpadmin"), arguments, &exitCode);
+  const QString said = Run(QStringLiteral("lpadmin"), arguments, &exitCode);
+  if (why) *why = said;
   return exitCode == 0;
 }
 

@@ -44,8 +44,9 @@ class CupsdServer {
   // Runs a CUPS command (lp, lpstat, lpadmin, cancel, cupsenable, ...) against this server; gives
   // its standard output, and its exit code in `exitCode`.
   QString Run(const QString& tool, const QStringList& arguments, int* exitCode = nullptr) const;
-  // A printer whose output is thrown away; false when lpadmin refused it.
-  bool AddPrinter(const QString& name, const QString& info = {});
+  // A printer whose output is thrown away; false when lpadmin refused it, with what it said in
+  // `why` when one is given.
+  bool AddPrinter(const QString& name, const QString& info = {}, QString* why = nullptr);
   // Submits a job that stays queued (held); gives its job-id, empty when lp failed.
   QString SubmitHeld(const QString& printer, const QString& title);
   // Submits a job to be printed at once, with lp's `options`; gives its job-id, empty when lp

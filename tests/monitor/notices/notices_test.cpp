@@ -246,8 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "Your job Report has printed", 0},
         CupsdEndCase{"AbortedWithoutEvents", CupsdServer::Policy::NoSubscriptions, {"exit 1"}, "abort-job", nullptr,
                      "Your job Report was aborted", 2},
-        // Such a server marks a job cancelled by anyone as cancelled by its user: it could be the
-        // user's own doing, so nothing is said.
+        // Such a server marks a job cancelled by anyone as cancelled by its user, and a job asked
+        // after while it still stops it, as cupsd run by a normal user does for a while (it
+        // signals the backend alone, not its process group as it does as root), names no one at
+        // all: either could be the user's own doing, so nothing is said.
         CupsdEndCase{"CancelledBySomeoneElseWithoutEvents", CupsdServer::Policy::NoSubscriptions, {}, nullptr,
                      "someone", nullptr, 0}),
     testing_support::RowName());
@@ -383,7 +385,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"OwnJobCancelledByAnOperator", true, "Cancelled", {"job-canceled-by-operator"},
                               "Your job Report was cancelled", 1},
                       EndCase{"OwnJobPrinted", true, "Completed", {}, "Your job Report has printed", 0},
+                      EndCase{"OwnJobCancelledAtThePrinter", true, "Cancelled", {"job-canceled-at-device"},
+                              "Your job Report was cancelled", 1},
                       EndCase{"OwnJobCancelledByItsOwner", true, "Cancelled", {"job-canceled-by-user"}, nullptr, 0},
+                      // Asked while the server still stops it, a job says nothing yet of who cancelled it.
+                      EndCase{"OwnJobCancelledStillStopping", true, "Cancelled", {"processing-to-stop-point"}, nullptr, 0},
+                      EndCase{"OwnJobCancelledByNoOneNamed", true, "Cancelled", {}, nullptr, 0},
                       EndCase{"AnotherUsersJobAborted", false, "Aborted", {"aborted-by-system"}, nullptr, 0}),
     testing_support::RowName());
 

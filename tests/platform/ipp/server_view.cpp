@@ -40,8 +40,8 @@ bool StartWithStoppedPrinters(CupsdServer& server, CupsdServer::Policy policy, c
   // Printers are made under the open policy; the stock one would ask lpadmin for a password.
   if (!server.Start(CupsdServer::Policy::Open, why)) return false;
   for (const QString& printer : printers) {
-    if (!server.AddPrinter(printer, printer + " printer")) {
-      *why = "lpadmin refused " + printer;
+    if (QString said; !server.AddPrinter(printer, printer + " printer", &said)) {
+      *why = "lpadmin did not add " + printer + ": " + said;
       return false;
     }
     server.Run(QStringLiteral("cupsdisable"), {printer});

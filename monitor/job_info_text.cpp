@@ -7,14 +7,15 @@
 namespace {
 
 // The separator a locale writes after the first field of one of its formats: the character
-// behind the first run of one field letter, quotes skipped; `fallback` when there is none.
+// behind the first run of one field letter, quotes skipped; `fallback` when there is none. A blank
+// is none: it stands between words, as in the C locale's "d MMM yyyy", not between numbers.
 QString SeparatorOf(const QString& format, QLatin1String fieldLetters, QChar fallback) {
   qsizetype at = 0;
   while (at < format.size() && !QString(fieldLetters).contains(format.at(at))) ++at;
   if (at == format.size()) return QString(fallback);
   const QChar field = format.at(at);
   while (at < format.size() && (format.at(at) == field || format.at(at) == QLatin1Char('\''))) ++at;
-  if (at == format.size() || format.at(at).isLetter()) return QString(fallback);
+  if (at == format.size() || format.at(at).isLetter() || format.at(at).isSpace()) return QString(fallback);
   return QString(format.at(at));
 }
 

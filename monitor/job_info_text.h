@@ -9,7 +9,8 @@
 #include <QString>
 
 // A job's entry time as "dd/mm/yy hh:nn:ss", every field of two digits, with the locale's own
-// date and time separators in place of "/" and ":". An unknown time gives the empty text.
+// date and time separators in place of "/" and ":" where the locale has them (the C and POSIX
+// locales have none for dates). An unknown time gives the empty text.
 QString EntryTimeText(const QDateTime& entry, const QLocale& locale);
 
 // The six lines of a job's information, separated by "\r\n", read from the job in the order

@@ -313,6 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"de_DE", QDateTime(QDate(2005, 3, 4), QTime(0, 0, 1)), "04.03.05 00:00:01"},
                       EntryCase{"fi_FI", QDateTime(QDate(1999, 11, 30), QTime(13, 7, 9)), "30.11.99 13.07.09"},
                       EntryCase{"nl_NL", QDateTime(QDate(2000, 10, 10), QTime(10, 10, 10)), "10-10-00 10:10:10"},
+                      // What QLocale::system() is under LC_ALL=C or LC_ALL=POSIX.
+                      EntryCase{"C", QDateTime(QDate(2026, 12, 31), QTime(8, 0, 59)), "31/12/26 08:00:59"},
+                      EntryCase{"POSIX", QDateTime(QDate(2026, 12, 31), QTime(8, 0, 59)), "31/12/26 08:00:59"},
                       EntryCase{"en_GB", QDateTime(), ""}),
     [](const ::testing::TestParamInfo<EntryCase>& p) {
       return std::string(p.param.locale) + (p.param.entry.isValid() ? "" : "_NoEntryTime");

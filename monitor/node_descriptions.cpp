@@ -3,6 +3,8 @@
 #include "platform/network/job_status.h"
 #include "platform/network/state_reasons.h"
 
+#include <algorithm>
+
 QString JobNodeDescription(const QString& status, const QString& statusWord) {
   if (!statusWord.isEmpty()) return statusWord;
   switch (network::StateOfStatus(status)) {
@@ -20,6 +22,16 @@ QStringList QueueReasonPhrases(const network::QueueState& state) {
   for (const network::Supply& supply : state.supplies)
     if (network::SupplyLow(supply)) phrases << network::SupplyPhrase(supply);
   return phrases;
+}
+
+ui::Tone QueueTone(const network::QueueState& state) {
+  ui::Tone tone = ui::Tone::Plain;
+  for (const network::Reason& reason : network::PrinterReasons(state)) {
+    if (reason.severity == network::Severity::Error) return ui::Tone::Error;
+    if (reason.severity == network::Severity::Warning) tone = ui::Tone::Warning;
+  }
+  const auto low = std::any_of(state.supplies.begin(), state.supplies.end(), network::SupplyLow);
+  return low ? ui::Tone::Warning : tone;
 }
 
 QString QueueNodeDescription(bool paused, bool acceptsJobs, const QStringList& reasons, int jobs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/network/print_network.h"
+#include "platform/ui/tree_view.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,11 @@ QString JobNodeDescription(const QString& status, const QString& statusWord = {}
 // Why a printer is as it is, in words: its reasons and its low supplies ("out of paper", "Black
 // toner low (5%)").
 QStringList QueueReasonPhrases(const network::QueueState& state);
+
+// The tone of a queue's text: an error's while one of its printer's reasons is an error, else a
+// warning's while one is a warning or a supply is low; plain otherwise. A reason that only reports
+// leaves it plain, the printer's stop too: the picture and the words say those.
+ui::Tone QueueTone(const network::QueueState& state);
 
 // Whether a queue is paused, closed to new jobs, why, and how many jobs it has, as "paused, out of
 // paper, 3 jobs"; an open queue without jobs is "no jobs".

@@ -163,6 +163,7 @@ void TMain::ShowQueueState(TTreeNode* queueNode, const QueueRead& read) {
   const TQueueNodeData& queue = *QueueData(queueNode);
   queueNode->SetDescription(QueueNodeDescription(read.paused, read.acceptsJobs, QueueReasonPhrases(NWQ->State()),
                                                  queueNode->childCount()));
+  queueNode->SetTone(QueueTone(NWQ->State()));
   if (queue.Expanded) {
     if (queueNode->childCount() > 0 && !queueNode->isExpanded()) queueNode->setExpanded(true);
     queueNode->SetText(queue.DisplayName);

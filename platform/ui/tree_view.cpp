@@ -15,6 +15,7 @@ namespace {
 std::uint64_t created_nodes = 0;
 
 constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kToneRole = Qt::UserRole + 2;
 
 // Paints each node's picture from the tree's image list by its index, and gives the hit test the
 // same item layout it paints with.
@@ -23,6 +24,9 @@ class TTreeDelegate : public QStyledItemDelegate {
   explicit TTreeDelegate(TTreeView& tree) : QStyledItemDelegate(&tree), tree_(tree) {}
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The colour is the palette's of the moment, so that it follows a change of theme.
+    if (const auto tone = static_cast<Tone>(index.data(kToneRole).toInt()); tone != Tone::Plain)
+      option->palette.setColor(QPalette::Text, ToneColour(tone, option->palette));
     const QVariant image = index.data(kImageRole);
     if (!image.isValid()) return;
     const int at = image.toInt();
@@ -37,6 +41,16 @@ class TTreeDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+QColor ToneColour(Tone tone, const QPalette& palette) {
+  const bool darkBase = palette.color(QPalette::Base).lightness() < 128;
+  switch (tone) {
+    case Tone::Error: return darkBase ? QColor(255, 110, 110) : QColor(192, 0, 0);
+    case Tone::Warning: return darkBase ? QColor(240, 180, 60) : QColor(150, 90, 0);
+    case Tone::Plain: break;
+  }
+  return palette.color(QPalette::Text);
+}
 
 TTreeNode::TTreeNode()
     : QTreeWidgetItem(QTreeWidgetItem::UserType), life_(std::make_shared<Life>(Life{this, nullptr})) {
@@ -101,6 +115,12 @@ void TTreeNode::SetDescription(const QString& description) {
   if (description == description_) return;
   description_ = description;
   setData(0, Qt::AccessibleDescriptionRole, description);
+}
+
+void TTreeNode::SetTone(Tone tone) {
+  if (tone == tone_) return;
+  tone_ = tone;
+  setData(0, kToneRole, static_cast<int>(tone));
 }
 
 TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {

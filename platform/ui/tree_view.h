@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QFlags>
+#include <QPalette>
 #include <QTreeWidget>
 
 #include <any>
@@ -9,6 +11,14 @@
 #include <memory>
 
 namespace ui {
+
+// How a node's text stands out: plain, or in the colour of a warning or of an error while what
+// the node stands for needs attention of that weight.
+enum class Tone { Plain, Warning, Error };
+
+// The colour of a warning's or an error's text on the palette's base. Qt's palette has no role
+// for either: a red and an amber, dark on a light base and light on a dark one.
+QColor ToneColour(Tone tone, const QPalette& palette);
 
 // A node of a TTreeView. It carries one record, like the nodes the windows were designed around;
 // the node never owns or frees the record: the code that deletes a node frees its record.
@@ -45,6 +55,9 @@ class TTreeNode : public QTreeWidgetItem {
   // What assistive technology says of the node besides its text; shown nowhere. Set only when
   // it differs, like the text.
   void SetDescription(const QString& description);
+  // The text's tone; set only when it differs, like the text.
+  Tone TextTone() const { return tone_; }
+  void SetTone(Tone tone);
 
   // What the node's children were last made from, so that a pass given the same again can leave
   // them be; held weakly, so that it keeps nothing alive.
@@ -73,6 +86,7 @@ class TTreeNode : public QTreeWidgetItem {
   mutable int row_ = -1;  // the place where the node was last found; -1 before the first look
   int image_index_ = -1;
   QString description_;  // as set, so that a pass compares it without reading the item's data
+  Tone tone_ = Tone::Plain;
 };
 
 // A reference to a node that reads as none once the node has been deleted, so that code which

@@ -2,17 +2,24 @@
 // leaves behind.
 
 #include "text/nds_utils.h"
+#include "tests/support/named_cases.h"
+#include "tests/support/tree_clicks.h"
 #include "tests/support/window_test.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 using namespace testing_support;
 using simnet::Operation;
+using testing_support::PrintTo;
 
 const QString kUser = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\");
 
@@ -244,5 +251,81 @@ TEST_F(QueueListTest, ClosingFreesEveryQueueAndJob) {
   main.reset();
   SUCCEED();
 }
+
+// A queue's row in the colour of the most serious of its printer's reasons, read after the
+// reasons changed, as the window paints it: an error's beside a warning, a warning's alone or for a
+// low supply, plain for a reason that only reports.
+struct ToneCase {
+  const char* name;
+  QStringList reasons;
+  std::vector<network::Supply> supplies;
+  ui::Tone tone;
+  QStringList reasonsAfter;  // read by the next pass
+  ui::Tone toneAfter;
+};
+
+class QueueTones : public FixtureWindowTest, public ::testing::WithParamInterface<ToneCase> {
+ protected:
+  // The colour of the queue's label as painted, its picture left out: that of the pixel most
+  // unlike the base, where a stroke of the text covers it whole (the rest blends into the base).
+  QColor LabelColour() {
+    ui::TTreeView& tree = *main->TreeView1;
+    tree.clearSelection();  // a selected row takes the selection's colours
+    tree.setCurrentItem(nullptr);
+    const QImage shot = tree.viewport()->grab().toImage();
+    const QRect row = tree.visualItemRect(Queue(0));
+    const QColor base = tree.palette().color(QPalette::Base);
+    QColor most = base;
+    for (int x = PointOn(*main, Queue(0), ui::Hit::OnLabel).x();
+         x < row.right() && tree.HitTestAt({x, row.center().y()}) == ui::Hit::OnLabel; ++x)
+      for (int y = row.top(); y <= row.bottom(); ++y)
+        if (const QColor pixel = shot.pixelColor(x, y); Distance(pixel, base) > Distance(most, base)) most = pixel;
+    return most;
+  }
+  static int Distance(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+  }
+  void ExpectPainted(ui::Tone tone) {
+    const QPalette& palette = main->TreeView1->palette();
+    const QColor painted = LabelColour();
+    for (const ui::Tone in : {ui::Tone::Plain, ui::Tone::Warning, ui::Tone::Error}) {
+      const QColor colour = in == ui::Tone::Plain ? palette.color(QPalette::Text) : ui::ToneColour(in, palette);
+      EXPECT_EQ(Distance(painted, colour) < 40, in == tone)
+          << painted.name().toStdString() << " against " << colour.name().toStdString();
+    }
+  }
+};
+
+TEST_P(QueueTones, FollowTheMostSeriousOfThePrintersReasons) {
+  const ToneCase& row = GetParam();
+  Q1().stateReasons = row.reasons;
+  Q1().supplies = row.supplies;
+  Start({kQ1});
+  ShowMainWindow(*main);
+  EXPECT_EQ(Queue(0)->TextTone(), row.tone);
+  ExpectPainted(row.tone);
+  Q1().stateReasons = row.reasonsAfter;
+  main->UpdateQ();
+  EXPECT_EQ(Queue(0)->TextTone(), row.toneAfter);
+  ExpectPainted(row.toneAfter);
+  EXPECT_EQ(Queue(0)->text(0), "Q1") << "the text stays as it is";
+}
+
+const network::Supply kLowToner{QStringLiteral("Black toner"), 4, 10};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, QueueTones,
+    ::testing::Values(
+        ToneCase{"AnErrorSetAndCleared", {"media-empty-error"}, {}, ui::Tone::Error, {}, ui::Tone::Plain},
+        ToneCase{"AWarningSetAndCleared", {"toner-low-warning"}, {}, ui::Tone::Warning, {}, ui::Tone::Plain},
+        ToneCase{"AnErrorBesideAWarningThenTheWarningAlone", {"toner-low-warning", "media-jam-error"}, {},
+                 ui::Tone::Error, {"toner-low-warning"}, ui::Tone::Warning},
+        ToneCase{"AnErrorComingBesideAWarning", {"toner-low-warning"}, {}, ui::Tone::Warning,
+                 {"media-empty-error", "toner-low-warning"}, ui::Tone::Error},
+        ToneCase{"AReportOnly", {"connecting-to-device"}, {}, ui::Tone::Plain, {"cups-waiting-for-job-completed"},
+                 ui::Tone::Plain},
+        ToneCase{"ASupplyBelowItsLowLevel", {}, {kLowToner}, ui::Tone::Warning, {"door-open-error"}, ui::Tone::Error},
+        ToneCase{"AnUnknownKeywordIsAnError", {"com-example-flux"}, {}, ui::Tone::Error, {}, ui::Tone::Plain}),
+    testing_support::RowName());
 
 }  // namespace

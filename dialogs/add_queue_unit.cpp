@@ -27,10 +27,15 @@ TAddQueueForm::TAddQueueForm(QWidget* owner, AddQueueFunction addQueue, bool& no
 void TAddQueueForm::FormCreate() {
   NWQTreeView->SetShowObjFilter({TNWDSObjType::Country, TNWDSObjType::Organization,
                                  TNWDSObjType::OrganizationalUnit, TNWDSObjType::Queue});
+  FillTreeList();
+}
+
+void TAddQueueForm::FillTreeList() {
   // Filling and selecting here is no choice of the user's: the change handler does not run.
   const QSignalBlocker quiet(NWTreeList);
   QStringList trees = nwlib::NWTreeNames();
   trees.removeDuplicates();  // exact repeats; the first occurrence of each name stays in place
+  NWTreeList->clear();
   NWTreeList->addItems(trees);
   const QString preferred = NW->NDSPreferredTree();
   int selected = -1;
@@ -42,6 +47,12 @@ void TAddQueueForm::FormCreate() {
 void TAddQueueForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  // Trees found on the network join the list while the dialog is open; a program that never
+  // shows the dialog (a kiosk) never looks for them.
+  if (!following_trees_) {
+    following_trees_ = true;
+    nwlib::FollowNWTrees(*this, [this] { ui::Guarded([this] { NWTreesChanged(); }); });
+  }
   if (const QScreen* desktop = QGuiApplication::primaryScreen())
     move(desktop->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   ui::Guarded([this] { FormShow(); });
@@ -85,6 +96,8 @@ void TAddQueueForm::NWTreeListChange() {
   NWQTreeView->SetNWBase(NW);
   QueueEdit->clear();
 }
+
+void TAddQueueForm::NWTreesChanged() { FillTreeList(); }
 
 void TAddQueueForm::AddQueueButtonClick() {
   const QString typed = QueueEdit->text();

@@ -46,6 +46,8 @@ class TAddQueueForm : public QDialog {
   void QueueEditKeyPress(QChar key);
   void NWQTreeViewExpanded();
   void NWTreeListChange();
+  // The network's trees changed while the program runs (announced trees came or went).
+  void NWTreesChanged();
   void AddQueueButtonClick();
   void CancelButtonClick();
 
@@ -55,7 +57,10 @@ class TAddQueueForm : public QDialog {
  private:
   void CreateComponents();
   void ConnectHandlers();
+  // The tree list holds the network's trees, each once, with the preferred one selected.
+  void FillTreeList();
 
   AddQueueFunction add_queue_;
   bool& no_auto_add_;
+  bool following_trees_ = false;  // from the first showing on
 };

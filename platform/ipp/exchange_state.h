@@ -12,8 +12,19 @@
 namespace ipp {
 
 // Why a request got no answer when the server asked for what it cannot give: a password (not
-// asked, cancelled, refused, no longer taken, unencrypted, asked in an unknown way) or encryption.
-enum class Ending { None, NotAsked, Cancelled, Refused, KeptRefused, PasswordNotEncrypted, UnknownScheme, NotEncrypted };
+// asked, cancelled, refused, no longer taken, unencrypted to another machine or to a server only
+// its announcement named, asked in an unknown way) or encryption.
+enum class Ending {
+  None,
+  NotAsked,
+  Cancelled,
+  Refused,
+  KeptRefused,
+  PasswordNotEncrypted,
+  PasswordNotEncryptedToAnnounced,
+  UnknownScheme,
+  NotEncrypted
+};
 
 // What one exchange with a server has met, from its request to its answer. Each exchange has a
 // value of its own, made when it starts and gone when it ends: nothing of one request (a name

@@ -66,6 +66,10 @@ WordedFailure NoAnswerFailure(const QString& tree, const ExchangeState& exchange
       return {Kind::Transport, QStringLiteral("The print server %1 asks for a password but cannot encrypt the "
                                               "connection (%2); a password is never sent unencrypted to another "
                                               "machine.").arg(tree, cause)};
+    case Ending::PasswordNotEncryptedToAnnounced:
+      return {Kind::Transport, QStringLiteral("The print server %1 asks for a password but cannot encrypt the "
+                                              "connection (%2); a password is never sent unencrypted to a print "
+                                              "server found by its announcement.").arg(tree, cause)};
     case Ending::NotEncrypted:
       return {Kind::Transport, QStringLiteral("The print server %1 asks for an encrypted connection but cannot "
                                               "make one (%2).").arg(tree, cause)};

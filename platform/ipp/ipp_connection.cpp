@@ -262,7 +262,8 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
       exchange_->failure = sent ? HttpCause(status) : CauseOf(httpError(http_));
       return nullptr;
     }
-    const PasswordSources sources{address_.tree, credentials_.get(), asker_, deadlines_.passwordCheckSeconds};
+    const PasswordSources sources{address_.tree, credentials_.get(), asker_, deadlines_.passwordCheckSeconds,
+                                  address_.announced};
     if (!AnswerChallenge(*exchange_, *this, sources)) return nullptr;
   }
 }

@@ -71,15 +71,19 @@ RequestWorker& IppNetwork::Server::Worker() {
   return *worker;
 }
 
-IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines, Pacing pacing) {
+IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines, Pacing pacing,
+                       std::unique_ptr<ServiceBrowser> browser)
+    : deadlines_(deadlines), pacing_(pacing), browser_(std::move(browser)) {
   for (const ServerAddress& server : servers) {
     servers_.push_back(std::make_unique<Server>(server, deadlines, pacing, wait_));
     if (!byTree_.contains(server.tree.toLower())) byTree_.insert(server.tree.toLower(), servers_.back().get());
   }
+  configured_ = servers_.size();
   if (!servers_.empty()) preferred_ = servers_.front()->address.tree;
 }
 
 IppNetwork::~IppNetwork() {
+  discovery_.reset();
   // All watchers leave at once, so that closing takes one short wait, not one per server.
   const auto until = Clock::now() + kLeaveWait;
   for (const auto& server : servers_) server->watcher.LeaveBy(until);
@@ -88,8 +92,33 @@ IppNetwork::~IppNetwork() {
 
 QStringList IppNetwork::TreeNames() {
   QStringList names;
-  for (const auto& server : servers_) names << server->address.tree;
+  for (size_t i = 0; i < configured_; ++i) names << servers_[i]->address.tree;
+  for (const AnnouncedTree& tree : announced_)
+    if (!Configured(tree.address.tree)) names << tree.address.tree;
   return names;
+}
+
+void IppNetwork::FollowTrees(std::function<void()> changed) {
+  treesChanged_ = std::move(changed);
+  if (!browser_) return;
+  discovery_ = std::make_unique<TreeDiscovery>(std::move(browser_), [this](const std::vector<AnnouncedTree>& trees) {
+    announced_ = trees;
+    if (treesChanged_) treesChanged_();
+  });
+  discovery_->Start();
+}
+
+bool IppNetwork::Configured(const QString& tree) const {
+  for (size_t i = 0; i < configured_; ++i)
+    if (servers_[i]->address.tree.compare(tree, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+const AnnouncedTree* IppNetwork::Announced(const QString& tree) const {
+  if (Configured(tree)) return nullptr;
+  for (const AnnouncedTree& announced : announced_)
+    if (announced.address.tree.compare(tree, Qt::CaseInsensitive) == 0) return &announced;
+  return nullptr;
 }
 
 QString IppNetwork::PreferredTree() { return preferred_; }
@@ -100,7 +129,12 @@ void IppNetwork::SetPreferredTree(const QString& tree) {
 
 IppNetwork::Server* IppNetwork::Find(const QString& tree) {
   const auto found = byTree_.constFind(tree.toLower());
-  return found == byTree_.constEnd() ? nullptr : found.value();
+  if (found != byTree_.constEnd()) return found.value();
+  const AnnouncedTree* announced = Announced(tree);
+  if (!announced) return nullptr;
+  servers_.push_back(std::make_unique<Server>(announced->address, deadlines_, pacing_, wait_));
+  byTree_.insert(tree.toLower(), servers_.back().get());
+  return servers_.back().get();
 }
 
 void IppNetwork::CatchUp() {
@@ -109,9 +143,14 @@ void IppNetwork::CatchUp() {
 
 std::vector<network::DirEntry> IppNetwork::List(const QString& tree, const QStringList& container) {
   std::vector<network::DirEntry> entries;
+  if (!container.isEmpty()) return entries;  // a server's queues stand at the root; there are no containers
+  // An announced CUPS server's tree holds the queues it announces.
+  if (const AnnouncedTree* announced = Announced(tree); announced && announced->cupsServer) {
+    for (const QString& name : announced->queues) entries.push_back({name, network::ObjectClass::Queue});
+    return entries;
+  }
   Server* server = Find(tree);
-  // A server's queues stand at the root; there are no containers.
-  if (!server || !container.isEmpty()) return entries;
+  if (!server) return entries;
   // A server that has just failed to answer is not asked again before the next pass.
   if (server->watcher.Unreachable()) return entries;
   try {
@@ -134,8 +173,8 @@ IppNetwork::Located IppNetwork::Locate(const QString& path) {
   if (!parsed) throw Failure(QStringLiteral("Not a print queue name: ") + path);
   Server* server = Find(parsed->tree);
   if (!server)
-    throw Failure(QStringLiteral("%1 is not one of the configured print servers (SPOOLWARDEN_NETWORK).")
-                      .arg(parsed->tree));
+    throw Failure(QStringLiteral("%1 is not one of the configured print servers (SPOOLWARDEN_NETWORK), nor one "
+                                 "that this network announces.").arg(parsed->tree));
   if (parsed->parts.size() != 1 || parsed->parts.front().isEmpty())
     throw Failure(QStringLiteral("The print queue %1 does not exist: the queues of the print server %2 "
                                  "stand directly below it.").arg(path, server->address.tree));

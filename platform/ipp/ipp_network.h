@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/ipp/announced_trees.h"
 #include "platform/ipp/catching_up.h"
 #include "platform/ipp/ipp_connection.h"
 #include "platform/ipp/move_plan.h"
 #include "platform/ipp/request_worker.h"
 #include "platform/ipp/server_queues.h"
 #include "platform/ipp/server_watcher.h"
+#include "platform/ipp/tree_discovery.h"
 #include "platform/ipp/window_wait.h"
 #include "platform/network/print_network.h"
 
@@ -16,9 +18,12 @@
 
 namespace ipp {
 
-// Print servers over IPP, each one directory tree whose root holds the server's queues. Only the
-// configured servers are trees: a path that names any other tree is refused, so that nothing
-// makes the program reach a host the user did not configure.
+// Print servers over IPP, each one directory tree whose root holds the server's queues. The trees
+// are the configured servers and, once something follows the trees and a browser was given, the
+// servers and printers this network announces, as long as they are announced. A path that names
+// any other tree is refused, so that nothing makes the program reach a host that neither the user
+// nor the network named. A tree once used stays known when its announcement ends: its queues are
+// still watched.
 //
 // Reads of a queue go through the server's watcher, which says what a kept read, a first read
 // and a read as now are. Commands, first reads and browsing run on the server's request worker
@@ -26,7 +31,8 @@ namespace ipp {
 // the queue again, so that the next read shows what the command did.
 class IppNetwork : public network::PrintNetwork, public CatchingUp {
  public:
-  explicit IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines = {}, Pacing pacing = {});
+  explicit IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines = {}, Pacing pacing = {},
+                      std::unique_ptr<ServiceBrowser> browser = nullptr);
   ~IppNetwork() override;
   IppNetwork(const IppNetwork&) = delete;
   IppNetwork& operator=(const IppNetwork&) = delete;
@@ -48,6 +54,7 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   void SetAccepting(const QString& queue, bool accepting) override;
   void Freshen(std::chrono::milliseconds nextPass) override;
   void Forget(const QString& queue) override;
+  void FollowTrees(std::function<void()> changed) override;
 
   void CatchUp() override;
 
@@ -67,7 +74,11 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
     Server& server;
     QString printer;
   };
+  // The server of a tree, made when an announced tree is first used.
   Server* Find(const QString& tree);
+  bool Configured(const QString& tree) const;
+  // An announced tree now listed, unless a configured server has its name.
+  const AnnouncedTree* Announced(const QString& tree) const;
   Located Locate(const QString& path);
   // Runs a request of the window on the queue's server.
   template <typename Work>
@@ -84,9 +95,16 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   bool JobCommand(const QString& queue, const QString& id, ipp_op_t operation);
 
   WindowWait wait_;  // before the servers, whose threads wake it
-  std::vector<std::unique_ptr<Server>> servers_;
+  const Deadlines deadlines_;
+  const Pacing pacing_;
+  std::vector<std::unique_ptr<Server>> servers_;  // the configured first, then the announced ones used
+  size_t configured_ = 0;
   QHash<QString, Server*> byTree_;  // by the tree's name in lower case
   QString preferred_;
+  std::unique_ptr<ServiceBrowser> browser_;  // until the trees are followed
+  std::unique_ptr<TreeDiscovery> discovery_;
+  std::vector<AnnouncedTree> announced_;
+  std::function<void()> treesChanged_;
 };
 
 }  // namespace ipp

@@ -1,5 +1,6 @@
 #include "platform/ipp/ipp_open.h"
 
+#include "platform/ipp/avahi_browser.h"
 #include "platform/ipp/ipp_network.h"
 
 namespace ipp {
@@ -13,7 +14,7 @@ bool NamesPrintServers(const QString& setting) {
 std::unique_ptr<network::PrintNetwork> OpenIppNetwork(const QString& setting, QString* cause) {
   const auto servers = ParseServerList(setting, cause);
   if (!servers) return nullptr;
-  return std::make_unique<IppNetwork>(*servers);
+  return std::make_unique<IppNetwork>(*servers, Deadlines{}, Pacing{}, std::make_unique<AvahiBrowser>());
 }
 
 }  // namespace ipp

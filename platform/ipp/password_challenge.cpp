@@ -23,10 +23,12 @@ bool OffersBasic(const QByteArray& challenge) {
 bool OnThisMachine(http_t* http) { return httpAddrLocalhost(httpGetAddress(http)) != 0; }
 
 // Makes the connection again for credentials: Basic credentials are the password itself, so to
-// another machine they go encrypted.
-bool ReconnectForCredentials(ExchangeState& exchange, ChallengedConnection& connection) {
-  if (connection.Reconnect(!OnThisMachine(connection.Http()))) return true;
-  if (exchange.ending == Ending::NotEncrypted) exchange.ending = Ending::PasswordNotEncrypted;
+// another machine they go encrypted, and so they do to a server that only its announcement named
+// (any program on this machine may announce one).
+bool ReconnectForCredentials(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
+  if (connection.Reconnect(sources.announced || !OnThisMachine(connection.Http()))) return true;
+  if (exchange.ending == Ending::NotEncrypted)
+    exchange.ending = sources.announced ? Ending::PasswordNotEncryptedToAnnounced : Ending::PasswordNotEncrypted;
   return false;
 }
 
@@ -37,7 +39,7 @@ std::optional<bool> SendKept(ExchangeState& exchange, ChallengedConnection& conn
   std::optional<ReadCredentials::Given> kept = sources.kept->Get();
   if (!kept) return std::nullopt;
   exchange.sentKept = true;
-  if (!ReconnectForCredentials(exchange, connection)) {
+  if (!ReconnectForCredentials(exchange, connection, sources)) {
     Wipe(kept->basic);
     return false;
   }
@@ -95,7 +97,7 @@ bool AnswerChallenge(ExchangeState& exchange, ChallengedConnection& connection, 
   }
   // The request goes again on a new connection: the server may have stopped reading the refused
   // one halfway.
-  if (!ReconnectForCredentials(exchange, connection)) return false;
+  if (!ReconnectForCredentials(exchange, connection, sources)) return false;
   ++exchange.passwordAttempts;
   connection.AwaitUser();
   const network::PasswordRequest question{QString::fromStdString(exchange.offeredUser), sources.tree,

@@ -42,6 +42,7 @@ struct PasswordSources {
   ReadCredentials* kept;  // the password kept for reading this server, when there is one
   const PasswordAsker& asker;  // the user, unless empty: then through the password prompt
   double checkSeconds;
+  bool announced = false;  // the server was found by its announcement, not named by the user
 };
 
 // After the server asked for a password: whether the request may go again, with credentials (the

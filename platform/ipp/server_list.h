@@ -13,6 +13,11 @@ struct ServerAddress {
   int port = 631;
   bool tls = false;
   QString tree;
+  // Found by its announcement on this network, not named by the user. An announcement proves
+  // nothing: no password goes to such a server unencrypted, not even on this machine.
+  bool announced = false;
+
+  bool operator==(const ServerAddress&) const = default;
 };
 
 // The servers that a setting names: "cups" for the server libcups uses by default, or

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,11 @@ class PrintNetwork {
   // The program no longer shows the queue: nothing kept of it reaches a later read, and nothing
   // is asked on its behalf any more.
   virtual void Forget(const QString& queue) { (void)queue; }
+  // Trees that come and go while the program runs (print servers found as this network announces
+  // them): `changed` is called on the window's thread after each change of TreeNames, for as long
+  // as the network lives. The call makes such a network begin to look for them. A network whose
+  // trees are fixed never calls it.
+  virtual void FollowTrees(std::function<void()> changed) { (void)changed; }
 };
 
 // The one print network of the process.

@@ -65,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                      HTTP_STATUS_UNAUTHORIZED, Kind::Transport,
                      "asks for a password but cannot encrypt the connection (no encryption was agreed); a password is "
                      "never sent unencrypted to another machine."},
+        NoAnswerCase{"PasswordNotEncryptedToAnnounced", Ending::PasswordNotEncryptedToAnnounced, "no encryption was agreed",
+                     false, HTTP_STATUS_UNAUTHORIZED, Kind::Transport,
+                     "asks for a password but cannot encrypt the connection (no encryption was agreed); a password is "
+                     "never sent unencrypted to a print server found by its announcement."},
         NoAnswerCase{"EncryptionRequiredButFailed", Ending::NotEncrypted, "no encryption was agreed", false,
                      HTTP_STATUS_UPGRADE_REQUIRED, Kind::Transport,
                      "asks for an encrypted connection but cannot make one (no encryption was agreed)."},

@@ -1,0 +1,144 @@
+#include "platform/ipp/avahi_browser.h"
+
+#include <avahi-client/client.h>
+#include <avahi-client/lookup.h>
+#include <avahi-common/error.h>
+#include <avahi-common/malloc.h>
+#include <avahi-common/thread-watch.h>
+
+#include <net/if.h>
+
+#include <map>
+
+namespace ipp {
+
+// Everything here but Start and the end runs on Avahi's thread, with its lock held.
+struct AvahiBrowser::Session {
+  ServiceBrowser::Events events;
+  AvahiThreadedPoll* poll = nullptr;
+  AvahiClient* client = nullptr;
+  std::vector<AvahiServiceBrowser*> browsers;
+  std::map<ServiceKey, AvahiServiceResolver*> resolvers;
+  std::map<ServiceKey, bool> told;  // the services told as resolved
+
+  ~Session() {
+    // Stopping joins Avahi's thread; after that nothing runs there.
+    if (poll) avahi_threaded_poll_stop(poll);
+    for (const auto& [key, resolver] : resolvers) avahi_service_resolver_free(resolver);
+    for (AvahiServiceBrowser* browser : browsers) avahi_service_browser_free(browser);
+    if (client) avahi_client_free(client);
+    if (poll) avahi_threaded_poll_free(poll);
+  }
+
+  static ServiceKey Key(AvahiIfIndex interface, AvahiProtocol protocol, const char* name, const char* type,
+                        const char* domain) {
+    return {interface, protocol, QString::fromUtf8(name), QString::fromUtf8(type), QString::fromUtf8(domain)};
+  }
+
+  void Gone(const ServiceKey& key) {
+    if (const auto resolver = resolvers.find(key); resolver != resolvers.end()) {
+      avahi_service_resolver_free(resolver->second);
+      resolvers.erase(resolver);
+    }
+    if (told.erase(key) != 0) events.removed(key);
+  }
+
+  void LoseAll() {
+    while (!resolvers.empty()) Gone(resolvers.begin()->first);
+    while (!told.empty()) Gone(told.begin()->first);
+  }
+
+  static void OnClient(AvahiClient*, AvahiClientState state, void* self) {
+    // A daemon that ends takes its services along; nothing is browsed after that.
+    if (state == AVAHI_CLIENT_FAILURE) static_cast<Session*>(self)->LoseAll();
+  }
+
+  static void OnBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
+                       const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* self) {
+    auto& session = *static_cast<Session*>(self);
+    if (event == AVAHI_BROWSER_NEW) {
+      const ServiceKey key = Key(interface, protocol, name, type, domain);
+      if (session.resolvers.count(key) != 0) return;
+      // The address of the protocol the service was seen over.
+      if (AvahiServiceResolver* resolver = avahi_service_resolver_new(session.client, interface, protocol, name, type,
+                                                                      domain, protocol, AvahiLookupFlags(0),
+                                                                      &Session::OnResolve, self))
+        session.resolvers.emplace(key, resolver);
+    } else if (event == AVAHI_BROWSER_REMOVE) {
+      session.Gone(Key(interface, protocol, name, type, domain));
+    }
+  }
+
+  static void OnResolve(AvahiServiceResolver*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiResolverEvent event,
+                        const char* name, const char* type, const char* domain, const char* host,
+                        const AvahiAddress* address, uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags,
+                        void* self) {
+    auto& session = *static_cast<Session*>(self);
+    const ServiceKey key = Key(interface, protocol, name, type, domain);
+    // A service that cannot be resolved (it went quiet) is left out until it is seen again.
+    if (event != AVAHI_RESOLVER_FOUND || !address) return;
+    ResolvedService service;
+    service.key = key;
+    service.hostName = QString::fromUtf8(host);
+    char text[AVAHI_ADDRESS_STR_MAX] = {};
+    avahi_address_snprint(text, sizeof text, address);
+    service.address = QString::fromLatin1(text);
+    service.ipv6 = address->proto == AVAHI_PROTO_INET6;
+    // A link-local IPv6 address means something only on its interface.
+    char interfaceName[IF_NAMESIZE] = {};
+    if (service.ipv6 && service.address.startsWith(QLatin1String("fe80:"), Qt::CaseInsensitive) &&
+        if_indextoname(static_cast<unsigned>(interface), interfaceName))
+      service.address += QLatin1Char('%') + QString::fromLatin1(interfaceName);
+    service.port = port;
+    for (AvahiStringList* item = txt; item; item = avahi_string_list_get_next(item)) {
+      char* pairKey = nullptr;
+      char* value = nullptr;
+      if (avahi_string_list_get_pair(item, &pairKey, &value, nullptr) != 0) continue;
+      service.txt[QString::fromUtf8(pairKey).toLower()] = value ? QString::fromUtf8(value) : QString();
+      avahi_free(pairKey);
+      avahi_free(value);
+    }
+    session.told[key] = true;
+    session.events.resolved(service);
+  }
+};
+
+AvahiBrowser::AvahiBrowser() = default;
+AvahiBrowser::~AvahiBrowser() = default;
+
+bool AvahiBrowser::Start(Events events, QString* why) {
+  auto session = std::make_unique<Session>();
+  session->events = std::move(events);
+  session->poll = avahi_threaded_poll_new();
+  if (!session->poll) {
+    *why = QStringLiteral("Avahi's thread could not be made");
+    return false;
+  }
+  int error = 0;
+  // Before the thread starts, nothing else touches the client: no lock is needed yet.
+  session->client = avahi_client_new(avahi_threaded_poll_get(session->poll), AvahiClientFlags(0), &Session::OnClient,
+                                     session.get(), &error);
+  if (!session->client) {
+    *why = QStringLiteral("the Avahi daemon cannot be reached (%1)").arg(QString::fromUtf8(avahi_strerror(error)));
+    return false;
+  }
+  for (const char* type : {"_ipp._tcp", "_ipps._tcp"}) {
+    AvahiServiceBrowser* browser = avahi_service_browser_new(session->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type,
+                                                             nullptr, AvahiLookupFlags(0), &Session::OnBrowse,
+                                                             session.get());
+    if (!browser) {
+      *why = QStringLiteral("the Avahi daemon does not browse %1 (%2)")
+                 .arg(QString::fromLatin1(type), QString::fromUtf8(avahi_strerror(avahi_client_errno(session->client))));
+      return false;
+    }
+    session->browsers.push_back(browser);
+  }
+  if (avahi_threaded_poll_start(session->poll) < 0) {
+    *why = QStringLiteral("Avahi's thread could not be started");
+    return false;
+  }
+  session_ = std::move(session);
+  return true;
+}
+
+}  // namespace ipp

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/ipp/announced_trees.h"
+#include "platform/ipp/service_browser.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ipp {
+
+// Finds the trees that this network announces. What the browser tells, on its own thread, is
+// made into trees there; each change is handed to the thread that made the discovery, in its
+// event loop, as the whole list of trees.
+class TreeDiscovery {
+ public:
+  using Changed = std::function<void(const std::vector<AnnouncedTree>&)>;
+
+  TreeDiscovery(std::unique_ptr<ServiceBrowser> browser, Changed changed);
+  ~TreeDiscovery();
+  TreeDiscovery(const TreeDiscovery&) = delete;
+  TreeDiscovery& operator=(const TreeDiscovery&) = delete;
+
+  // Begins to browse. When nothing can be browsed (no system bus, no Avahi daemon), one line of
+  // the diagnostics says so, and no tree is ever found.
+  void Start();
+
+ private:
+  // On the browser's thread.
+  void Update(const std::function<void(AnnouncedTrees&)>& change);
+
+  Changed changed_;
+  std::unique_ptr<QObject> receiver_;  // on the thread that made the discovery
+  std::mutex mutex_;                   // what follows
+  AnnouncedTrees trees_;
+  std::vector<AnnouncedTree> handed_;  // the latest list handed over
+  std::unique_ptr<ServiceBrowser> browser_;  // ends first, and its thread with it
+};
+
+}  // namespace ipp

@@ -98,7 +98,11 @@ bool ServerEvents::Subscribe(IppConnection& server) {
   try {
     answer = server.Exchange(std::move(request), "/");
   } catch (const HttpRefusal&) {
-    return false;  // refused before IPP: a server that knows no subscriptions
+    return false;  // refused before IPP: a server that knows no subscriptions, or forbids them
+  } catch (const PasswordFailure&) {
+    // Subscriptions only for a password, which a watcher never asks: its queues are read instead,
+    // and what else the server wants a password for fails where it is asked.
+    return false;
   } catch (const TransportFailure&) {
     lost_ = true;  // the server may have made it
     throw;

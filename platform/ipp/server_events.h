@@ -17,7 +17,8 @@ namespace ipp {
 // refusal too, which leaves the subscription as it is.
 class ServerEvents {
  public:
-  // False when the server offers no subscriptions.
+  // False when the server offers no subscriptions to this program: none at all, none left, or
+  // none without a password.
   bool Subscribe(IppConnection& server);
   bool Subscribed() const { return id_ != 0; }
   // Whether it holds one, or may hold one whose answer was lost.

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -26,23 +27,38 @@ void WriteFile(const QString& path, const QString& text) {
 
 // The default policy exactly as the installed cupsd ships it.
 QString StockPolicy() {
-  QFile file(QStringLiteral("/usr/share/cups/cupsd.conf.default"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QString text = QString::fromUtf8(file.readAll());
+  const QString text = QString::fromUtf8(ReadFile(QStringLiteral("/usr/share/cups/cupsd.conf.default")));
   const qsizetype begin = text.indexOf(QLatin1String("<Policy default>"));
   const qsizetype end = text.indexOf(QLatin1String("</Policy>"), begin);
   return begin < 0 || end < 0 ? QString() : text.mid(begin, end - begin) + "</Policy>\n";
 }
 
-// Every operation from this machine; `limit` adds to the rules of each.
-QString PolicyOf(const char* limit) {
+// The groups whose members the server takes for its administrators, as the installed cupsd ships
+// them (root's among them on Debian).
+QString StockSystemGroups() {
+  const QRegularExpression line(QStringLiteral("^SystemGroup\\s+(.+)$"), QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match =
+      line.match(QString::fromUtf8(ReadFile(QStringLiteral("/usr/share/cups/cups-files.conf.default"))));
+  return match.hasMatch() ? match.captured(1).trimmed() : QStringLiteral("lpadmin");
+}
+
+// Every operation from this machine; `limit` adds to the rules of each, and `subscriptions` to
+// those of the operations on subscriptions.
+QString PolicyOf(const char* limit, const char* subscriptions = nullptr) {
+  const QString rules = QStringLiteral("%1    Order deny,allow\n    Deny from all\n    Allow from 127.0.0.1\n");
+  const QString subscriptionLimit =
+      subscriptions ? QStringLiteral("  <Limit Create-Printer-Subscriptions Create-Job-Subscriptions Get-Notifications "
+                                     "Renew-Subscription Cancel-Subscription Get-Subscriptions "
+                                     "Get-Subscription-Attributes>\n") +
+                          rules.arg(QLatin1String(subscriptions)) + "  </Limit>\n"
+                    : QString();
   return QStringLiteral(
              "<Policy default>\n"
              "  JobPrivateAccess default\n  JobPrivateValues default\n"
              "  SubscriptionPrivateAccess default\n  SubscriptionPrivateValues default\n"
-             "  <Limit All>\n%1    Order deny,allow\n    Deny from all\n    Allow from 127.0.0.1\n  </Limit>\n"
+             "%1  <Limit All>\n%2  </Limit>\n"
              "</Policy>\n")
-      .arg(QLatin1String(limit));
+      .arg(subscriptionLimit, rules.arg(QLatin1String(limit)));
 }
 
 // The test backend: with no argument it names its scheme, as cupsd's device listing asks every
@@ -83,6 +99,10 @@ QString Configured(CupsdServer::Policy policy) {
   switch (policy) {
     case CupsdServer::Policy::Stock: return StockPolicy();
     case CupsdServer::Policy::NoSubscriptions: return QStringLiteral("MaxSubscriptions 1\n") + PolicyOf("");
+    case CupsdServer::Policy::SubscriptionsNeedPassword: return PolicyOf("", "    AuthType Basic\n    Require valid-user\n");
+    // A user of that name is known nowhere: every user who is known is refused.
+    case CupsdServer::Policy::SubscriptionsForbidden:
+      return PolicyOf("", "    AuthType Default\n    Require user no-subscriber-at-all\n");
     case CupsdServer::Policy::PasswordToRead: return PolicyOf("    AuthType Basic\n    Require valid-user\n");
     case CupsdServer::Policy::Open: break;
   }
@@ -123,6 +143,8 @@ CupsdServer::~CupsdServer() { Stop(); }
 
 QString CupsdServer::Tree() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
 QString CupsdServer::Uri() const { return QStringLiteral("ipp://") + Tree(); }
+QString CupsdServer::Socket() const { return dir_.filePath("cups.sock"); }
+QString CupsdServer::StateFolder() const { return dir_.filePath("state"); }
 
 void CupsdServer::WriteConfiguration(Policy policy) const {
   const QString root = dir_.path();
@@ -130,17 +152,17 @@ void CupsdServer::WriteConfiguration(Policy policy) const {
   WriteServerBin(root);
   // cupsd drops to lp for its helpers; as root it keeps the folders readable for them.
   WriteFile(root + "/cups-files.conf", QStringLiteral(
-      "User lp\nGroup lp\nSystemGroup lpadmin\nFileDevice Yes\n"
+      "User lp\nGroup lp\nSystemGroup %2\nFileDevice Yes\n"
       "ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
-      "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n").arg(root));
+      "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n").arg(root, StockSystemGroups()));
   // A client on another address names the server by it; ssl/ keeps the certificate made for it.
   const QString elsewhere = alsoOn_.isEmpty() ? QString() : QStringLiteral("Listen %1:%2\nServerAlias *\n").arg(alsoOn_).arg(port_);
   const QString allowed = alsoOn_.isEmpty() ? QString() : QStringLiteral("  Allow from %1\n").arg(alsoOn_);
   WriteFile(root + "/cupsd.conf", QStringLiteral(
-      "Listen 127.0.0.1:%1\n%2LogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
+      "Listen 127.0.0.1:%1\nListen %5\n%2LogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
       "MaxJobsPerUser 0\nBrowsing No\nWebInterface No\nDefaultAuthType Basic\n"
       "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n%3</Location>\n%4").arg(port_)
-      .arg(elsewhere, allowed, Configured(policy)));
+      .arg(elsewhere, allowed, Configured(policy), Socket()));
 }
 
 bool CupsdServer::Start(Policy policy, QString* why) {
@@ -153,6 +175,7 @@ bool CupsdServer::Start(Policy policy, QString* why) {
     *why = QStringLiteral("the stock cupsd.conf.default cannot be read");
     return false;
   }
+  policy_ = policy;
   const bool firstStart = !QFile::exists(dir_.filePath("cupsd.conf"));
   if (!StartOnProbedPort(&port_, firstStart, [&] { return StartOnce(policy, why); })) return false;
   if (policy == Policy::NoSubscriptions) TakeTheOneSubscription(port_);
@@ -186,6 +209,12 @@ void CupsdServer::Stop() {
   if (!cupsd_) return;
   cupsd_->Stop();
   cupsd_.reset();
+}
+
+bool CupsdServer::Restart(int down, QString* why) {
+  Stop();
+  QThread::msleep(static_cast<unsigned long>(down));
+  return Start(policy_, why);
 }
 
 bool CupsdServer::Running() const { return cupsd_ && cupsd_->Running(); }

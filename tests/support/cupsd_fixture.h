@@ -17,11 +17,17 @@ namespace testing_support {
 // stops when the object goes.
 class CupsdServer {
  public:
-  // Open: every operation allowed from localhost without a password. Stock: the policy cupsd
-  // comes with, which asks for a password for the queue commands. NoSubscriptions: open, but
-  // subscriptions to events are refused, as too many. PasswordToRead: every operation, reading
-  // included, only with the password of a user of this machine.
-  enum class Policy { Open, Stock, NoSubscriptions, PasswordToRead };
+  // Open: every operation allowed from localhost without a password. Stock: the policy and system
+  // groups cupsd comes with on this machine, which ask for a password for the queue commands
+  // unless the user is admitted by who they are (root or a member of lpadmin on the local socket,
+  // or with the server's local certificate). PasswordToRead: every operation, reading included,
+  // only with the password of a user of this machine.
+  //
+  // Open servers that refuse subscriptions to events: NoSubscriptions, as too many;
+  // SubscriptionsNeedPassword, with 401 unless a user of this machine gives their password, while
+  // every other operation needs none; SubscriptionsForbidden, with 403 to every user who is known
+  // (by a password or the local socket's credentials) and 401 to others.
+  enum class Policy { Open, Stock, NoSubscriptions, SubscriptionsNeedPassword, SubscriptionsForbidden, PasswordToRead };
 
   CupsdServer();
   ~CupsdServer();
@@ -36,10 +42,18 @@ class CupsdServer {
   void AlsoListenOn(const QString& address) { alsoOn_ = address; }
   void Stop();
   bool Running() const;
+  // Stops the server and starts it again with the same policy, on the same port and socket, after
+  // `down` milliseconds without it; it keeps its printers, jobs and subscriptions.
+  bool Restart(int down, QString* why);
 
   int Port() const { return port_; }
   QString Tree() const;  // "127.0.0.1:port", the tree the program names it by
   QString Uri() const;   // "ipp://127.0.0.1:port"
+  // The server's local socket, where the user's credentials come with every connection: the
+  // server as this machine's own is reached (CUPS_SERVER names it).
+  QString Socket() const;
+  // The folder where the server keeps its local certificates; libcups finds them by CUPS_STATEDIR.
+  QString StateFolder() const;
 
   // Runs a CUPS command (lp, lpstat, lpadmin, cancel, cupsenable, ...) against this server; gives
   // its standard output, and its exit code in `exitCode`.
@@ -72,6 +86,7 @@ class CupsdServer {
 
   QTemporaryDir dir_;
   int port_ = 0;
+  Policy policy_ = Policy::Open;
   QString alsoOn_;
   std::unique_ptr<ChildProcess> cupsd_;
 };

@@ -72,7 +72,7 @@ class Printer : public WatchedServer {
   QString id_;
 };
 
-enum class Kind { Subscribed, RefusesSubscriptions, Printer };
+enum class Kind { Subscribed, RefusesSubscriptions, SubscriptionsNeedPassword, Printer };
 enum class By { Tick, UpdateButton };
 
 struct FreshCase {
@@ -85,6 +85,8 @@ std::unique_ptr<WatchedServer> Make(Kind kind) {
   switch (kind) {
     case Kind::Subscribed: return std::make_unique<Cupsd>(CupsdServer::Policy::Open);
     case Kind::RefusesSubscriptions: return std::make_unique<Cupsd>(CupsdServer::Policy::NoSubscriptions);
+    case Kind::SubscriptionsNeedPassword:
+      return std::make_unique<Cupsd>(CupsdServer::Policy::SubscriptionsNeedPassword);
     case Kind::Printer: return std::make_unique<Printer>();
   }
   return nullptr;
@@ -150,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FreshCase{"SubscribedByUpdate", Kind::Subscribed, By::UpdateButton},
                       FreshCase{"RefusingSubscriptionsByTick", Kind::RefusesSubscriptions, By::Tick},
                       FreshCase{"RefusingSubscriptionsByUpdate", Kind::RefusesSubscriptions, By::UpdateButton},
+                      FreshCase{"SubscriptionsForAPasswordByTick", Kind::SubscriptionsNeedPassword, By::Tick},
+                      FreshCase{"SubscriptionsForAPasswordByUpdate", Kind::SubscriptionsNeedPassword, By::UpdateButton},
                       FreshCase{"PrinterByTick", Kind::Printer, By::Tick},
                       FreshCase{"PrinterByUpdate", Kind::Printer, By::UpdateButton}),
     testing_support::RowName());

@@ -1,5 +1,6 @@
 #include "monitor/job_info_text.h"
 
+#include "text/hidden_value.h"
 #include "text/nds_utils.h"
 #include "shell/main_unit.h"
 #include "platform/network/state_reasons.h"
@@ -56,9 +57,23 @@ QString EntryTimeText(const QDateTime& entry, const QLocale& locale) {
          TwoDigits(time.second());
 }
 
-QString JobInfoText(const NWPrtQAdmLib_TLB::INWPrintJob& job, const QLocale& locale) {
+QString JobOwnerText(const NWPrtQAdmLib_TLB::INWPrintJob& job) {
   const QString owner = NDSPathToDotted(job.Owner().Name());
-  const QString description = job.Description();
+  return job.Read().ownerHidden ? QStringLiteral("job ") + job.ID() : owner;
+}
+
+QString JobDescriptionText(const NWPrtQAdmLib_TLB::INWPrintJob& job) {
+  const QString& description = job.Description();
+  return text::ShownOrHidden(job.Read().descriptionHidden ? std::nullopt : std::optional<QString>(description));
+}
+
+QString JobNodeText(const NWPrtQAdmLib_TLB::INWPrintJob& job) {
+  return JobOwnerText(job) + QStringLiteral("  (") + JobDescriptionText(job) + QLatin1Char(')');
+}
+
+QString JobInfoText(const NWPrtQAdmLib_TLB::INWPrintJob& job, const QLocale& locale) {
+  const QString owner = job.Read().ownerHidden ? text::kHiddenByServer : JobOwnerText(job);
+  const QString description = JobDescriptionText(job);
   const QString banner = job.Banner();
   const int size = job.Size();
   const QDateTime entry = job.EntryTime();

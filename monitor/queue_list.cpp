@@ -3,6 +3,7 @@
 #include "shell/main_unit.h"
 
 #include "monitor/attention_notices.h"
+#include "monitor/job_info_text.h"
 #include "monitor/node_descriptions.h"
 #include "text/nds_utils.h"
 #include "platform/network/job_status.h"
@@ -150,8 +151,7 @@ void TMain::ShowJobs(TTreeNode* queueNode, const NWPrtQAdmLib_TLB::INWPrintJobs&
 }
 
 void TMain::ShowJob(TTreeNode* jobNode, const NWPrtQAdmLib_TLB::INWPrintJob& job) {
-  jobNode->SetText(NDSPathToDotted(job.Owner().Name()) + QStringLiteral("  (") + job.Description() +
-                   QLatin1Char(')'));
+  jobNode->SetText(JobNodeText(job));
   // Set only when it differs, as the text and picture are: most passes change no job.
   const QString id = CutText(job.ID(), kJobIdLength);
   if (QString& kept = JobData(jobNode)->JobID; kept != id) kept = id;

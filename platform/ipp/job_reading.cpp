@@ -34,6 +34,13 @@ QString Text(ipp_attribute_t* attribute) {
   return text::ShownLine(text::SafeText(QString::fromUtf8(bytes.first(std::min(bytes.size(), kEnough)))));
 }
 
+// Whether a value stands where the server put it: an attribute it left out, or sent as "no value"
+// or "unknown", is withheld.
+bool Withheld(ipp_attribute_t* attribute) {
+  const ipp_tag_t tag = ippGetValueTag(attribute);
+  return tag == IPP_TAG_NOVALUE || tag == IPP_TAG_UNKNOWN;
+}
+
 // A job's reason keywords, safe to show; a job has a few, what goes beyond is not kept.
 QStringList Reasons(ipp_attribute_t* attribute) {
   constexpr int kMostReasons = 16;
@@ -90,6 +97,7 @@ struct JobReader {
   // The state is the server's number as sent, which need not be one of the enumeration.
   int state = IPP_JSTATE_PENDING;
   bool incoming = false;
+  bool ownerSent = false, nameSent = false;
   // A printer's own time-at-creation counts from its start, CUPS' from 1970; the date is the same
   // on both.
   std::optional<QDateTime> dated, counted;
@@ -99,9 +107,11 @@ struct JobReader {
     if (is == QLatin1String("job-id")) {
       id = IntegerOf(attribute).value_or(0);
     } else if (is == QLatin1String("job-originating-user-name")) {
-      job.owner = shared->Owner(tree, Text(attribute));
+      ownerSent = !Withheld(attribute);
+      if (ownerSent) job.owner = shared->Owner(tree, Text(attribute));
     } else if (is == QLatin1String("job-name")) {
-      job.description = Text(attribute);
+      nameSent = !Withheld(attribute);
+      if (nameSent) job.description = Text(attribute);
     } else if (is == QLatin1String("job-sheets")) {
       job.banner = shared->Of(Text(attribute));  // the start sheet
     } else if (is == QLatin1String("job-k-octets")) {
@@ -126,6 +136,8 @@ struct JobReader {
     job.id = QString::number(id);
     job.status = StatusWord(state);
     job.flags = (state == IPP_JSTATE_HELD ? network::kUserHold : 0) | (incoming ? network::kEntryOpen : 0);
+    job.ownerHidden = !ownerSent;
+    job.descriptionHidden = !nameSent;
     return std::move(job);
   }
 };

@@ -92,6 +92,10 @@ struct Job {
   // held ("auth-info-required"), for the job's status word.
   QStringList stateReasons;
   QString holdUntil;
+  // Values the server withheld from this user, as it may other users' owners and job names: the
+  // owner or the description is then empty and says nothing of the job.
+  bool ownerHidden = false;
+  bool descriptionHidden = false;
 
   bool operator==(const Job&) const = default;
 };

@@ -190,26 +190,33 @@ struct TextCase {
 };
 
 
-class HostileTexts : public ::testing::TestWithParam<TextCase> {
+// The main window watching the fake server's queue.
+class FakeServerWindow : public ::testing::Test {
  protected:
   void TearDown() override {
     main.reset();
     network::InstallNetwork(nullptr);
   }
+  // Starts the program on the server's queue; gives the tree's lines, the queue's and its job's.
+  QStringList Watch(const FakeIppServer& server) {
+    const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+    network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
+        std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, tree}}));
+    main = StartProgram({"NDS:\\\\" + tree + "\\P1"});
+    return TreeTexts(*main);
+  }
+  ModalAnswerer answers;
   std::unique_ptr<TMain> main;
 };
+
+class HostileTexts : public FakeServerWindow, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(HostileTexts, ShowInTheTreeMenusAndInfoBoxWithTheirUnsafeCharactersReplaced) {
   const TextCase& c = GetParam();
   FakeIppServer::Behaviour hostile{Wire::Whole, [&](ipp_t* a) { AddJob(a, 7, c.jobName, c.owner); }};
   hostile.printerInfo = c.jobName;  // the queue's description, as shown in its menu
   FakeIppServer server(hostile);
-  const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
-  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
-      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, tree}}));
-  ModalAnswerer answers;
-  main = StartProgram({"NDS:\\\\" + tree + "\\P1"});
-  const QStringList lines = TreeTexts(*main);
+  const QStringList lines = Watch(server);
   ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
   const QString line = QString::fromUtf8(c.line).replace('#', QChar(text::kStandIn));
   EXPECT_EQ(lines[1], "  " + line);
@@ -238,6 +245,61 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"LineSeparatorAndMarks", "a\u2028b\u200Fc\u061C", "alice", "alice  (a#b#c#)"},
                       TextCase{"OtherScriptsStay", "\u05E9\u05DC\u05D5\u05DD \u65E5\u672C", "zo\u00EB",
                                "zo\u00EB  (\u05E9\u05DC\u05D5\u05DD \u65E5\u672C)"}),
+    testing_support::RowName());
+
+// Values the server withholds, as CUPS does other users' job names and owners: left out of its
+// answer, or sent as "no value". The row shows the job's number for the owner and says the name is
+// hidden, as does the job's Info box; a value sent, even an empty one, shows as it is.
+struct HiddenCase {
+  const char* name;
+  ipp_tag_t withheldAs;  // IPP_TAG_ZERO: left out
+  bool ownerWithheld, nameWithheld;
+  const char* line;
+  const char* ownerInfo;
+  const char* descriptionInfo;
+};
+
+void AddJobWithholding(ipp_t* a, const HiddenCase& c) {
+  ippAddSeparator(a);
+  ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", 12);
+  ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_HELD);
+  const auto add = [&](const char* attribute, bool withheld, const char* value) {
+    if (!withheld) ippAddString(a, IPP_TAG_JOB, IPP_TAG_NAME, attribute, nullptr, value);
+    else if (c.withheldAs != IPP_TAG_ZERO) ippAddOutOfBand(a, IPP_TAG_JOB, c.withheldAs, attribute);
+  };
+  add("job-originating-user-name", c.ownerWithheld, "alice");
+  add("job-name", c.nameWithheld, "Report");
+}
+
+class HiddenValues : public FakeServerWindow, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenValues, ReadAsHiddenInTheRowAndTheInfoBox) {
+  const HiddenCase& c = GetParam();
+  FakeIppServer server({Wire::Whole, [&](ipp_t* a) { AddJobWithholding(a, c); }});
+  const QStringList lines = Watch(server);
+  ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+  EXPECT_EQ(lines[1], "  " + QString::fromUtf8(c.line));
+
+  ShowMainWindow(*main);
+  ChooseFromMenu(*main, answers, main->TreeView1->TopNode(0)->Child(0), main->JobMenuInfo);
+  ASSERT_FALSE(answers.Seen().empty());
+  const QString info = answers.Seen().back().text;
+  EXPECT_TRUE(info.startsWith(QStringLiteral("Owner:\t\t%1\r\nDescription:\t%2\r\n").arg(c.ownerInfo, c.descriptionInfo)))
+      << info.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeServer, HiddenValues,
+    ::testing::Values(
+        HiddenCase{"BothLeftOut", IPP_TAG_ZERO, true, true, "job 12  (hidden by the server)", "hidden by the server",
+                   "hidden by the server"},
+        HiddenCase{"BothSentAsNoValue", IPP_TAG_NOVALUE, true, true, "job 12  (hidden by the server)",
+                   "hidden by the server", "hidden by the server"},
+        HiddenCase{"OwnerSentAsUnknown", IPP_TAG_UNKNOWN, true, false, "job 12  (Report)", "hidden by the server",
+                   "Report"},
+        HiddenCase{"NameLeftOut", IPP_TAG_ZERO, false, true, "alice  (hidden by the server)", "alice",
+                   "hidden by the server"},
+        HiddenCase{"NothingWithheld", IPP_TAG_ZERO, false, false, "alice  (Report)", "alice", "Report"}),
     testing_support::RowName());
 
 // The control on the fake server, as the program's commands use it.

@@ -23,6 +23,10 @@ constexpr qsizetype kLargestFile = 4 * 1024 * 1024;
   throw std::runtime_error(QString::fromLatin1(what).arg(fileName).toStdString());
 }
 
+[[noreturn]] void Fail(const char* what, const QString& fileName, const QString& reason) {
+  throw std::runtime_error(QString::fromLatin1(what).arg(fileName, reason).toStdString());
+}
+
 void LogSaveFailure(const QString& fileName, const QString& reason) {
   qCWarning(SettingsLog).noquote() << "Saving" << fileName << "failed:" << reason;
 }
@@ -36,7 +40,8 @@ bool MarkedReadOnly(const QString& fileName) {
 
 QByteArray ReadSettingsFile(const QString& fileName) {
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) Fail("Cannot open file %1", fileName);
+  // The system's reason says what to mend: a wrong name, a folder, a file the user may not read.
+  if (!file.open(QIODevice::ReadOnly)) Fail("Cannot open file %1: %2", fileName, file.errorString());
   QByteArray bytes;
   for (;;) {
     const qsizetype had = bytes.size();

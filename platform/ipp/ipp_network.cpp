@@ -259,7 +259,7 @@ void IppNetwork::RemoveAllJobs(const QString& queue) {
     const QueuePlace place = Place(at, connection);
     if (place.Offers(IPP_OP_CANCEL_JOBS) || place.Offers(IPP_OP_PURGE_JOBS)) {
       const ipp_op_t operation = place.Offers(IPP_OP_CANCEL_JOBS) ? IPP_OP_CANCEL_JOBS : IPP_OP_PURGE_JOBS;
-      connection.Send(connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
+      SendToQueue(connection, connection.NewPrinterRequest(operation, place), place, "/admin/");
     } else {
       // A printer that cancels no whole queue has its jobs cancelled one by one.
       Require(place, IPP_OP_CANCEL_JOB);
@@ -276,7 +276,7 @@ std::vector<QueuedJob> IppNetwork::Order(IppConnection& connection, const QueueP
   IppMessage request = connection.NewPrinterRequest(IPP_OP_GET_JOBS, queue);
   const char* const wanted[] = {"job-id", "job-priority"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-  IppMessage answer = connection.Send(std::move(request), queue.Resource("/"));
+  IppMessage answer = SendToQueue(connection, std::move(request), queue, "/");
   return ReadJobOrder(answer.get());
 }
 
@@ -327,7 +327,7 @@ void IppNetwork::SwitchPrinter(const QString& queue, ipp_op_t operation, bool (*
     // Asking for what already is needs no operation: Delete all Jobs puts the pause back so.
     if (!place.Offers(operation) && done(ReadPrinter(connection, place))) return;
     Require(place, operation);
-    connection.Send(connection.NewPrinterRequest(operation, place), place.Resource("/admin/"));
+    SendToQueue(connection, connection.NewPrinterRequest(operation, place), place, "/admin/");
     at.server.watcher.KeepAfterCommand(connection, at.printer, place, true);
   });
 }

@@ -55,11 +55,21 @@ std::vector<network::Supply> Supplies(ipp_t* message) {
 
 }  // namespace
 
+IppMessage SendToQueue(IppConnection& server, IppMessage request, const QueuePlace& queue, const char* resource) {
+  Answer answer = server.Exchange(std::move(request), queue.Resource(resource));
+  // A server's own words ("The printer or class does not exist.") leave open which one it was.
+  if (answer.status == IPP_STATUS_ERROR_NOT_FOUND)
+    throw network::Failure(QStringLiteral("The print server %1 has no print queue %2.")
+                               .arg(server.Address().tree, text::SafeText(queue.name)));
+  if (!answer.Succeeded()) throw network::Failure(answer.text);
+  return std::move(answer.message);
+}
+
 network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue) {
   IppMessage request = server.NewPrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(kPrinterAttributes)), nullptr, kPrinterAttributes);
-  IppMessage answer = server.Send(std::move(request), queue.Resource("/"));
+  IppMessage answer = SendToQueue(server, std::move(request), queue, "/");
   const ServerAddress& address = server.Address();
   network::QueueState state;
   state.name = Text(answer.get(), "printer-name");
@@ -84,7 +94,7 @@ std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QueuePlace&
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 kJobAttributeCount, nullptr, kJobAttributes);
-  IppMessage answer = server.Send(std::move(request), queue.Resource("/"));
+  IppMessage answer = SendToQueue(server, std::move(request), queue, "/");
   return ReadJobs(answer.get(), server.Address().tree);
 }
 

@@ -15,6 +15,10 @@ namespace ipp {
 // printer-name keeps the name it was found by.
 network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue);
 std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QueuePlace& queue);
+// Sends a request about the queue itself (its state, its jobs, a command to its printer) to
+// `resource` and gives the answer; throws network::Failure when it failed, one that names the
+// server and the queue when the server knows no such queue.
+IppMessage SendToQueue(IppConnection& server, IppMessage request, const QueuePlace& queue, const char* resource);
 // How one job of the queue ended (Get-Job-Attributes); none when it has not ended or the server
 // no longer knows it. Throws only TransportFailure.
 std::optional<network::JobEnd> ReadJobEnding(IppConnection& server, const QueuePlace& queue, int id);

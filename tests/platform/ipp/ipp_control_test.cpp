@@ -87,14 +87,15 @@ class BadPaths : public IppControl, public ::testing::WithParamInterface<BadPath
 TEST_P(BadPaths, FailWithAClearMessage) {
   const QString path = QString::fromUtf8(GetParam().path).replace("%1", server.Tree());
   const QString message = FailureOf([&] { control->SetFullName(path); });
-  EXPECT_TRUE(message.contains(QString::fromUtf8(GetParam().message))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QString::fromUtf8(GetParam().message).replace("%1", server.Tree())))
+      << message.toStdString();
   EXPECT_FALSE(FailureOf([&] { control->QueueName(); }).isEmpty()) << "a failed put leaves no queue selected";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     IppControl, BadPaths,
     ::testing::Values(
-        BadPathCase{"UnknownQueue", "NDS:\\\\%1\\NOPE", "The printer or class does not exist."},
+        BadPathCase{"UnknownQueue", "NDS:\\\\%1\\NOPE", "The print server %1 has no print queue NOPE."},
         // Only configured servers are reached, whatever a settings file or command line names.
         BadPathCase{"OtherServer", "NDS:\\\\print.example.com\\P1", "print.example.com is not one of the configured"},
         BadPathCase{"SamePortOtherHost", "NDS:\\\\localhost:631\\P1", "not one of the configured"},

@@ -182,7 +182,8 @@ TEST_F(IppAddQueue, AQueueNotOnThePreferredServerIsReportedAndNotWatched) {
   ASSERT_EQ(answers.Seen().size(), 2U);
   EXPECT_EQ(answers.Seen()[1].kind, ui::ModalKind::OwnerlessBox);
   EXPECT_EQ(answers.Seen()[1].caption, QueuePath(servers[1], "ALPHA"));
-  EXPECT_EQ(answers.Seen()[1].text, "Could not read Queue because:\rThe printer or class does not exist.");
+  EXPECT_EQ(answers.Seen()[1].text,
+            "Could not read Queue because:\rThe print server " + servers[1].Tree() + " has no print queue ALPHA.");
   EXPECT_FALSE(main->NoAutoAdd);
 }
 

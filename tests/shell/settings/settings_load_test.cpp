@@ -108,6 +108,7 @@ TEST_F(SettingsWindow, LoadingAppendsAndTwiceDoublesEveryQueue) {
 struct FailureCase {
   const char* name;
   const char* file;
+  const char* reason;  // the system's
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.file; }
@@ -119,15 +120,17 @@ TEST_P(LoadFailure, SaysTheFileCannotBeOpenedAndChangesNothing) {
   main->AddQueue(kQ2);
   const QString path = PathOf(QString::fromLatin1(GetParam().file));
   main->LoadSettings(path);
-  EXPECT_EQ(Shown(answers), QStringList{LoadFailureBox(QStringLiteral("Cannot open file ") + path)});
+  EXPECT_EQ(Shown(answers),
+            QStringList{LoadFailureBox(QStringLiteral("Cannot open file %1: %2").arg(path, GetParam().reason))});
   EXPECT_EQ(main->Schedule->UpdateSeconds, 7);
   EXPECT_EQ(Queues(*main), (std::vector<QueueState>{{kQ2, true, true}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFailure,
-                         ::testing::Values(FailureCase{"Missing", "missing.swd"},
-                                           FailureCase{"InAMissingFolder", "no such folder/settings.swd"},
-                                           FailureCase{"AFolder", "folder.swd"}),
+                         ::testing::Values(FailureCase{"Missing", "missing.swd", "No such file or directory"},
+                                           FailureCase{"InAMissingFolder", "no such folder/settings.swd",
+                                                       "No such file or directory"},
+                                           FailureCase{"AFolder", "folder.swd", "file to open is a directory"}),
                          testing_support::RowName());
 
 // The load button: the Add Print Queue dialog is kept from opening by itself while the open dialog
@@ -191,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, StartWithSettings, ::testing::Values(
     StartCase{"WithKiosk", {"/@", "{file}", "/KIOSK"}, {kQ1Plain, {kQ2, false, true}}, {}, true},
     StartCase{"WithAnyThirdWord", {"/@", "{file}", "extra"}, {kQ1Plain, {kQ2, false, true}}, {}, false},
     StartCase{"MissingFile", {"/@", "{file}.gone", "extra"}, {},
-              {LoadFailureBox("Cannot open file {file}.gone")}, false},
+              {LoadFailureBox("Cannot open file {file}.gone: No such file or directory")}, false},
     StartCase{"TwoArgumentsAreQueueNames", {"/@", "{file}"}, {}, {"queue box: /@", "queue box: {file}"}, false}),
     testing_support::RowName());
 

@@ -1,6 +1,6 @@
 // The context menus of the queue tree.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include "platform/ui/modal_windows.h"
 #include "text/nds_utils.h"

@@ -1,6 +1,6 @@
 // The commands of the job menu, and moving a job by drag and drop.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include "dialogs/time_out_box_unit.h"
 #include "monitor/job_info_text.h"

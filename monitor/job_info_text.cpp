@@ -1,9 +1,9 @@
 #include "monitor/job_info_text.h"
 
+#include "monitor/main_unit.h"
+#include "platform/network/state_reasons.h"
 #include "text/hidden_value.h"
 #include "text/nds_utils.h"
-#include "shell/main_unit.h"
-#include "platform/network/state_reasons.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The commands of the queue menu.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include "platform/ui/message_boxes.h"
 #include "resources/resources.h"

@@ -1,6 +1,6 @@
 // The queue list: queue nodes with their job nodes, and the reads that keep them current.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include "monitor/attention_notices.h"
 #include "monitor/job_info_text.h"

@@ -1,6 +1,6 @@
 // The desktop notices of the watched queues, and the window brought up by a click on one.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include "monitor/attention_notices.h"
 

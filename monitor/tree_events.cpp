@@ -1,6 +1,6 @@
 // The tree's expand and collapse events keep a queue's wish to show its jobs in step with the tree.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 void TMain::TreeView1Expanded(TTreeNode* node) {
   QueueData(node)->Expanded = true;

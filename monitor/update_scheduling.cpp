@@ -2,7 +2,7 @@
 // while a menu is open, and the period of automatic updating. The timing itself is kept by
 // TUpdateSchedule.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include "dialogs/add_queue_unit.h"
 #include "platform/network/print_network.h"

@@ -1,6 +1,6 @@
 // Start-up, closing and the About box of the main window.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include "dialogs/add_queue_unit.h"
 #include "monitor/attention_notices.h"

@@ -1,7 +1,7 @@
 // The main window's frame: its controls as the layout places them, and the wiring of their events
 // to the window's handlers.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include "platform/ui/accessible_window.h"
 #include "platform/ui/error_report.h"

@@ -4,11 +4,9 @@
 #include "platform/ipp/server_list.h"
 #include "platform/ipp/server_probe.h"
 #include "platform/simnet/sim_loader.h"
-#include "shell/main_unit.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QStatusBar>
 
 namespace {
 
@@ -19,16 +17,14 @@ const QString kMachineServer = QStringLiteral("cups");
 bool NamesTheDemo(const QString& setting) { return setting.trimmed() == QLatin1String("demo"); }
 
 // A user who watches the machine's printers and sees none learns whether the server is there.
-void TellWhenSilent(const QString& setting) {
+void TellWhenSilent(const QString& setting, const StatusLine& status) {
   QString cause;
   const auto servers = ipp::ParseServerList(setting, &cause);
   if (!servers || servers->size() != 1) return;
   auto* probe = new ipp::ServerProbe(servers->front(), QCoreApplication::instance());
   QObject::connect(probe, &ipp::ServerProbe::Silent, QCoreApplication::instance(),
-                   [](const QString& server, const QString& why) {
-                     if (Main)
-                       Main->StatusBar->showMessage(
-                           QStringLiteral("The print server %1 does not answer: %2").arg(server, why));
+                   [status](const QString& server, const QString& why) {
+                     status(QStringLiteral("The print server %1 does not answer: %2").arg(server, why));
                    });
   probe->Start();
 }
@@ -42,7 +38,7 @@ std::unique_ptr<network::PrintNetwork> OpenNetwork(const QString& setting, QStri
   return simnet::OpenNetworkFile(setting, cause);
 }
 
-bool OpenChosenNetwork(QString* cause) {
+bool OpenChosenNetwork(QString* cause, const StatusLine& status) {
   const QString setting = qEnvironmentVariable("SPOOLWARDEN_NETWORK");
   std::unique_ptr<network::PrintNetwork> opened = OpenNetwork(setting, cause);
   if (!opened) {
@@ -54,6 +50,6 @@ bool OpenChosenNetwork(QString* cause) {
                                << (machine ? QStringLiteral("this machine's CUPS server")
                                            : NamesTheDemo(setting) ? QStringLiteral("the built-in demo") : setting);
   network::InstallNetwork(std::move(opened));
-  if (machine) TellWhenSilent(kMachineServer);
+  if (machine) TellWhenSilent(kMachineServer, status);
   return true;
 }

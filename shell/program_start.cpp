@@ -53,7 +53,7 @@ int RunProgram(const QStringList& arguments, const NetworkOpener& openNetwork) {
 
   // Without its network the print queue control cannot be made.
   QString cause;
-  if (!openNetwork(&cause)) return SayTheControlIsMissing(qPrintable(cause));
+  if (!openNetwork(&cause, ShowInStatusLine)) return SayTheControlIsMissing(qPrintable(cause));
   std::unique_ptr<TMain> main;
   try {
     main = CreateProgramWindows(commandLine.all);

@@ -6,6 +6,7 @@
 #include "platform/network/server_wait.h"
 
 #include <QApplication>
+#include <QStatusBar>
 
 std::unique_ptr<TMain> CreateProgramWindows(const QStringList& arguments) {
   network::SetPasswordPrompt(AskPasswordInDialog);
@@ -20,4 +21,8 @@ std::unique_ptr<TMain> CreateProgramWindows(const QStringList& arguments) {
       owner, [owner](const QString& path) { return owner->AddQueue(path) != nullptr; }, owner->NoAutoAdd);
   main->TimeOutBox = new TTimeOutBox(main.get());
   return main;
+}
+
+void ShowInStatusLine(const QString& text) {
+  if (Main) Main->StatusBar->showMessage(text);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include <QStringList>
 
@@ -10,3 +10,7 @@
 // then the Add Print Queue dialog and the notice box, both owned by it and hidden until used.
 // Throws when the print queue control cannot be created.
 std::unique_ptr<TMain> CreateProgramWindows(const QStringList& arguments);
+
+// Shows a line in the status line of the main window while there is one; nothing before it opens
+// or after it closed.
+void ShowInStatusLine(const QString& text);

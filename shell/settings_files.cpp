@@ -1,6 +1,6 @@
 // Settings files: saving and loading the watched queues and the update period.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"

@@ -1,11 +1,13 @@
 # Which folder may include which: the platform serves the program and never reaches up into it;
-# the network interface, the window layer and the directory components know neither back end;
-# only the program's start chooses one. Run as: cmake -DSOURCE_DIR=<top> -P include_rules.cmake
+# the queue monitor and the dialogs never reach up into the shell that starts the program and
+# holds the window's frame; the network interface, the window layer and the directory components
+# know neither back end; only the program's start chooses one. Run as: cmake -DSOURCE_DIR=<top> -P include_rules.cmake
 
 # Each rule: the folders it binds, then the folders their files must not include, after "|".
 set(rules
   "platform text | shell monitor dialogs control"
   "control | shell monitor dialogs"
+  "monitor dialogs | shell"
   "platform/network platform/ui platform/nwlib text control monitor dialogs | platform/ipp platform/simnet"
   "shell | platform/ipp platform/simnet")
 # The program's start: the one file that opens a back end.

@@ -6,12 +6,12 @@
 //  (d) the time from a job's creation on the server to its node in the tree;
 //  (e) the longest stall of the event loop while a command waits for a server that has hung.
 
+#include "monitor/main_unit.h"
 #include "platform/ipp/ipp_network.h"
 #include "platform/network/server_wait.h"
 #include "platform/ui/error_report.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_observer.h"
-#include "shell/main_unit.h"
 #include "shell/program_windows.h"
 #include "tests/platform/ipp/hanging_proxy.h"
 #include "tests/platform/ipp/server_view.h"

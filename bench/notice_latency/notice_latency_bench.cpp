@@ -5,9 +5,9 @@
 // With --desktop SECONDS it tells the session bus it is given (a real notification daemon) instead
 // of a stand-in, shows its window, and stays that long after the notice: the README's picture.
 
+#include "monitor/main_unit.h"
 #include "platform/ipp/ipp_network.h"
 #include "platform/ui/error_report.h"
-#include "shell/main_unit.h"
 #include "shell/program_windows.h"
 #include "tests/support/cupsd_fixture.h"
 #include "tests/support/notification_standin.h"

@@ -9,12 +9,12 @@
 //
 //   site_bench [servers ...]    (default: 20 100)
 
+#include "monitor/main_unit.h"
 #include "platform/ipp/ipp_network.h"
-#include "shell/main_unit.h"
-#include "shell/program_windows.h"
 #include "platform/ui/error_report.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_observer.h"
+#include "shell/program_windows.h"
 #include "tests/platform/ipp/fake_ipp_server.h"
 
 #include <QElapsedTimer>

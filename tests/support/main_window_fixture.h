@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 #include "tests/support/modal_answerer.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "tests/support/network_setting.h"
 
 #include "platform/network/print_network.h"
-#include "shell/network_choice.h"
+#include "shell/program_windows.h"
 
 namespace testing_support {
 namespace {
@@ -22,9 +22,9 @@ NetworkSetting::~NetworkSetting() {
   else qunsetenv(kSetting);
 }
 
-bool NetworkSetting::Open(QString* why) const { return OpenChosenNetwork(why); }
+bool NetworkSetting::Open(QString* why) const { return OpenChosenNetwork(why, ShowInStatusLine); }
 
-bool KeepInstalledNetwork(QString* why) {
+bool KeepInstalledNetwork(QString* why, const StatusLine&) {
   if (network::HasNetwork()) return true;
   *why = QStringLiteral("the test installed no network");
   return false;

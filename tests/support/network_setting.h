@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/network_choice.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,8 +18,8 @@ class NetworkSetting {
   NetworkSetting(const NetworkSetting&) = delete;
   NetworkSetting& operator=(const NetworkSetting&) = delete;
 
-  // Opens the network it names as the program's start does; false, with the reason, when it
-  // cannot be used.
+  // Opens the network it names as the program's start does, telling the main window's status line
+  // what it has to say; false, with the reason, when it cannot be used.
   bool Open(QString* why) const;
 
  private:
@@ -25,6 +27,6 @@ class NetworkSetting {
 };
 
 // For RunProgram: the network the test installed is the one to watch.
-bool KeepInstalledNetwork(QString* why);
+bool KeepInstalledNetwork(QString* why, const StatusLine& status);
 
 }  // namespace testing_support

@@ -2,7 +2,7 @@
 
 // Real mouse events on the queue tree, and menus answered from inside their own loops.
 
-#include "shell/main_unit.h"
+#include "monitor/main_unit.h"
 #include "tests/support/modal_answerer.h"
 
 #include <QPoint>

@@ -47,6 +47,11 @@ struct ExchangeState {
   std::optional<ReadCredentials::Given> given;  // given by the user for this read, kept once taken
   int passwordAttempts = 0;
   bool challenged = false;  // libcups met a password challenge while sending
+  // libcups' local proof of who the user is went with the request (tried once); the challenge it
+  // answered, which a refusal of that proof (403) does not repeat.
+  bool localTried = false;
+  bool localSent = false;
+  QByteArray localChallenge;
 
   // Its wait and how it ended.
   int endingsAtStart = 0;     // the ends of waits asked for before it began: only later ones end it

@@ -254,8 +254,10 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
       if (!Reconnect(true)) return nullptr;
       continue;
     }
-    // The server asked for a password, after the request or while it was being sent.
-    if (status != HTTP_STATUS_UNAUTHORIZED && !exchange_->challenged) {
+    // The server asked for a password, after the request or while it was being sent, or refused the
+    // user that libcups' local proof named.
+    const bool localRefused = status == HTTP_STATUS_FORBIDDEN && exchange_->localSent;
+    if (status != HTTP_STATUS_UNAUTHORIZED && !exchange_->challenged && !localRefused) {
       // libcups gives 503 of its own when the connection broke and could not be made again: no
       // status the server sent.
       const bool sent = status != HTTP_STATUS_ERROR && httpGetStatus(http_) == status;
@@ -263,7 +265,7 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
       return nullptr;
     }
     const PasswordSources sources{address_.tree, credentials_.get(), asker_, deadlines_.passwordCheckSeconds,
-                                  address_.announced};
+                                  address_.announced, resource};
     if (!AnswerChallenge(*exchange_, *this, sources)) return nullptr;
   }
 }

@@ -51,6 +51,31 @@ std::optional<bool> SendKept(ExchangeState& exchange, ChallengedConnection& conn
   return true;
 }
 
+// libcups' own proof of who the user is, on a server of this machine named by the user: the
+// local socket's credentials (PeerCred) or the server's local certificate, which the CUPS tools
+// send without asking anything. Tried once a request; false when libcups has none to give, and then
+// it has asked the password callback, which gives none.
+bool SendLocalProof(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources,
+                    const QByteArray& challenge) {
+  if (exchange.localTried || sources.announced || !OnThisMachine(connection.Http())) return false;
+  exchange.localTried = true;
+  http_t* http = connection.Http();
+  if (cupsDoAuthentication(http, "POST", sources.resource) != 0) return false;
+  const QByteArray scheme = QByteArray(httpGetAuthString(http)).split(' ').value(0);
+  if (scheme != "PeerCred" && scheme != "Local") {
+    httpSetAuthString(http, nullptr, nullptr);
+    return false;
+  }
+  // Sent again on a new connection, as a password is: the server may have stopped reading.
+  const QByteArray proof(httpGetAuthString(http));
+  if (!connection.Reconnect(false)) return false;
+  const qsizetype blank = proof.indexOf(' ');
+  httpSetAuthString(http, scheme.constData(), blank < 0 ? nullptr : proof.constData() + blank + 1);
+  exchange.localSent = true;
+  exchange.localChallenge = challenge;
+  return true;
+}
+
 }  // namespace
 
 bool IsRead(ipp_op_t operation) {
@@ -69,7 +94,11 @@ bool IsRead(ipp_op_t operation) {
 }
 
 bool AnswerChallenge(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
-  const QByteArray challenge(httpGetField(connection.Http(), HTTP_FIELD_WWW_AUTHENTICATE));
+  QByteArray challenge(httpGetField(connection.Http(), HTTP_FIELD_WWW_AUTHENTICATE));
+  // A server that refused the local proof (403) names no way of its own: the one it first asked for
+  // holds.
+  if (challenge.isEmpty()) challenge = exchange.localChallenge;
+  if (SendLocalProof(exchange, connection, sources, challenge)) return true;
   if (exchange.sentKept && !exchange.keptSent.isEmpty()) {
     // The kept password no longer does: it is not sent again.
     sources.kept->Forget(exchange.keptSent);

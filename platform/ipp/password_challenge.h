@@ -43,11 +43,13 @@ struct PasswordSources {
   const PasswordAsker& asker;  // the user, unless empty: then through the password prompt
   double checkSeconds;
   bool announced = false;  // the server was found by its announcement, not named by the user
+  const char* resource = "/";  // where the request went
 };
 
-// After the server asked for a password: whether the request may go again, with credentials (the
-// kept password, or one the user gives, sent once per answer). When it may not, the exchange says
-// why.
+// After the server asked for a password: whether the request may go again, with credentials:
+// first what libcups proves of the user on this machine by itself, as the CUPS tools do (the
+// local socket's credentials, the server's local certificate), then the kept password, or one the
+// user gives, sent once per answer. When it may not, the exchange says why.
 bool AnswerChallenge(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources);
 
 }  // namespace ipp

@@ -158,11 +158,13 @@ void CupsdServer::WriteConfiguration(Policy policy) const {
   // A client on another address names the server by it; ssl/ keeps the certificate made for it.
   const QString elsewhere = alsoOn_.isEmpty() ? QString() : QStringLiteral("Listen %1:%2\nServerAlias *\n").arg(alsoOn_).arg(port_);
   const QString allowed = alsoOn_.isEmpty() ? QString() : QStringLiteral("  Allow from %1\n").arg(alsoOn_);
+  const QString browsing = announced_ ? QStringLiteral("Browsing Yes\nBrowseLocalProtocols dnssd\nDefaultShared Yes\n")
+                                      : QStringLiteral("Browsing No\n");
   WriteFile(root + "/cupsd.conf", QStringLiteral(
       "Listen 127.0.0.1:%1\nListen %5\n%2LogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
-      "MaxJobsPerUser 0\nBrowsing No\nWebInterface No\nDefaultAuthType Basic\n"
+      "MaxJobsPerUser 0\n%6WebInterface No\nDefaultAuthType Basic\n"
       "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n%3</Location>\n%4").arg(port_)
-      .arg(elsewhere, allowed, Configured(policy), Socket()));
+      .arg(elsewhere, allowed, Configured(policy), Socket(), browsing));
 }
 
 bool CupsdServer::Start(Policy policy, QString* why) {

@@ -40,6 +40,10 @@ class CupsdServer {
   // From the next start on, the server also listens, and takes requests, on this address of this
   // machine (an address of its network, by which it is another machine to a client).
   void AlsoListenOn(const QString& address) { alsoOn_ = address; }
+  // From the next start on, the server announces its shared printers to the DNS-SD daemon of the
+  // system bus (DBUS_SYSTEM_BUS_ADDRESS). cupsd announces only when it also listens on an address
+  // other than loopback.
+  void Announce() { announced_ = true; }
   void Stop();
   bool Running() const;
   // Stops the server and starts it again with the same policy, on the same port and socket, after
@@ -88,6 +92,7 @@ class CupsdServer {
   int port_ = 0;
   Policy policy_ = Policy::Open;
   QString alsoOn_;
+  bool announced_ = false;
   std::unique_ptr<ChildProcess> cupsd_;
 };
 

@@ -37,7 +37,7 @@ ServerStart EvePrinter::StartOnce(QString* why) {
   const qint64 logged = ReadFile(logPath).size();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // It announces its printer over DNS-SD and gives up without a daemon to announce it to.
-  environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SW_NO_DNSSD_LIBRARY));
+  if (!announced_) environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SW_NO_DNSSD_LIBRARY));
   // Its log goes to a file, whole at each request's end.
   // "-n localhost": under a numeric address it fails to open its IPv6 listener.
   printer_ = std::make_unique<ChildProcess>(

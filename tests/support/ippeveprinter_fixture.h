@@ -25,9 +25,13 @@ class EvePrinter {
 
   // Starts the printer and waits until it answers; false with the reason when it does not.
   bool Start(QString* why);
+  // From the next start on, the printer announces itself to the DNS-SD daemon of the system bus
+  // (DBUS_SYSTEM_BUS_ADDRESS), which must run.
+  void Announce() { announced_ = true; }
   void Stop();
 
   const QString& Name() const { return name_; }
+  int Port() const { return port_; }
   QString Tree() const;  // "localhost:port", the tree the program names it by
   QString Uri() const;   // "ipp://localhost:port"
   QString QueuePath() const;  // the program's name of its queue
@@ -56,6 +60,7 @@ class EvePrinter {
   QString name_;
   QTemporaryDir dir_;
   int port_ = 0;
+  bool announced_ = false;
   std::unique_ptr<ChildProcess> printer_;
 };
 

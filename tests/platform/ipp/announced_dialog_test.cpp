@@ -6,12 +6,12 @@
 #include "dialogs/add_queue_unit.h"
 #include "platform/ipp/avahi_browser.h"
 #include "platform/ipp/ipp_network.h"
+#include "tests/platform/ipp/dialog_driving.h"
 #include "tests/platform/ipp/fake_browser.h"
 #include "tests/platform/ipp/fake_ipp_server.h"
 #include "tests/platform/nwlib/browse_tree_probe.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/main_window_fixture.h"
-#include "tests/support/tree_clicks.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -52,36 +52,14 @@ class AnnouncedTrees : public ::testing::Test {
     network::InstallNetwork(nullptr);
     network::SetPasswordPrompt({});
   }
-  // Shows the dialog through the main window's button and runs `inside` while it is up.
-  void WhileShown(const std::function<void()>& inside) {
-    answers.Then([inside](const ui::ModalWindow& dialog) {
-      inside();
-      ModalAnswerer::Dismiss(dialog);
-    });
-    main->AddQueueButton->click();
-  }
-  QStringList Listed() const {
-    QStringList items;
-    for (int i = 0; i < form->NWTreeList->count(); ++i) items << form->NWTreeList->itemText(i);
-    return items;
-  }
+  void WhileShown(const std::function<void()>& inside) { WhileDialogShown(*main, answers, inside); }
+  QStringList Listed() const { return TreeListItems(*form); }
   QString ConfiguredTree() const { return QStringLiteral("127.0.0.1:%1").arg(configured.Port()); }
   static QString AnnouncedTree(const FakeIppServer& server) {
     return QStringLiteral("printhost.local:%1").arg(server.Port());
   }
-  // Chooses the tree in the tree list with the keyboard, as the user would.
-  void ChooseTree(int index) {
-    form->NWTreeList->setFocus();
-    while (form->NWTreeList->currentIndex() < index) QTest::keyClick(form->NWTreeList, Qt::Key_Down);
-  }
-  void DoubleClick(const QString& queue) {
-    QTreeWidgetItem* node = FindNode(*form->NWQTreeView, {queue});
-    ASSERT_NE(node, nullptr) << queue.toStdString();
-    const QPoint at = LabelPoint(*form->NWQTreeView, node);
-    QTest::mouseClick(form->NWQTreeView->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(form->NWQTreeView->viewport(), Qt::LeftButton, {}, at);
-    if (form->isVisible()) QTest::mouseRelease(form->NWQTreeView->viewport(), Qt::LeftButton, {}, at);
-  }
+  void ChooseTree(int index) { ChooseTreeByKeys(*form, index); }
+  void DoubleClick(const QString& queue) { DoubleClickQueue(*form, queue); }
 
   FakeIppServer configured{FakeIppServer::Behaviour{}};
   std::shared_ptr<FakeBrowser::State> browser = std::make_shared<FakeBrowser::State>();

@@ -14,6 +14,9 @@ constexpr int kMinuteMs = 60000;
 // Notices summed up are told together, once this long after the first of them.
 constexpr int kSummaryDelayMs = 1000;
 const QString kSummaryKey = QStringLiteral("summary");
+const QString kRoutineSummaryKey = QStringLiteral("routine summary");
+// What the key of a job's end notice is about begins with this.
+const QString kEndedPrefix = QStringLiteral("ended:");
 
 QString Where(const network::QueueState& state) {
   return QStringLiteral("Queue %1 on server %2").arg(state.name, state.hostServer.section(QLatin1Char('\\'), -1));
@@ -32,6 +35,13 @@ bool CancelledByOthers(const QStringList& reasons) {
          reasons.contains(QLatin1String("job-canceled-at-device"));
 }
 
+// "P1", "P1 and P2", "P1, P2 and P3"; past `most` names, "P1, ..., P10 and 7 more".
+QString NamesOf(const QStringList& names, int most) {
+  if (names.size() > most) return names.mid(0, most).join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(names.size() - most);
+  if (names.size() < 2) return names.value(0);
+  return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.back();
+}
+
 QString Body(const network::QueueState& state, const QString& more) {
   return more.isEmpty() ? Where(state) + QLatin1Char('.') : Where(state) + QStringLiteral(": ") + more;
 }
@@ -42,9 +52,11 @@ AttentionNotices::AttentionNotices(QString user, std::function<void(const QStrin
     : QObject(parent), user_(std::move(user)), show_(std::move(show)) {
   summary_.setSingleShot(true);
   summary_.setInterval(kSummaryDelayMs);
-  connect(&summary_, &QTimer::timeout, this, &AttentionNotices::ShowSummary);
+  connect(&summary_, &QTimer::timeout, this, &AttentionNotices::ShowSummaries);
   connect(&notices_, &ui::DesktopNotices::Activated, this,
-          [this](const QString& key) { show_(key == kSummaryKey ? summaryQueue_ : QueueOf(key)); });
+          [this](const QString& key) {
+            show_(key == kSummaryKey ? summaryQueue_ : key == kRoutineSummaryKey ? routineSummaryQueue_ : QueueOf(key));
+          });
 }
 
 void AttentionNotices::Read(const network::QueueState& state, const network::JobsRead& jobs) {
@@ -135,7 +147,7 @@ void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, 
     }
     const QString held = Key(state, QStringLiteral("job:") + id);
     if (sent_.remove(held)) notices_.Withdraw(held);
-    summed_.remove(held);
+    summed_.removeAll(held);
   }
   queue.ownJobs = std::move(own);
 }
@@ -166,62 +178,101 @@ void AttentionNotices::Settle(Queue& queue, const network::QueueState& state) {
 
 // A job's end is told once and never replaced.
 void AttentionNotices::JobEnded(const network::QueueState& state, const network::Job& job, const QString& cancelledBy) {
-  const QString key = Key(state, QStringLiteral("ended:") + job.id);
-  const auto told = qScopeGuard([&] {
-    sent_.remove(key);
-    summed_.remove(key);
-  });
+  const QString key = Key(state, kEndedPrefix + job.id);
+  // Summed up, it stays in the sum until the sum has told it.
+  const auto told = qScopeGuard([&] { sent_.remove(key); });
   if (job.status == network::status::kCompleted) {
-    Notice(key, QStringLiteral("Your job %1 has printed").arg(job.description), Body(state, {}),
-           ui::Urgency::Low);
+    Routine(key, QStringLiteral("Your job %1 has printed").arg(job.description), Body(state, {}), ui::Urgency::Low);
   } else if (job.status == network::status::kAborted) {
     Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description),
            Body(state, state.stateMessage), ui::Urgency::Critical);
   } else if (cancelledBy.isEmpty() ? CancelledByOthers(job.stateReasons) : cancelledBy != user_) {
     // Cancelled by its owner is what the owner did; by anyone else, news.
-    Notice(key, QStringLiteral("Your job %1 was cancelled").arg(job.description),
+    Routine(key, QStringLiteral("Your job %1 was cancelled").arg(job.description),
            Body(state, cancelledBy.isEmpty() ? network::JobStatusWord(job) : QStringLiteral("cancelled by ") + cancelledBy),
            ui::Urgency::Normal);
   }
 }
 
-bool AttentionNotices::TakeTurn() {
-  while (!turns_.empty() && turns_.front().hasExpired()) turns_.pop_front();
-  if (turns_.size() >= kPerMinute) return false;
-  turns_.emplace_back(kMinuteMs);
+bool AttentionNotices::Turns::Take() {
+  while (!taken.empty() && taken.front().hasExpired()) taken.pop_front();
+  if (static_cast<int>(taken.size()) >= perMinute) return false;
+  taken.emplace_back(kMinuteMs);
   return true;
 }
 
 void AttentionNotices::Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency) {
-  if (!sent_.contains(key) && !TakeTurn()) {
-    summed_.insert(key);
-    if (!summary_.isActive()) summary_.start();
+  if (!sent_.contains(key) && !turns_.Take()) {
+    if (!summed_.contains(key)) summed_ << key;
+    SumUp();
     return;
   }
   sent_.insert(key);
   notices_.Show(key, summary, body, urgency);
 }
 
-// A notice that no longer holds is replaced by one that says so; one summed up leaves the sum.
+void AttentionNotices::Routine(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency) {
+  if (!routineTurns_.Take()) {
+    routineSummed_ << key;
+    SumUp();
+    return;
+  }
+  notices_.Show(key, summary, body, urgency);
+}
+
+// A notice that no longer holds is replaced by one that says so, a routine one; one summed up
+// leaves the sum. Where the routine ones are summed up, what no longer holds is withdrawn.
 void AttentionNotices::Cleared(const QString& key, const QString& summary, const QString& body) {
-  if (summed_.remove(key)) {
-    if (!summary_.isActive()) summary_.start();
+  if (summed_.removeOne(key)) {
+    SumUp();
   } else if (sent_.remove(key)) {
-    notices_.Show(key, summary, body, ui::Urgency::Low);
+    if (routineTurns_.Take()) {
+      notices_.Show(key, summary, body, ui::Urgency::Low);
+      return;
+    }
+    notices_.Withdraw(key);
+    routineSummed_ << key;
+    SumUp();
   }
 }
 
-void AttentionNotices::ShowSummary() {
-  QSet<QString> printers;
-  for (const QString& key : std::as_const(summed_)) printers.insert(QueueOf(key));
-  if (printers.isEmpty()) {
+void AttentionNotices::SumUp() {
+  if (!summary_.isActive()) summary_.start();
+}
+
+// The sum of those that need attention names their printers and stands while any of them lasts
+// (an ended job's once told); the routine one counts those since it was last shown.
+void AttentionNotices::ShowSummaries() {
+  if (summed_.isEmpty()) {
     notices_.Withdraw(kSummaryKey);
-    return;
+  } else {
+    const QStringList printers = Printers(summed_);
+    const QString text = printers.size() == 1 ? QStringLiteral("1 more printer needs attention")
+                                              : QStringLiteral("%1 more printers need attention").arg(printers.size());
+    summaryQueue_ = QueueOf(summed_.front());
+    notices_.Show(kSummaryKey, text,
+                  NamesOf(printers, kNamedInSum) + QStringLiteral(". Spoolwarden shows them in its window."),
+                  ui::Urgency::Normal);
+    summed_.removeIf([](const QString& key) { return WhatOf(key).startsWith(kEndedPrefix); });
   }
-  const QString text = printers.size() == 1 ? QStringLiteral("1 more printer needs attention")
-                                            : QStringLiteral("%1 more printers need attention").arg(printers.size());
-  summaryQueue_ = *printers.constBegin();
-  notices_.Show(kSummaryKey, text, QStringLiteral("Spoolwarden shows them in its window."), ui::Urgency::Normal);
+  if (routineSummed_.isEmpty()) return;
+  const QString text = routineSummed_.size() == 1 ? QStringLiteral("1 more notice")
+                                                   : QStringLiteral("%1 more notices").arg(routineSummed_.size());
+  routineSummaryQueue_ = QueueOf(routineSummed_.front());
+  notices_.Show(kRoutineSummaryKey, text, QStringLiteral("Of ") + NamesOf(Printers(routineSummed_), kNamedInSum) + QLatin1Char('.'),
+                ui::Urgency::Low);
+  routineSummed_.clear();
+}
+
+// The printers notices are about, each once, by their queues' names.
+QStringList AttentionNotices::Printers(const QStringList& keys) const {
+  QStringList printers;
+  for (const QString& key : keys) {
+    const auto queue = queues_.find(QueueOf(key));
+    const QString printer = queue != queues_.end() && queue->second.state ? queue->second.state->name : QueueOf(key);
+    if (!printers.contains(printer)) printers << printer;
+  }
+  return printers;
 }
 
 bool AttentionNotices::Own(const network::Job& job) const {

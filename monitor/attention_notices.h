@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 #include <deque>
@@ -28,8 +29,14 @@ class AttentionNotices : public QObject {
   // not looked at again.
   void Read(const network::QueueState& state, const network::JobsRead& jobs);
 
-  // New notices a minute at the most; those beyond are summed up in one.
+  // New notices a minute at the most, of each kind: those that need attention (a printer's
+  // problem, an own job held for authentication or aborted) and routine ones (a job printed or
+  // cancelled, a problem cleared), which never take the others' turns and are summed up first.
+  // Those beyond are summed up, one notice of each kind.
   static constexpr int kPerMinute = 3;
+  static constexpr int kRoutinePerMinute = 2;
+  // The printers a sum of those that need attention names; the rest it counts.
+  static constexpr int kNamedInSum = 10;
 
  private:
   struct Queue {
@@ -48,11 +55,21 @@ class AttentionNotices : public QObject {
   static bool Ended(const network::Job& job);
   bool Settled(const network::QueueState& state, const network::Job& job);
   void Settle(Queue& queue, const network::QueueState& state);
-  // A new notice, unless too many came this minute: then it is summed up.
+  // The turns a kind of notice has had in the last minute.
+  struct Turns {
+    int perMinute;
+    std::deque<QDeadlineTimer> taken;  // when each stops counting
+    bool Take();
+  };
+
+  // A new notice that needs attention, unless too many came this minute: then it is summed up.
   void Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency);
+  // The same of a routine one; its sum counts it under its queue.
+  void Routine(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency);
   void Cleared(const QString& key, const QString& summary, const QString& body);
-  bool TakeTurn();
-  void ShowSummary();
+  void SumUp();
+  void ShowSummaries();
+  QStringList Printers(const QStringList& keys) const;
   bool Own(const network::Job& job) const;
 
   ui::DesktopNotices notices_;
@@ -60,8 +77,11 @@ class AttentionNotices : public QObject {
   std::function<void(const QString&)> show_;
   std::map<QString, Queue> queues_;  // by full name
   QSet<QString> sent_;               // keys of notices shown that last
-  QSet<QString> summed_;             // keys of notices summed up instead
-  QString summaryQueue_;             // the queue a click on the sum brings up
-  std::deque<QDeadlineTimer> turns_; // when the notices of the last minute stop counting
+  QStringList summed_;               // keys of notices that need attention summed up instead, in turn
+  QStringList routineSummed_;        // keys of routine notices summed up since their last sum
+  QString summaryQueue_;             // the queue a click on a sum brings up
+  QString routineSummaryQueue_;
+  Turns turns_{kPerMinute, {}};
+  Turns routineTurns_{kRoutinePerMinute, {}};
   QTimer summary_;
 };

@@ -2,6 +2,7 @@
 // reasons and supplies as CUPS backends do, watched by the program, which tells a stand-in
 // notification service on a session bus of the test's own.
 
+#include "monitor/attention_notices.h"
 #include "platform/network/print_network.h"
 #include "tests/platform/ipp/server_view.h"
 #include "tests/support/fixture_network.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -343,7 +345,8 @@ struct EndCase {
   int urgency;
 };
 
-class JobEnds : public ::testing::TestWithParam<EndCase> {
+// The program on the fixture network, which the test scripts.
+class SimulatedNotices : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(service && service->Serve());
@@ -357,6 +360,8 @@ class JobEnds : public ::testing::TestWithParam<EndCase> {
   simnet::SimNetwork* net = nullptr;
   std::unique_ptr<TMain> main;
 };
+
+class JobEnds : public SimulatedNotices, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(JobEnds, AreNoticedForTheUsersOwnJobs) {
   const EndCase& row = GetParam();
@@ -393,5 +398,92 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"OwnJobCancelledByNoOneNamed", true, "Cancelled", {}, nullptr, 0},
                       EndCase{"AnotherUsersJobAborted", false, "Aborted", {"aborted-by-system"}, nullptr, 0}),
     testing_support::RowName());
+
+// The budgets of new notices, on queues added to the fixture network: those that need
+// attention have turns of their own, which routine ones never take, and a sum of them names its
+// printers.
+class NoticeBudgets : public SimulatedNotices {
+ protected:
+  // Queues P1 to Pn, each with a job of the user's own that prints, watched by the program.
+  void Watch(int count) {
+    const QString owner = QStringLiteral("NDS:\\\\T\\ACME\\") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+    QStringList paths;
+    for (int at = 1; at <= count; ++at) {
+      paths << QStringLiteral("NDS:\\\\T\\ACME\\P%1").arg(at);
+      net->AddQueue(paths.back(), {}, QStringLiteral("NDS:\\\\T\\ACME\\FS1")).jobs = {
+          MakeJob(QString::number(at), owner, QStringLiteral("Report"), QStringLiteral("Printing"))};
+    }
+    main = StartProgram(paths);
+  }
+  simnet::SimQueue& P(int at) { return *net->FindQueue(QStringLiteral("NDS:\\\\T\\ACME\\P%1").arg(at)); }
+  // A pass, and the time for a sum to be told.
+  void Pass() {
+    main->UpdateQ();
+    Pump(1300);
+  }
+  QStringList Summaries() const {
+    QStringList summaries;
+    for (const NoticeCall& call : service->Notices()) summaries << call.summary;
+    return summaries;
+  }
+  std::optional<NoticeCall> Latest(const QString& summary) const {
+    std::optional<NoticeCall> found;
+    for (const NoticeCall& call : service->Notices())
+      if (call.summary == summary) found = call;
+    return found;
+  }
+
+};
+
+TEST_F(NoticeBudgets, ProblemsAfterABurstOfRoutineNoticesAreEachToldByName) {
+  Watch(8);
+  for (int at = 1; at <= 5; ++at) P(at).jobs[0].status = QStringLiteral("Completed");
+  Pass();
+  const auto routine = Summaries();
+  EXPECT_EQ(routine.count("Your job Report has printed"), AttentionNotices::kRoutinePerMinute) << routine.join(" | ").toStdString();
+  ASSERT_TRUE(Latest("3 more notices")) << routine.join(" | ").toStdString();
+  EXPECT_EQ(Latest("3 more notices")->body, "Of P3, P4 and P5.");
+  EXPECT_EQ(Latest("3 more notices")->urgency, 0);
+  for (int at = 6; at <= 8; ++at) P(at).stateReasons = {"media-empty-error"};
+  Pass();
+  for (int at = 6; at <= 8; ++at)
+    EXPECT_TRUE(Latest(QStringLiteral("P%1: out of paper").arg(at))) << Summaries().join(" | ").toStdString();
+  EXPECT_FALSE(Summaries().join(' ').contains("need")) << Summaries().join(" | ").toStdString();
+  // A fourth in the same minute is summed up, by name.
+  P(1).stateReasons = {"media-jam-error"};
+  Pass();
+  ASSERT_TRUE(Latest("1 more printer needs attention")) << Summaries().join(" | ").toStdString();
+  EXPECT_EQ(Latest("1 more printer needs attention")->body, "P1. Spoolwarden shows them in its window.");
+  // Cleared, it leaves the sum.
+  P(1).stateReasons.clear();
+  const std::size_t before = service->Calls().size();
+  Pass();
+  const auto& calls = service->Calls();
+  EXPECT_TRUE(std::any_of(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                          [](const NoticeCall& call) { return call.method == "CloseNotification"; }));
+}
+
+// The sum of many printers needing attention at once names ten of them and counts the rest; an
+// own job aborted among them is named too.
+TEST_F(NoticeBudgets, TheSumNamesTheFirstTenPrintersAndCountsTheRest) {
+  Watch(15);
+  for (int at = 1; at <= 14; ++at) P(at).stateReasons = {"door-open-error"};
+  P(15).jobs[0].status = QStringLiteral("Aborted");
+  Pass();
+  const auto summaries = Summaries();
+  EXPECT_EQ(summaries.filter(QRegularExpression(QStringLiteral("^P\\d+: door open$"))).size(), AttentionNotices::kPerMinute)
+      << summaries.join(" | ").toStdString();
+  ASSERT_TRUE(Latest("12 more printers need attention")) << summaries.join(" | ").toStdString();
+  EXPECT_EQ(Latest("12 more printers need attention")->body,
+            "P4, P5, P6, P7, P8, P9, P10, P11, P12, P13 and 2 more. Spoolwarden shows them in its window.");
+}
+
+TEST_F(NoticeBudgets, RoutineNoticesAloneNeverReadAsPrintersNeedingAttention) {
+  Watch(6);
+  for (int at = 1; at <= 6; ++at) P(at).jobs[0].status = QStringLiteral("Completed");
+  Pass();
+  EXPECT_FALSE(Summaries().join(' ').contains("need")) << Summaries().join(" | ").toStdString();
+  EXPECT_TRUE(Latest("4 more notices")) << Summaries().join(" | ").toStdString();
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/program_start.h"
 
+#include "platform/network/print_network.h"
 #include "platform/ui/caption_fit.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/command_line.h"
@@ -37,6 +38,15 @@ int ReportCaptions(const TMain& main) {
   return allFit ? 0 : 1;
 }
 
+// The network, with its threads, ends as the program leaves, after the window and while everything
+// it uses still lives: not in the exit handlers, where statics go in no order of the network's.
+struct NetworkEnd {
+  NetworkEnd() = default;
+  NetworkEnd(const NetworkEnd&) = delete;
+  NetworkEnd& operator=(const NetworkEnd&) = delete;
+  ~NetworkEnd() { network::InstallNetwork(nullptr); }
+};
+
 }  // namespace
 
 int RunProgram(const QStringList& arguments, const NetworkOpener& openNetwork) {
@@ -54,6 +64,7 @@ int RunProgram(const QStringList& arguments, const NetworkOpener& openNetwork) {
   // Without its network the print queue control cannot be made.
   QString cause;
   if (!openNetwork(&cause, ShowInStatusLine)) return SayTheControlIsMissing(qPrintable(cause));
+  const NetworkEnd networkEnd;
   std::unique_ptr<TMain> main;
   try {
     main = CreateProgramWindows(commandLine.all);

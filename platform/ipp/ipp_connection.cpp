@@ -59,6 +59,7 @@ IppConnection::IppConnection(ServerAddress address, Deadlines deadlines, Waiter 
     : address_(std::move(address)),
       deadlines_(deadlines),
       waiter_(waiter),
+      socketDeadlines_(SocketDeadlines::Instance()),
       user_(cupsUser()),
       credentials_(std::move(credentials)) {}
 
@@ -159,7 +160,7 @@ void IppConnection::Interrupt() {
 void IppConnection::EndWait() {
   ++endings_;
   std::atomic_ref<int>(cancelConnect_).store(1);
-  SocketDeadlines::Instance().CutNow(guard_);
+  socketDeadlines_->CutNow(guard_);
 }
 
 bool IppConnection::Ended() const { return interrupted_ || endings_ != exchange_->endingsAtStart; }
@@ -174,12 +175,12 @@ void IppConnection::Guard() {
   Unguard();
   const int fd = http_ ? httpGetFd(http_) : -1;
   if (fd < 0) return;
-  guard_ = SocketDeadlines::Instance().Arm(fd, exchange_->deadline);
+  guard_ = socketDeadlines_->Arm(fd, exchange_->deadline);
   // An interruption that came before the guard was armed.
-  if (Ended()) SocketDeadlines::Instance().CutNow(guard_);
+  if (Ended()) socketDeadlines_->CutNow(guard_);
 }
 
-void IppConnection::Unguard() { SocketDeadlines::Instance().Disarm(guard_.exchange(0)); }
+void IppConnection::Unguard() { socketDeadlines_->Disarm(guard_.exchange(0)); }
 
 bool IppConnection::Overdue() {
   if (Ended() || exchange_->deadline.hasExpired()) exchange_->timedOut = true;

@@ -17,6 +17,8 @@
 
 namespace ipp {
 
+class SocketDeadlines;
+
 struct IppDeleter {
   void operator()(ipp_t* message) const { ippDelete(message); }
 };
@@ -148,6 +150,7 @@ class IppConnection final : private ChallengedConnection {
   ServerAddress address_;
   Deadlines deadlines_;
   Waiter waiter_;
+  const std::shared_ptr<SocketDeadlines> socketDeadlines_;
   std::atomic<bool> interrupted_{false};
   std::atomic<int> endings_{0};  // ends of waits asked for so far
   int cancelConnect_ = 0;        // libcups' own cancel mark for a connection being made

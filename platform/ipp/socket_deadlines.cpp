@@ -9,8 +9,8 @@
 
 namespace ipp {
 
-SocketDeadlines& SocketDeadlines::Instance() {
-  static SocketDeadlines deadlines;
+std::shared_ptr<SocketDeadlines> SocketDeadlines::Instance() {
+  static const std::shared_ptr<SocketDeadlines> deadlines = std::make_shared<SocketDeadlines>();
   return deadlines;
 }
 

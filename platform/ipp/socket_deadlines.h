@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -14,10 +15,14 @@ namespace ipp {
 // byte at a time it asks no one, and only a socket shut down under it ends that read. Each armed
 // socket is a duplicate of the connection's own descriptor, kept until disarmed: shutting it down
 // ends the connection's waits, and its number cannot have been reused by another connection.
+//
+// Each connection holds the one it arms sockets with: it lives as long as the last of them, so a
+// connection ended in the program's exit handlers (after other statics went) still finds it.
 class SocketDeadlines {
  public:
   // The one for the whole program.
-  static SocketDeadlines& Instance();
+  static std::shared_ptr<SocketDeadlines> Instance();
+  SocketDeadlines();
   ~SocketDeadlines();
   SocketDeadlines(const SocketDeadlines&) = delete;
   SocketDeadlines& operator=(const SocketDeadlines&) = delete;
@@ -30,7 +35,6 @@ class SocketDeadlines {
   void CutNow(int armed);
 
  private:
-  SocketDeadlines();
   void Run();
 
   struct Armed {

@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -29,6 +30,9 @@ constexpr std::size_t kKeptEvents = 100;
 constexpr int kFloodEvents = 1000;
 // The interval a sound server asks its event fetches to keep.
 constexpr int kGetInterval = 2;
+// An endless answer sends a chunk of this many empty bytes so often.
+constexpr std::size_t kEndlessChunk = 512;
+constexpr auto kEndlessEvery = std::chrono::milliseconds(20);
 // A lease asked for that is longer, or none, is cut to this.
 constexpr int kLongestLease = 86400;
 
@@ -145,6 +149,7 @@ struct FakeIppServer::Client {
   Clock::time_point next;
   bool closeWhenSent = false;
   bool closed = false;
+  bool endless = false;  // a chunk follows the answer now and then, for ever
 
   void Queue(std::string bytes) { out.push_back({std::make_shared<const std::string>(std::move(bytes)), 0}); }
   bool Sending() const { return !out.empty() || filler > 0; }
@@ -291,7 +296,8 @@ void FakeIppServer::Serve() {
     // Paced answers send their next byte on time; else the server looks whether to stop now and then.
     Clock::duration wait = std::chrono::milliseconds(50);
     for (const auto& client : clients)
-      if (client->Paced() && client->Sending()) wait = std::min(wait, std::max(client->next - Clock::now(), Clock::duration{}));
+      if ((client->Paced() && client->Sending()) || (client->endless && !client->Sending()))
+        wait = std::min(wait, std::max(client->next - Clock::now(), Clock::duration{}));
     poll(waiting.data(), waiting.size(), static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
     for (std::size_t i = 0; i < clients.size(); ++i) {
       Client& client = *clients[i];
@@ -434,6 +440,11 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
   }
   const std::string bytes = Bytes(answer);
   ippDelete(answer);
+  if (misbehaving && behaviour_.events == Events::SilentToCancel && operation == IPP_OP_CANCEL_SUBSCRIPTION) return;
+  if (wire == Wire::Endless) {
+    SendEndless(client, bytes);
+    return;
+  }
   if (wire != Wire::Trickle) {
     client.Queue(Head("200 OK", bytes.size()) + bytes);
     return;
@@ -441,6 +452,16 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
   client.Queue(Head("200 OK", bytes.size() + kTrickleExtra) + bytes);
   client.filler = kTrickleExtra;
   client.Pace(std::chrono::milliseconds(100));
+}
+
+// The answer as one chunk, and after it more chunks, without end.
+void FakeIppServer::SendEndless(Client& client, const std::string& bytes) {
+  std::array<char, 16> size{};
+  std::snprintf(size.data(), size.size(), "%zx\r\n", bytes.size());
+  client.Queue("HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n" +
+               std::string(size.data()) + bytes + "\r\n");
+  client.endless = true;
+  client.next = Clock::now();
 }
 
 void FakeIppServer::AnswerPrinter(ipp_t* request, ipp_t* answer, Site& site) {
@@ -484,6 +505,12 @@ void FakeIppServer::AnswerJobs(Client& client, ipp_t* request, int id, bool misb
         for (int job : printer->jobs) testing_support::AddJob(answer, job);
       });
     jobs = printer->answer;
+  }
+  if (wire == Wire::Endless) {
+    std::string bytes = *jobs;
+    for (int byte = 0; byte < 4; ++byte) bytes[4 + static_cast<std::size_t>(byte)] = static_cast<char>((id >> (24 - 8 * byte)) & 0xff);
+    SendEndless(client, bytes);
+    return;
   }
   const std::size_t size = wire == Wire::Oversized ? kOversized : jobs->size();
   client.Queue(Head("200 OK", size + (wire == Wire::Trickle ? kTrickleExtra : 0)));
@@ -623,6 +650,15 @@ bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) 
 
 // Sends what the connection takes now: one byte at a time when paced.
 void FakeIppServer::Send(Client& client) {
+  if (client.endless && client.out.empty() && Clock::now() >= client.next) {
+    static const std::string kChunk = [] {
+      std::array<char, 16> size{};
+      std::snprintf(size.data(), size.size(), "%zx\r\n", kEndlessChunk);
+      return std::string(size.data()) + std::string(kEndlessChunk, '\0') + "\r\n";
+    }();
+    client.Queue(kChunk);
+    client.next = Clock::now() + kEndlessEvery;
+  }
   while (client.Sending()) {
     if (client.Paced() && Clock::now() < client.next) return;
     static const std::array<char, 65536> kFiller{};

@@ -34,6 +34,7 @@ class FakeIppServer : public LoopbackServer {
     Oversized,           // the answer to Get-Jobs is longer than any print server's (80 MiB)
     AlwaysUnauthorized,  // every request is refused with a request for a password, for ever
     ResetAfterAccept,    // every connection is reset as soon as it is taken, a kept one at its next request
+    Endless,             // every answer is chunked and never ends: the whole answer, then empty bytes for ever
   };
   // How the event side misbehaves.
   enum class Events {
@@ -50,6 +51,7 @@ class FakeIppServer : public LoopbackServer {
     NumbersRepeat,         // each answer brings the last event already delivered once more
     Stop,                  // no event is made any more, whatever changes
     Flood,                 // each Get-Notifications finds 1,000 new events
+    SilentToCancel,        // Cancel-Subscription ends the subscription but is never answered
   };
   struct Behaviour {
     Wire wire = Wire::Whole;
@@ -117,6 +119,7 @@ class FakeIppServer : public LoopbackServer {
   void AnswerPrinter(ipp_t* request, ipp_t* answer, Site& site);
   void AnswerJobs(Client& client, ipp_t* request, int id, bool misbehaving);
   void Send(Client& client);
+  void SendEndless(Client& client, const std::string& bytes);
   void Notify(Site& site, const Printer& printer, const char* event, int job, int jobState = 0);
 
   Behaviour behaviour_;

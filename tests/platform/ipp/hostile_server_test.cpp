@@ -3,7 +3,16 @@
 // WatchHostileServer): the program cuts such a server off at its deadline and says what happened.
 
 #include "tests/platform/ipp/hostile_watch.h"
+#include "tests/platform/ipp/memory_growth.h"
+#include "tests/support/child_process.h"
 #include "tests/support/named_cases.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -11,6 +20,7 @@ using namespace testing_support;
 using Wire = FakeIppServer::Wire;
 using Events = FakeIppServer::Events;
 using From = FakeIppServer::From;
+using testing_support::PrintTo;
 
 constexpr const char* kResetBox =
     "(refuses connections or is not running \\(the connection was refused or reset\\)|"
@@ -26,6 +36,55 @@ INSTANTIATE_TEST_SUITE_P(
         // Reset while the connection is made, or once the request is sent.
         HostileCase{"ResetAfterAcceptAtStart", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Start,
                     kResetBox}),
+    testing_support::RowName());
+
+// The program whole, watching a server's queue, closed by the user while the server misbehaves
+// (once the program follows its events): it ends within a second with exit status 0, whatever a
+// request under way then meets, and ends its subscription.
+struct ClosingCase {
+  const char* name;
+  FakeIppServer::Behaviour behaviour;
+};
+
+class ClosingPrograms : public ::testing::TestWithParam<ClosingCase> {};
+
+// How long the window shows before Escape: time to subscribe and be in a request to the server.
+constexpr int kShownMs = 3000;
+// Start-up may wait for a misbehaving server: at most the bound of one request, and more.
+constexpr int kStartMs = 9000 * kSlowdown;
+constexpr qint64 kProgramCloseMs = 1000 * kSlowdown;
+
+TEST_P(ClosingPrograms, EndWithinASecondWithExitStatusZero) {
+  FakeIppServer server(GetParam().behaviour, From::Told);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("SPOOLWARDEN_NETWORK"), QStringLiteral("ipp://127.0.0.1:%1").arg(server.Port()));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  ChildProcess program(QStringLiteral(SW_CLOSING_PROGRAM),
+                       {QString::number(kShownMs), QStringLiteral("NDS:\\\\127.0.0.1:%1\\P1").arg(server.Port())},
+                       environment);
+  ASSERT_TRUE(program.Why().isEmpty()) << program.Why().toStdString();
+  const QDeadlineTimer watched(kStartMs);
+  while (server.LiveSubscriptions() == 0 && !watched.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(server.LiveSubscriptions(), 1) << "the program follows the server's events";
+  server.Misbehave();
+  const QDeadlineTimer closing(kStartMs + kShownMs);
+  while (!program.Output().contains("closing") && !closing.hasExpired() && !program.WaitForExit(20)) {
+  }
+  ASSERT_TRUE(program.Output().contains("closing")) << "exit status " << program.ExitCode() << ": " << program.Output().toStdString();
+  QElapsedTimer closed;
+  closed.start();
+  EXPECT_TRUE(program.WaitForExit(static_cast<int>(kProgramCloseMs))) << "still running after Close";
+  EXPECT_LT(closed.elapsed(), kProgramCloseMs);
+  EXPECT_EQ(program.ExitCode(), 0) << program.Output().toStdString();
+  ::testing::Test::RecordProperty("closeMs", static_cast<int>(closed.elapsed()));
+  EXPECT_EQ(server.LiveSubscriptions(), 0) << "subscriptions left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Close, ClosingPrograms,
+    ::testing::Values(ClosingCase{"Sound", Subscribing()},
+                      ClosingCase{"NeverAnswersTheEndOfItsSubscription", Subscribing(Events::SilentToCancel)},
+                      ClosingCase{"AnswersWithoutEnd", Subscribing(Events::Sound, Wire::Endless)}),
     testing_support::RowName());
 
 }  // namespace

@@ -58,6 +58,8 @@ struct ExchangeState {
   QDeadlineTimer deadline;    // of the answer now awaited
   double allowedSeconds = 0;  // its bound
   bool timedOut = false;
+  bool answerBegan = false;  // the server began to answer (its status came)
+  bool leftOver = false;     // bytes came past the answer's end: the connection is closed
   Ending ending = Ending::None;
   QString failure;  // why no answer came
 };

@@ -78,6 +78,10 @@ WordedFailure NoAnswerFailure(const QString& tree, const ExchangeState& exchange
                                               "does not know: %2").arg(tree, cause)};
     case Ending::None: break;
   }
+  if (exchange.timedOut && exchange.answerBegan)
+    return {Kind::Transport, QStringLiteral("The print server %1 stopped answering: its answer did not end within %2 seconds.")
+                                 .arg(tree)
+                                 .arg(exchange.allowedSeconds)};
   if (exchange.timedOut)
     return {Kind::Transport, QStringLiteral("The print server %1 stopped answering: no answer within %2 seconds.")
                                  .arg(tree)

@@ -141,6 +141,7 @@ void IppConnection::Disconnect() {
 // A kept connection that the server closed meanwhile would make libcups reconnect with its own
 // long waits; it is made again here instead.
 bool IppConnection::Stale() const {
+  if (httpGetReady(http_) > 0) return true;  // bytes no answer has taken
   pollfd idle{httpGetFd(http_), POLLIN, 0};
   return poll(&idle, 1, 0) != 0;
 }
@@ -197,7 +198,7 @@ int IppConnection::OnTimeout(http_t*, void* self) {
 // libcups would read the answer attribute by attribute, each a few bytes taken from the socket by
 // a wait and a receive of its own: tens of thousands for a queue of 500 jobs. The answer is read
 // whole instead, then taken apart in memory.
-ipp_t* IppConnection::ReadAnswer() {
+ipp_t* IppConnection::ReadAnswer(int requestId) {
   const QString tooLong = QStringLiteral("the answer is longer than %1 MiB").arg(kLongestAnswer / (1024 * 1024));
   // An answer that says its length is refused before any of it is read when that is too long.
   const char* length = httpGetField(http_, HTTP_FIELD_CONTENT_LENGTH);
@@ -219,7 +220,8 @@ ipp_t* IppConnection::ReadAnswer() {
     }
     body.append(chunk.data(), got);
   }
-  if (got < 0 || exchange_->timedOut) {
+  // A socket shut down at the deadline ends the read as if the answer had ended there.
+  if (got < 0 || Overdue()) {
     exchange_->failure = CauseOf(httpError(http_));
     return nullptr;
   }
@@ -236,6 +238,15 @@ ipp_t* IppConnection::ReadAnswer() {
       exchange_->failure = QStringLiteral("the answer is not IPP");
       return nullptr;
     }
+  if (ippGetRequestId(answer) != requestId) {
+    exchange_->failure = QStringLiteral("the answer is to another request (number %1, not %2)")
+                             .arg(ippGetRequestId(answer))
+                             .arg(requestId);
+    ippDelete(answer);
+    return nullptr;
+  }
+  // Bytes past the answer would be read as the answer to the next request.
+  exchange_->leftOver = Stale();
   return answer;
 }
 
@@ -249,7 +260,10 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
       do status = httpUpdate(http_);
       while (status == HTTP_STATUS_CONTINUE && !Overdue());
     }
-    if (status == HTTP_STATUS_OK) return ReadAnswer();
+    if (status == HTTP_STATUS_OK) {
+      exchange_->answerBegan = true;
+      return ReadAnswer(ippGetRequestId(request.get()));
+    }
     httpFlush(http_);
     if (status == HTTP_STATUS_UPGRADE_REQUIRED && !httpIsEncrypted(http_)) {
       if (!Reconnect(true)) return nullptr;
@@ -328,8 +342,11 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   // A socket shut down at the deadline ends the wait as if the server had closed it.
   if (!answer.message) Overdue();
   if (!answer.message && exchange.timedOut)
-    exchange.failure = QStringLiteral("nothing within %1 seconds").arg(exchange.allowedSeconds);
+    exchange.failure = (exchange.answerBegan ? QStringLiteral("the answer did not end within %1 seconds")
+                                             : QStringLiteral("nothing within %1 seconds"))
+                           .arg(exchange.allowedSeconds);
   ForgetCredentials();
+  if (exchange.leftOver) Disconnect();
   if (answer.message) {
     answer.status = ippGetStatusCode(answer.message.get());
     // The server's text, shown in boxes: never an empty one.
@@ -338,7 +355,8 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
   }
   // The operation, what it is about, its server and how it ended; never what the request carried.
   // Successes are routine, told only when asked for.
-  const QString outcome = answer.message ? Local(ippErrorString(answer.status)) : "no answer, " + exchange.failure;
+  QString outcome = answer.message ? Local(ippErrorString(answer.status)) : "no answer, " + exchange.failure;
+  if (exchange.leftOver) outcome += QStringLiteral(", with bytes past its end (the connection is closed)");
   if (answer.message && answer.Succeeded())
     qCDebug(IppLog).noquote() << ippOpString(operation) << "to" << address_.tree << target << "took" << taken.elapsed()
                               << "ms:" << outcome;

@@ -128,7 +128,8 @@ class IppConnection final : private ChallengedConnection {
   bool Stale() const;
   void QuickAck();
   ipp_t* RoundTrip(IppMessage& request, const char* resource);
-  ipp_t* ReadAnswer();
+  // The answer to the request numbered `requestId`.
+  ipp_t* ReadAnswer(int requestId);
   [[noreturn]] void FailTransport();
   void ForgetCredentials();
   // What answering a password challenge takes of the connection.

@@ -23,6 +23,7 @@ struct NoAnswerCase {
   http_status_t status;
   Kind kind;
   const char* text;  // after "The print server S "
+  bool answerBegan = false;
 };
 
 class NoAnswers : public ::testing::TestWithParam<NoAnswerCase> {};
@@ -33,6 +34,7 @@ TEST_P(NoAnswers, SayWhatHappenedAndNameTheServer) {
   exchange.ending = c.ending;
   exchange.failure = QString::fromUtf8(c.failure);
   exchange.timedOut = c.timedOut;
+  exchange.answerBegan = c.answerBegan;
   exchange.allowedSeconds = 4;
   exchange.passwordAttempts = 3;
   const ipp::WordedFailure failure = ipp::NoAnswerFailure(QStringLiteral("S"), exchange, c.status);
@@ -50,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoAnswerCase{"NoCauseFound", Ending::None, "", false, kOk, Kind::Transport, "did not answer: no cause was found"},
         NoAnswerCase{"TimedOut", Ending::None, "nothing within 4 seconds", true, kOk, Kind::Transport,
                      "stopped answering: no answer within 4 seconds."},
-        // The deadline cut the answer off: the status read before says nothing of the server's will.
+        NoAnswerCase{"CutOffByTheDeadline", Ending::None, "", true, kOk, Kind::Transport,
+                     "stopped answering: its answer did not end within 4 seconds.", true},
+        // The deadline came first: the status read before says nothing of the server's will.
         NoAnswerCase{"TimedOutAfterAnHttpRefusal", Ending::None, "", true, HTTP_STATUS_NOT_FOUND, Kind::Transport,
                      "stopped answering: no answer within 4 seconds."},
         NoAnswerCase{"RefusedOverHttp", Ending::None, "HTTP status 404, Not Found", false, HTTP_STATUS_NOT_FOUND,

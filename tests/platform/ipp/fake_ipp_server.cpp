@@ -106,6 +106,11 @@ std::string Field(const std::string& head, const std::string& name) {
   return head.substr(begin, head.find("\r\n", begin) - begin);
 }
 
+// Gives an answer made once the number of the request it answers.
+void Renumber(std::string& answer, int id) {
+  for (std::size_t byte = 0; byte < 4; ++byte) answer[4 + byte] = static_cast<char>((id >> (24 - 8 * byte)) & 0xff);
+}
+
 // An answer to Get-Jobs with the jobs that `jobs` adds, as bytes but for its request's number.
 std::shared_ptr<const std::string> JobsAnswer(const std::function<void(ipp_t*)>& jobs) {
   ipp_t* answer = ippNew();
@@ -117,6 +122,16 @@ std::shared_ptr<const std::string> JobsAnswer(const std::function<void(ipp_t*)>&
   auto bytes = std::make_shared<const std::string>(Bytes(answer));
   ippDelete(answer);
   return bytes;
+}
+
+// An answer to Get-Jobs of one job, "INJECTED" (999), numbered `id`, to be sent past another answer
+// in the same send, so that the client reads both at once.
+std::string Injected(int id) {
+  static const std::shared_ptr<const std::string> kInjected =
+      JobsAnswer([](ipp_t* answer) { testing_support::AddJob(answer, 999, "INJECTED"); });
+  std::string injected = *kInjected;
+  Renumber(injected, id);
+  return Head("200 OK", injected.size()) + injected;
 }
 
 }  // namespace
@@ -446,7 +461,7 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
     return;
   }
   if (wire != Wire::Trickle) {
-    client.Queue(Head("200 OK", bytes.size()) + bytes);
+    client.Queue(Head("200 OK", bytes.size()) + bytes + (wire == Wire::BytesPastAnswer ? Injected(id + 1) : ""));
     return;
   }
   client.Queue(Head("200 OK", bytes.size() + kTrickleExtra) + bytes);
@@ -508,8 +523,14 @@ void FakeIppServer::AnswerJobs(Client& client, ipp_t* request, int id, bool misb
   }
   if (wire == Wire::Endless) {
     std::string bytes = *jobs;
-    for (int byte = 0; byte < 4; ++byte) bytes[4 + static_cast<std::size_t>(byte)] = static_cast<char>((id >> (24 - 8 * byte)) & 0xff);
+    Renumber(bytes, id);
     SendEndless(client, bytes);
+    return;
+  }
+  if (wire == Wire::BytesPastAnswer) {
+    std::string bytes = *jobs;
+    Renumber(bytes, id);
+    client.Queue(Head("200 OK", bytes.size()) + bytes + Injected(id + 1));
     return;
   }
   const std::size_t size = wire == Wire::Oversized ? kOversized : jobs->size();
@@ -520,7 +541,7 @@ void FakeIppServer::AnswerJobs(Client& client, ipp_t* request, int id, bool misb
   }
   // The answer made once, with this request's number.
   std::string start = jobs->substr(0, 8);
-  for (int byte = 0; byte < 4; ++byte) start[4 + byte] = static_cast<char>((id >> (24 - 8 * byte)) & 0xff);
+  Renumber(start, id);
   client.Queue(std::move(start));
   const bool truncated = wire == Wire::Truncated;
   client.out.push_back({truncated ? std::make_shared<const std::string>(jobs->substr(0, jobs->size() / 2)) : jobs, 8});

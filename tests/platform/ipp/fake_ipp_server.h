@@ -35,6 +35,7 @@ class FakeIppServer : public LoopbackServer {
     AlwaysUnauthorized,  // every request is refused with a request for a password, for ever
     ResetAfterAccept,    // every connection is reset as soon as it is taken, a kept one at its next request
     Endless,             // every answer is chunked and never ends: the whole answer, then empty bytes for ever
+    BytesPastAnswer,     // the answer to Get-Jobs is followed by another, of job 999 "INJECTED", numbered as the next
   };
   // How the event side misbehaves.
   enum class Events {

@@ -1,5 +1,5 @@
 // Print servers that misbehave at the level of the connection while the main window watches them:
-// every connection reset as soon as it is taken. Each row checks what every misbehaving server must leave intact (see
+// every connection reset as soon as it is taken, bytes past an answer, answers without end. Each row checks what every misbehaving server must leave intact (see
 // WatchHostileServer): the program cuts such a server off at its deadline and says what happened.
 
 #include "tests/platform/ipp/hostile_watch.h"
@@ -35,7 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SoundWithoutEvents", {}},
         // Reset while the connection is made, or once the request is sent.
         HostileCase{"ResetAfterAcceptAtStart", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Start,
-                    kResetBox}),
+                    kResetBox},
+        // Another answer after each answer to Get-Jobs, numbered as the next request: never taken for one.
+        HostileCase{"BytesPastTheAnswer", Subscribing(Events::Sound, Wire::BytesPastAnswer)},
+        // The whole answer, then more without end: cut off at the deadline, and no success.
+        HostileCase{"AnswerWithoutEndAtStart", Subscribing(Events::Sound, Wire::Endless), From::Start,
+                    "stopped answering: its answer did not end within 4 seconds\\."},
+        HostileCase{"AnswerWithoutEndWhileWatched", Subscribing(Events::Sound, Wire::Endless), From::Told,
+                    "stopped answering: its answer did not end within 4 seconds\\."}),
     testing_support::RowName());
 
 // The program whole, watching a server's queue, closed by the user while the server misbehaves

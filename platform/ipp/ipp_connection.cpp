@@ -1,5 +1,6 @@
 #include "platform/ipp/ipp_connection.h"
 
+#include "platform/ipp/answer_bounds.h"
 #include "platform/ipp/failure_wording.h"
 #include "platform/ipp/socket_deadlines.h"
 
@@ -227,6 +228,10 @@ ipp_t* IppConnection::ReadAnswer(int requestId) {
   }
   if (announced && body.size() < announcedLength) {
     exchange_->failure = QStringLiteral("the answer broke off after %1 of its %2 bytes").arg(body.size()).arg(announcedLength);
+    return nullptr;
+  }
+  if (const std::optional<QString> beyond = BeyondBounds(body)) {
+    exchange_->failure = *beyond;
     return nullptr;
   }
   MemoryReader reader{body.constData(), body.size()};

@@ -28,6 +28,7 @@ constexpr std::size_t kTrickleExtra = 1024 * 1024;
 // As many events as CUPS keeps of a subscription by default: older ones are dropped.
 constexpr std::size_t kKeptEvents = 100;
 constexpr int kFloodEvents = 1000;
+constexpr int kManyNames = 200000;
 // The interval a sound server asks its event fetches to keep.
 constexpr int kGetInterval = 2;
 // An endless answer sends a chunk of this many empty bytes so often.
@@ -132,6 +133,24 @@ std::string Injected(int id) {
   std::string injected = *kInjected;
   Renumber(injected, id);
   return Head("200 OK", injected.size()) + injected;
+}
+
+// An answer of attributes of different names, written byte by byte: libcups would take seconds
+// to build it.
+std::shared_ptr<const std::string> ManyNamesAnswer() {
+  static const auto answer = std::make_shared<const std::string>([] {
+    std::string bytes("\x02\x00\x00\x00\x00\x00\x00\x00\x01", 9);  // version, status, number, operation group
+    bytes += '\x04';                                                    // the printer group
+    for (int n = 0; n < kManyNames; ++n) {
+      const std::string name = "x-" + std::to_string(n);
+      bytes += '\x21';  // integer
+      bytes += {static_cast<char>(name.size() >> 8), static_cast<char>(name.size() & 0xff)};
+      bytes += name;
+      bytes += std::string("\x00\x04\x00\x00\x00\x01", 6);
+    }
+    return bytes + '\x03';
+  }());
+  return answer;
 }
 
 }  // namespace
@@ -533,6 +552,7 @@ void FakeIppServer::AnswerJobs(Client& client, ipp_t* request, int id, bool misb
     client.Queue(Head("200 OK", bytes.size()) + bytes + Injected(id + 1));
     return;
   }
+  if (wire == Wire::ManyNames) jobs = ManyNamesAnswer();
   const std::size_t size = wire == Wire::Oversized ? kOversized : jobs->size();
   client.Queue(Head("200 OK", size + (wire == Wire::Trickle ? kTrickleExtra : 0)));
   if (wire == Wire::Oversized) {

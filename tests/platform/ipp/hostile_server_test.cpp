@@ -1,5 +1,6 @@
 // Print servers that misbehave at the level of the connection while the main window watches them:
-// every connection reset as soon as it is taken, bytes past an answer, answers without end. Each row checks what every misbehaving server must leave intact (see
+// every connection reset as soon as it is taken, bytes past an answer, answers without end, answers
+// too many-sided to build. Each row checks what every misbehaving server must leave intact (see
 // WatchHostileServer): the program cuts such a server off at its deadline and says what happened.
 
 #include "tests/platform/ipp/hostile_watch.h"
@@ -42,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"AnswerWithoutEndAtStart", Subscribing(Events::Sound, Wire::Endless), From::Start,
                     "stopped answering: its answer did not end within 4 seconds\\."},
         HostileCase{"AnswerWithoutEndWhileWatched", Subscribing(Events::Sound, Wire::Endless), From::Told,
-                    "stopped answering: its answer did not end within 4 seconds\\."}),
+                    "stopped answering: its answer did not end within 4 seconds\\."},
+        // Well within the length bound, but more than the parser can build in good time.
+        HostileCase{"AnswerOfManyNames", Subscribing(Events::Sound, Wire::ManyNames), From::Start,
+                    "did not answer: the answer holds more than 50000 different names and texts"}),
     testing_support::RowName());
 
 // The program whole, watching a server's queue, closed by the user while the server misbehaves

@@ -1,7 +1,7 @@
 // The program as its own entry starts it, closed by the user's Escape on its main window once the
 // window has shown for the milliseconds its first argument names (the rest are the program's own):
-// it ends as the program ends, down to the exit handlers. It says "closing" on standard output as
-// it presses Escape.
+// it ends as the program ends, down to the exit handlers. It says "shown" on standard output when
+// the window shows, and "closing" as it presses Escape.
 
 #include "platform/ui/error_report.h"
 #include "shell/network_choice.h"
@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
   QObject::connect(&looking, &QTimer::timeout, [&] {
     if (!MainWindow()) return;
     looking.stop();
+    std::puts("shown");
+    std::fflush(stdout);
     QTimer::singleShot(shownMs, [] {
       std::puts("closing");
       std::fflush(stdout);

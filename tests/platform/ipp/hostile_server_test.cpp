@@ -60,7 +60,7 @@ struct ClosingCase {
 class ClosingPrograms : public ::testing::TestWithParam<ClosingCase> {};
 
 // How long the window shows before Escape: time to subscribe and be in a request to the server.
-constexpr int kShownMs = 3000;
+constexpr int kShownMs = 4000;
 // Start-up may wait for a misbehaving server: at most the bound of one request, and more.
 constexpr int kStartMs = 9000 * kSlowdown;
 constexpr qint64 kProgramCloseMs = 1000 * kSlowdown;
@@ -75,10 +75,12 @@ TEST_P(ClosingPrograms, EndWithinASecondWithExitStatusZero) {
                        environment);
   ASSERT_TRUE(program.Why().isEmpty()) << program.Why().toStdString();
   const QDeadlineTimer watched(kStartMs);
-  while (server.LiveSubscriptions() == 0 && !watched.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while ((!program.Output().contains("shown") || server.LiveSubscriptions() == 0) && !watched.hasExpired() &&
+         !program.WaitForExit(20)) {
+  }
   ASSERT_EQ(server.LiveSubscriptions(), 1) << "the program follows the server's events";
   server.Misbehave();
-  const QDeadlineTimer closing(kStartMs + kShownMs);
+  const QDeadlineTimer closing(kShownMs * kSlowdown + 2000);
   while (!program.Output().contains("closing") && !closing.hasExpired() && !program.WaitForExit(20)) {
   }
   ASSERT_TRUE(program.Output().contains("closing")) << "exit status " << program.ExitCode() << ": " << program.Output().toStdString();

@@ -46,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                     .catchUpSeconds = 7,
                     .pacing = FullReadsEvery3Seconds()},
         HostileCase{"FloodOfEvents", Subscribing(Events::Flood)},
-        HostileCase{"TrickleAtStart", Subscribing(Events::Sound, Wire::Trickle), From::Start,
-                    "stopped answering: no answer within 4 seconds\\."},
         // The head may have come whole within a watcher's longer bound: the answer then began.
+        HostileCase{"TrickleAtStart", Subscribing(Events::Sound, Wire::Trickle), From::Start,
+                    "stopped answering: (no answer|its answer did not end) within 4 seconds\\."},
         HostileCase{"TrickleWhileWatched", Subscribing(Events::Sound, Wire::Trickle), From::Told,
                     "stopped answering: (no answer|its answer did not end) within"},
         // Reset while connecting or after the request: either way the box names what happened.

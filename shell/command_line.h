@@ -10,6 +10,9 @@ struct TCommandLine {
   QStringList Arguments() const { return all.mid(1); }
   // The first argument contains "?".
   bool AsksForUsage() const;
+  // The first argument is "--help" or "--version", as a program's terminal users ask for them.
+  bool AsksForHelp() const { return all.size() > 1 && all[1] == QLatin1String("--help"); }
+  bool AsksForVersion() const { return all.size() > 1 && all[1] == QLatin1String("--version"); }
   // The whole command line, upper-cased, holds "/KIOSK" (at least one argument given).
   bool Kiosk() const;
   // "/@" in the first argument and more than two arguments: the settings file to load.

@@ -14,3 +14,13 @@ inline QString UsageText() {
       "use the MS notation (NDS:\\\\Tree\\YourOU\\YourContext\\Queue)\r\n\r\n"
       "/KIOSK disables the load & save & add queue buttons");
 }
+
+// What "--help" prints on standard output: the usage, with line ends of this system, and the two
+// options of the terminal.
+inline QString HelpText() {
+  return UsageText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+         QStringLiteral("\n\n--help     print this text and exit\n--version  print the name and version and exit\n");
+}
+
+// What "--version" prints on standard output.
+inline QString VersionText() { return QStringLiteral("Spoolwarden " SPOOLWARDEN_VERSION "\n"); }

@@ -9,9 +9,10 @@
 namespace resources {
 namespace {
 
-QIcon Picture(const QString& file) {
+// A picture of `size` pixels, given at twice its size too.
+QIcon Picture(const QString& file, int size = 16) {
   QIcon icon;
-  for (int size : {16, 32}) icon.addFile(file, QSize(size, size));
+  for (int scale : {1, 2}) icon.addFile(file, QSize(size, size) * scale);
   return icon;
 }
 
@@ -46,6 +47,13 @@ QList<QIcon> ClassImages() {
     return made;
   }();
   return images;
+}
+
+QIcon BoxPicture(BoxPictureKind kind) {
+  static constexpr const char* kNames[] = {"information", "warning", "critical", "question",
+                                           "ok", "cancel", "yes", "no"};
+  static_assert(std::size(kNames) == kNoButton + 1, "one picture for each BoxPictureKind");
+  return Picture(QStringLiteral(":/boxes/%1.svg").arg(QLatin1String(kNames[kind])), kind <= kQuestionIcon ? 32 : 16);
 }
 
 }  // namespace resources

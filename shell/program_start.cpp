@@ -56,6 +56,7 @@ int RunProgram(const QStringList& arguments, const NetworkOpener& openNetwork) {
     return 1;
   }
 
+  UseProgramPictures();  // the box that says the control is missing has them too
   // The application's title: error reports and notices are captioned with it.
   QApplication::setApplicationName(QStringLiteral("Spoolwarden"));
   // Lets the desktop match the window with the installed entry and its icon.

@@ -15,6 +15,10 @@ OleBool INWPrintJob::Resume() {
   return ToOle(network::Network().ResumeJob(read_->queue, job_->id));
 }
 
+OleBool INWPrintJob::Authenticate() {
+  return ToOle(network::Network().AuthenticateJob(read_->queue, job_->id));
+}
+
 OleBool INWPrintJob::Move(const QVariant& target) {
   network::Network().MoveJob(read_->queue, job_->id, target.toString());
   return kOleTrue;

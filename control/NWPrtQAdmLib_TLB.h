@@ -65,6 +65,9 @@ class INWPrintJob {
   // False when the job was not paused or resumed.
   OleBool Hold();
   OleBool Resume();
+  // For a job held for authentication: gives its server the credentials it wants, asked of the
+  // user; false when the user gave none.
+  OleBool Authenticate();
   // Moves the job to the place of the job whose identifier the argument holds.
   OleBool Move(const QVariant& target);
 

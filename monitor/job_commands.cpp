@@ -4,6 +4,7 @@
 
 #include "dialogs/time_out_box_unit.h"
 #include "monitor/job_info_text.h"
+#include "platform/network/state_reasons.h"
 #include "platform/nwlib/info_message.h"
 #include "platform/ui/message_boxes.h"
 
@@ -22,10 +23,23 @@ struct JobSwitch {
   OleBool (INWPrintJob::*method)();
   const char* notice;
   const char* failure;
+  bool releases;
 };
 
-constexpr JobSwitch kRelease{&INWPrintJob::Resume, "Could not Resume Job", "Could not resume job: "};
-constexpr JobSwitch kHold{&INWPrintJob::Hold, "Could not Pause Job", "Could not pause job: "};
+constexpr JobSwitch kRelease{&INWPrintJob::Resume, "Could not Resume Job", "Could not resume job: ", true};
+constexpr JobSwitch kHold{&INWPrintJob::Hold, "Could not Pause Job", "Could not pause job: ", false};
+
+// A job held for authentication prints once its server has the credentials it wants, which a
+// release alone does not give: Release asks for them and sends them. The user waits for the
+// answer, so a failure is told in a box.
+void Authenticate(TMain& main, INWPrintJob& job) {
+  try {
+    job.Authenticate();
+  } catch (const EPrintQueueError& failure) {
+    ui::MessageBox(QStringLiteral("Could not release job because:\r") + failure.Message(),
+                   QStringLiteral("Spoolwarden: ") + main.NWQ->QueueName(), ui::Icon::Error, ui::Buttons::Ok);
+  }
+}
 
 // The queue a command re-reads when it ends. It is held by a reference taken before any box, as
 // an update during a box may delete the job node, or the queue node with it; a queue that has
@@ -53,7 +67,8 @@ void SwitchJob(TMain& main, const JobSwitch& change) {
     bool done = true;
     try {
       INWPrintJob job = SelectedQueueJob(main, id);
-      done = (job.*change.method)() != 0;
+      if (change.releases && network::HeldForAuthentication(job.Read())) Authenticate(main, job);
+      else done = (job.*change.method)() != 0;
     } catch (const EPrintQueueError& failure) {
       main.StatusBar->showMessage(QLatin1String(change.failure) + failure.Message());
     }

@@ -1,6 +1,7 @@
 #include "shell/program_windows.h"
 
 #include "dialogs/add_queue_unit.h"
+#include "dialogs/credentials_dialog.h"
 #include "dialogs/password_dialog.h"
 #include "dialogs/time_out_box_unit.h"
 #include "platform/network/server_wait.h"
@@ -24,6 +25,7 @@ void UseProgramPictures() {
 std::unique_ptr<TMain> CreateProgramWindows(const QStringList& arguments) {
   UseProgramPictures();
   network::SetPasswordPrompt(AskPasswordInDialog);
+  network::SetCredentialsPrompt(AskCredentialsInDialog);
   // A command or a first read that waits for a print server shows the busy cursor.
   network::SetWaitIndicator([](bool waiting) {
     if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -13,7 +13,8 @@ namespace ipp {
 
 // Why a request got no answer when the server asked for what it cannot give: a password (not
 // asked, cancelled, refused, no longer taken, unencrypted to another machine or to a server only
-// its announcement named, asked in an unknown way) or encryption.
+// its announcement named, asked in an unknown way), encryption (for a password or for credentials
+// the request carries), or a Kerberos ticket (none, refused).
 enum class Ending {
   None,
   NotAsked,
@@ -22,8 +23,11 @@ enum class Ending {
   KeptRefused,
   PasswordNotEncrypted,
   PasswordNotEncryptedToAnnounced,
+  CredentialsNotEncrypted,
   UnknownScheme,
-  NotEncrypted
+  NotEncrypted,
+  NoTicket,
+  TicketRefused
 };
 
 // What one exchange with a server has met, from its request to its answer. Each exchange has a
@@ -52,6 +56,7 @@ struct ExchangeState {
   bool localTried = false;
   bool localSent = false;
   QByteArray localChallenge;
+  bool ticketSent = false;  // libcups answered a Negotiate challenge with the user's Kerberos ticket
 
   // Its wait and how it ended.
   int endingsAtStart = 0;     // the ends of waits asked for before it began: only later ones end it

@@ -1,5 +1,6 @@
 #include "platform/ipp/failure_wording.h"
 
+#include "platform/network/job_credentials.h"
 #include "text/safe_text.h"
 
 #include <cerrno>
@@ -70,6 +71,12 @@ WordedFailure NoAnswerFailure(const QString& tree, const ExchangeState& exchange
       return {Kind::Transport, QStringLiteral("The print server %1 asks for a password but cannot encrypt the "
                                               "connection (%2); a password is never sent unencrypted to a print "
                                               "server found by its announcement.").arg(tree, cause)};
+    case Ending::CredentialsNotEncrypted:
+      return {Kind::Transport, QStringLiteral("The print server %1 cannot encrypt the connection (%2); credentials "
+                                              "are never sent unencrypted to another machine.").arg(tree, cause)};
+    case Ending::NoTicket: return {Kind::Password, network::NoTicketText(tree)};
+    case Ending::TicketRefused:
+      return {Kind::Password, QStringLiteral("The print server %1 refused your Kerberos ticket.").arg(tree)};
     case Ending::NotEncrypted:
       return {Kind::Transport, QStringLiteral("The print server %1 asks for an encrypted connection but cannot "
                                               "make one (%2).").arg(tree, cause)};

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -256,6 +257,10 @@ ipp_t* IppConnection::ReadAnswer(int requestId) {
 }
 
 ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
+  if (CarriesCredentials(request.get()) && !SafeForCredentials() && !Reconnect(true)) {
+    if (exchange_->ending == Ending::NotEncrypted) exchange_->ending = Ending::CredentialsNotEncrypted;
+    return nullptr;
+  }
   for (;;) {
     exchange_->challenged = false;
     ippSetState(request.get(), IPP_STATE_IDLE);
@@ -315,6 +320,26 @@ void IppConnection::FailTransport() {
     case WordedFailure::Kind::Transport: break;
   }
   throw TransportFailure(failure.text);
+}
+
+// As for a password: a server that only its announcement named may be any program of this machine.
+bool IppConnection::SafeForCredentials() const {
+  return httpIsEncrypted(http_) || (!address_.announced && httpAddrLocalhost(httpGetAddress(http_)));
+}
+
+void IppConnection::SecureForCredentials() {
+  ExchangeState exchange;
+  exchange.endingsAtStart = endings_;
+  exchange_ = &exchange;
+  const auto over = qScopeGuard([this] { exchange_ = nullptr; });
+  if (!http_) Connect();
+  if (SafeForCredentials()) return;
+  AllowAnswer(deadlines_.connectMs / 1000.0);
+  const bool upgraded = Reconnect(true);
+  Unguard();
+  if (upgraded) return;
+  if (exchange.ending == Ending::NotEncrypted) exchange.ending = Ending::CredentialsNotEncrypted;
+  FailTransport();
 }
 
 Answer IppConnection::Exchange(IppMessage request, const char* resource, double answerSeconds, Passwords passwords) {

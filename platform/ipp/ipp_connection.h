@@ -111,6 +111,10 @@ class IppConnection final : private ChallengedConnection {
   // A short request that any server answers at once, even with a refusal: throws
   // TransportFailure unless the server is there.
   void Ping();
+  // Readies the connection for credentials that a request carries itself (auth-info): they go
+  // only to this machine or encrypted, so a connection to another machine is upgraded now.
+  // Throws TransportFailure, saying why, when the server cannot encrypt.
+  void SecureForCredentials();
 
   // Makes every wait of this connection, now or later, end at once (from any thread).
   void Interrupt();
@@ -124,6 +128,8 @@ class IppConnection final : private ChallengedConnection {
 
  private:
   void Connect();
+  // Whether credentials may go over the connection as it is: encrypted, or to this machine.
+  bool SafeForCredentials() const;
   void Disconnect();
   bool Stale() const;
   void QuickAck();

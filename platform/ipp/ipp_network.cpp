@@ -1,9 +1,12 @@
 #include "platform/ipp/ipp_network.h"
 
 #include "platform/ipp/ipp_groups.h"
+#include "platform/ipp/job_authentication.h"
 #include "platform/ipp/job_reading.h"
 #include "platform/ipp/queue_reading.h"
+#include "platform/network/job_credentials.h"
 #include "platform/network/nds_path.h"
+#include "platform/network/state_reasons.h"
 #include "platform/network/server_wait.h"
 
 using network::Failure;
@@ -28,6 +31,7 @@ QString Doing(ipp_op_t operation) {
     case IPP_OP_CANCEL_JOB: return QStringLiteral("deleting jobs");
     case IPP_OP_HOLD_JOB: return QStringLiteral("holding jobs");
     case IPP_OP_RELEASE_JOB: return QStringLiteral("releasing jobs");
+    case IPP_OP_CUPS_AUTHENTICATE_JOB: return QStringLiteral("authenticating jobs");
     case IPP_OP_SET_JOB_ATTRIBUTES: return QStringLiteral("moving jobs");
     case IPP_OP_PAUSE_PRINTER: return QStringLiteral("pausing its queue");
     case IPP_OP_RESUME_PRINTER: return QStringLiteral("resuming its queue");
@@ -298,6 +302,34 @@ bool IppNetwork::JobCommand(const QString& queue, const QString& id, ipp_op_t op
 // Hold-Job and Release-Job rather than setting job-hold-until, which would leave it wrong.
 bool IppNetwork::HoldJob(const QString& queue, const QString& id) { return JobCommand(queue, id, IPP_OP_HOLD_JOB); }
 bool IppNetwork::ResumeJob(const QString& queue, const QString& id) { return JobCommand(queue, id, IPP_OP_RELEASE_JOB); }
+
+// What the server asks for is asked on the window's thread, while the request waits; the requests
+// run on the worker.
+bool IppNetwork::AuthenticateJob(const QString& queue, const QString& id) {
+  const int number = JobId(id);
+  return OnServer(queue, [&](const Located& at, IppConnection& connection) {
+    const QueuePlace place = Offering(at, connection, IPP_OP_CUPS_AUTHENTICATE_JOB);
+    const std::optional<network::Job> held = ReadJobNow(connection, place, number);
+    const QString job = held ? QStringLiteral("%1 (%2)").arg(id, held->description) : id;
+    if (!held || !network::HeldForAuthentication(*held)) throw Failure(network::NoLongerHeldText(job));
+    const network::CredentialsRequest request{
+        at.server.address.tree, place.name, job,
+        network::CredentialFields(AuthInfoRequired(connection, place), network::LoginName())};
+    // No value is asked for that could not be sent safely.
+    if (!request.fields.empty()) connection.SecureForCredentials();
+    const auto ask = [&](const network::CredentialsRequest& question) {
+      std::optional<std::vector<network::CredentialField>> answer;
+      at.server.wait.OnWindow([&] { answer = network::AskCredentials(question); });
+      return answer;
+    };
+    const bool given = network::GiveCredentials(request, ask, [&](const std::vector<network::CredentialField>& values) {
+      SendAuthentication(connection, place, number, values, job);
+      return !HeldAgain(connection, place, number);
+    });
+    at.server.watcher.KeepAfterCommand(connection, at.printer, place, false);
+    return given;
+  });
+}
 
 void IppNetwork::MoveJob(const QString& queue, const QString& id, const QString& target) {
   const int moving = JobId(id), into = JobId(target);

@@ -48,6 +48,7 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   void RemoveAllJobs(const QString& queue) override;
   bool HoldJob(const QString& queue, const QString& id) override;
   bool ResumeJob(const QString& queue, const QString& id) override;
+  bool AuthenticateJob(const QString& queue, const QString& id) override;
   void MoveJob(const QString& queue, const QString& id, const QString& target) override;
   void PauseQueue(const QString& queue) override;
   void ResumeQueue(const QString& queue) override;

@@ -12,13 +12,15 @@ namespace {
 
 constexpr int kPasswordAttempts = 3;
 
-// Whether a WWW-Authenticate value offers the Basic scheme (schemes and their parameters are
-// separated by commas; a scheme name stands first or after a comma).
-bool OffersBasic(const QByteArray& challenge) {
+// Whether a WWW-Authenticate value offers a scheme, named in lower case (schemes and their
+// parameters are separated by commas; a scheme name stands first or after a comma).
+bool Offers(const QByteArray& challenge, const QByteArray& scheme) {
   for (const QByteArray& part : challenge.split(','))
-    if (part.trimmed().toLower() == "basic" || part.trimmed().toLower().startsWith("basic ")) return true;
+    if (part.trimmed().toLower() == scheme || part.trimmed().toLower().startsWith(scheme + ' ')) return true;
   return false;
 }
+
+bool OffersBasic(const QByteArray& challenge) { return Offers(challenge, "basic"); }
 
 bool OnThisMachine(http_t* http) { return httpAddrLocalhost(httpGetAddress(http)) != 0; }
 
@@ -76,7 +78,28 @@ bool SendLocalProof(ExchangeState& exchange, ChallengedConnection& connection, c
   return true;
 }
 
+// A ticket is no password: libcups sends it as Kerberos wants, to whichever machine, once a
+// request. It makes none for a server named by its address or on this machine.
+bool AnswerWithTicket(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
+  if (exchange.ticketSent) {
+    exchange.ending = Ending::TicketRefused;
+    return false;
+  }
+  exchange.ticketSent = true;
+  if (!connection.Reconnect(false)) return false;
+  const bool made = cupsDoAuthentication(connection.Http(), "POST", sources.resource) == 0;
+  const char* answer = made ? httpGetAuthString(connection.Http()) : nullptr;
+  if (!answer || !*answer) {
+    exchange.ending = Ending::NoTicket;
+    return false;
+  }
+  connection.AllowAnswer(sources.checkSeconds);
+  return true;
+}
+
 }  // namespace
+
+bool CarriesCredentials(ipp_t* request) { return ippFindAttribute(request, "auth-info", IPP_TAG_ZERO) != nullptr; }
 
 bool IsRead(ipp_op_t operation) {
   switch (operation) {
@@ -99,6 +122,7 @@ bool AnswerChallenge(ExchangeState& exchange, ChallengedConnection& connection, 
   // holds.
   if (challenge.isEmpty()) challenge = exchange.localChallenge;
   if (SendLocalProof(exchange, connection, sources, challenge)) return true;
+  if (!OffersBasic(challenge) && Offers(challenge, "negotiate")) return AnswerWithTicket(exchange, connection, sources);
   if (exchange.sentKept && !exchange.keptSent.isEmpty()) {
     // The kept password no longer does: it is not sent again.
     sources.kept->Forget(exchange.keptSent);

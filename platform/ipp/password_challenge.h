@@ -49,7 +49,12 @@ struct PasswordSources {
 // After the server asked for a password: whether the request may go again, with credentials:
 // first what libcups proves of the user on this machine by itself, as the CUPS tools do (the
 // local socket's credentials, the server's local certificate), then the kept password, or one the
-// user gives, sent once per answer. When it may not, the exchange says why.
+// user gives, sent once per answer; to a server that takes only Kerberos, the user's ticket, which
+// libcups makes. When it may not, the exchange says why.
 bool AnswerChallenge(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources);
+
+// Whether the request carries credentials of its own (auth-info), which go to another machine
+// only encrypted.
+bool CarriesCredentials(ipp_t* request);
 
 }  // namespace ipp

@@ -138,6 +138,11 @@ class PrintNetwork {
   // False when the job's state does not allow it.
   virtual bool HoldJob(const QString& queue, const QString& id) = 0;
   virtual bool ResumeJob(const QString& queue, const QString& id) = 0;
+  // Gives a job held for authentication what its server wants before it prints the job: the
+  // values the queue names, asked of the user (AskCredentials), or the user's Kerberos ticket.
+  // A server that holds the job again has refused them: they are asked again, three times in
+  // all. False when the user gave none; throws Failure with the reason when they were not taken.
+  virtual bool AuthenticateJob(const QString& queue, const QString& id);
   // Moves the job to the target job's place in the queue.
   virtual void MoveJob(const QString& queue, const QString& id, const QString& target) = 0;
   virtual void PauseQueue(const QString& queue) = 0;

@@ -103,10 +103,17 @@ QString SupplyPhrase(const Supply& supply) {
   return QStringLiteral("%1 low (%2%)").arg(supply.name).arg(supply.level);
 }
 
+// A job cancelled while it was held keeps the hold in its attributes: it waits for nothing.
+bool HeldForAuthentication(const Job& job) {
+  if (StateOfStatus(job.status) != JobState::Held) return false;
+  return job.stateReasons.contains(QLatin1String("cups-held-for-authentication")) ||
+         job.stateReasons.contains(QLatin1String("job-held-for-authentication")) ||
+         job.holdUntil == QLatin1String("auth-info-required");
+}
+
 QString JobStatusWord(const Job& job) {
   const auto has = [&](const char* reason) { return job.stateReasons.contains(QLatin1String(reason)); };
-  if (has("cups-held-for-authentication") || job.holdUntil == QLatin1String("auth-info-required"))
-    return QStringLiteral("held for authentication");
+  if (HeldForAuthentication(job)) return QStringLiteral("held for authentication");
   if (has("processing-to-stop-point")) return QStringLiteral("stopping");
   if (job.status == status::kAborted) return QStringLiteral("aborted");
   if (job.status == status::kCancelled) {

@@ -33,4 +33,8 @@ QString SupplyPhrase(const Supply& supply);
 // empty when the status says it all.
 QString JobStatusWord(const Job& job);
 
+// Whether the job waits for credentials its server wants before it prints: the reason CUPS gives
+// it (or IPP's), or the hold CUPS puts on it for that.
+bool HeldForAuthentication(const Job& job);
+
 }  // namespace network

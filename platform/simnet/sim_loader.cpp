@@ -69,6 +69,15 @@ QJsonArray List(const QJsonObject& object, const char* key, const QString& where
   return value.toArray();
 }
 
+QStringList Texts(const QJsonObject& object, const char* key, const QString& where) {
+  QStringList texts;
+  for (const QJsonValue& value : List(object, key, where)) {
+    if (!value.isString()) throw Bad{where, QStringLiteral("\"%1\" must be a list of texts").arg(QLatin1String(key))};
+    texts << value.toString();
+  }
+  return texts;
+}
+
 QJsonObject Entry(const QJsonValue& value, const QString& where) {
   if (!value.isObject()) throw Bad{where, QStringLiteral("must be an object")};
   return value.toObject();
@@ -92,6 +101,8 @@ network::Job ReadJob(const QJsonObject& object, const QString& where) {
   if (!job.entryTime.isValid()) throw Bad{where, QStringLiteral("\"entryTime\" must be an ISO date and time")};
   job.flags = static_cast<int>(Number(object, "flags", 0, kAllFlags, where));
   job.status = object.contains(QLatin1String("status")) ? Text(object, "status", where) : network::status::kReady;
+  job.stateReasons = Texts(object, "stateReasons", where);
+  job.holdUntil = Text(object, "holdUntil", where);
   return job;
 }
 
@@ -109,6 +120,8 @@ void ReadObjects(const QJsonArray& list, std::vector<std::unique_ptr<SimObject>>
       made->queue->hostServer = Text(object, "hostServer", here);
       made->queue->paused = Flag(object, "paused", false, here);
       made->queue->accepting = Flag(object, "acceptingJobs", true, here);
+      made->queue->authInfoRequired = Texts(object, "authInfoRequired", here);
+      made->queue->password = Text(object, "password", here);
       const QJsonArray jobs = List(object, "jobs", here);
       for (qsizetype j = 0; j < jobs.size(); ++j) {
         const QString at = QStringLiteral("%1.jobs[%2]").arg(here).arg(j);

@@ -1,6 +1,8 @@
 #include "platform/simnet/sim_network.h"
 
+#include "platform/network/job_credentials.h"
 #include "platform/network/job_status.h"
+#include "platform/network/state_reasons.h"
 
 #include <algorithm>
 
@@ -205,6 +207,32 @@ bool SimNetwork::ResumeJob(const QString& queue, const QString& id) {
   job.flags &= ~network::kUserHold;
   job.status = job.flags & network::kOperatorHold ? network::status::kOperatorHold : network::status::kReady;
   return true;
+}
+
+bool SimNetwork::AuthenticateJob(const QString& queue, const QString& id) {
+  Enter(Operation::AuthenticateJob, queue);
+  const Located found = Locate(queue);
+  const QString job = QStringLiteral("%1 (%2)").arg(id, FindJob(*found.queue, queue, id).description);
+  const QString server = found.canonical.tree;
+  if (network::WantsTicket(found.queue->authInfoRequired)) throw Failure(network::NoTicketText(server));
+  const network::CredentialsRequest request{
+      server, found.canonical.parts.last(), job,
+      network::CredentialFields(found.queue->authInfoRequired, network::LoginName())};
+  return network::GiveCredentials(request, network::AskCredentials, [&](const std::vector<network::CredentialField>& given) {
+    // The question's loop may have changed the queue meanwhile.
+    SimQueue& now = *Locate(queue).queue;
+    const auto held = std::find_if(now.jobs.begin(), now.jobs.end(), [&](const network::Job& j) { return j.id == id; });
+    if (held == now.jobs.end() || !network::HeldForAuthentication(*held)) throw Failure(network::NoLongerHeldText(job));
+    const bool right = std::all_of(given.begin(), given.end(), [&](const network::CredentialField& field) {
+      return field.keyword == QLatin1String("password") ? field.value == now.password : !field.value.isEmpty();
+    });
+    if (!right) return false;
+    held->stateReasons.clear();
+    held->holdUntil = QStringLiteral("no-hold");
+    held->flags &= ~network::kUserHold;
+    held->status = held->flags & network::kOperatorHold ? network::status::kOperatorHold : network::status::kReady;
+    return true;
+  });
 }
 
 void SimNetwork::MoveJob(const QString& queue, const QString& id, const QString& target) {

@@ -21,6 +21,11 @@ struct SimQueue {
   QStringList stateReasons;
   std::vector<network::Supply> supplies;
   std::vector<network::JobEnd> endedJobs;  // how the jobs that left lately ended, oldest first
+  // What the queue's printer wants before it prints a job held for authentication (its
+  // auth-info-required keywords; none names a user name and a password), and the password it
+  // takes with any user name.
+  QStringList authInfoRequired;
+  QString password;
 };
 
 struct SimObject {
@@ -37,8 +42,8 @@ struct SimTree {
 
 // The operations of the network, for scripted failures and call counts.
 enum class Operation {
-  Queue, Jobs, RemoveJob, RemoveAllJobs, HoldJob, ResumeJob, MoveJob, PauseQueue, ResumeQueue,
-  SetAccepting, List,
+  Queue, Jobs, RemoveJob, RemoveAllJobs, HoldJob, ResumeJob, AuthenticateJob, MoveJob, PauseQueue,
+  ResumeQueue, SetAccepting, List,
 };
 
 // A simulated print network held in memory. Tests build and change it between reads; the demo
@@ -77,6 +82,8 @@ class SimNetwork : public network::PrintNetwork {
   void RemoveAllJobs(const QString& queue) override;
   bool HoldJob(const QString& queue, const QString& id) override;
   bool ResumeJob(const QString& queue, const QString& id) override;
+  // Asks for what the queue's printer wants; the right password lets the job print.
+  bool AuthenticateJob(const QString& queue, const QString& id) override;
   void MoveJob(const QString& queue, const QString& id, const QString& target) override;
   void PauseQueue(const QString& queue) override;
   void ResumeQueue(const QString& queue) override;

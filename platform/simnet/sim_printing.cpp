@@ -26,6 +26,13 @@ void ForEachQueue(std::vector<std::unique_ptr<SimObject>>& objects,
   }
 }
 
+void HoldForAuthentication(network::Job& job) {
+  job.flags |= network::kUserHold;
+  job.status = network::status::kUserHold;
+  job.stateReasons = {QStringLiteral("cups-held-for-authentication")};
+  job.holdUntil = QStringLiteral("auth-info-required");
+}
+
 }  // namespace
 
 LiveNetwork::LiveNetwork(std::unique_ptr<SimNetwork> still, int beatMs) : SimNetwork(std::move(*still)) {
@@ -60,6 +67,11 @@ void LiveNetwork::Serve(SimQueue& queue) {
       job.status = kReady;
       job.flags &= ~network::kEntryOpen;
     } else if (job.status == kReady && !(job.flags & (network::kUserHold | network::kOperatorHold))) {
+      if (!queue.password.isEmpty() && job.holdUntil != QLatin1String("no-hold")) {
+        // The printer refuses a job that comes without the credentials: it waits for them.
+        HoldForAuthentication(job);
+        continue;
+      }
       job.status = kPrinting;
       remaining_[job.id] = 2 + random_.bounded(5);
       return;

@@ -71,6 +71,11 @@ while IFS= read -r step; do
   case "$step" in
     wait) n=0; while [ ! -e "$steps.go" ] && [ $n -lt 6000 ]; do sleep 0.02; n=$((n+1)); done; rm -f "$steps.go" ;;
     exit\ *) exit "${step#exit }" ;;
+    auth\ *) rest="${step#auth }"; asked="${rest%% *}"
+      if [ -z "$AUTH_USERNAME" ] || [ "$AUTH_PASSWORD" != "${rest#* }" ]; then
+        echo "ATTR: auth-info-required=$asked" >&2; exit 2
+      fi
+      printf '%s\\%s\n' "$AUTH_DOMAIN" "$AUTH_USERNAME" > "$steps.user" ;;
     *:*) echo "$step" >&2 ;;
   esac
 done < "$steps"
@@ -258,6 +263,10 @@ bool CupsdServer::AddTestPrinter(const QString& name, const QStringList& steps) 
 }
 
 void CupsdServer::Proceed(const QString& printer) const { WriteFile(dir_.filePath("steps-" + printer + ".go"), {}); }
+
+QString CupsdServer::BackendUser(const QString& printer) const {
+  return QString::fromUtf8(ReadFile(dir_.filePath("steps-" + printer + ".user"))).trimmed();
+}
 
 QStringList CupsdServer::LoggedOperations() const {
   QFile log(dir_.filePath("log/access_log"));

@@ -74,11 +74,17 @@ class CupsdServer {
   // A printer whose device is the test backend, which goes through `steps` for each job as a CUPS
   // backend would: a line "STATE: ..." or "ATTR: ..." (any line with a colon) is told to cupsd on
   // standard error, "wait" waits until Proceed is called, "exit N" ends the job with the
-  // backend's exit code N (0 printed, 1 failed, 2 authentication needed, 4 stop the queue); after
-  // the last line the job has printed. False when lpadmin refused it.
+  // backend's exit code N (0 printed, 1 failed, 2 authentication needed, 4 stop the queue), "auth
+  // KEYWORDS PASSWORD" (as "auth username,password secret") ends the job as one that needs
+  // authentication, naming KEYWORDS as the printer's auth-info-required, unless cupsd gave the
+  // backend a user name and that password; after the last line the job has printed. False when
+  // lpadmin refused it.
   bool AddTestPrinter(const QString& name, const QStringList& steps);
   // Lets the backend's job on that printer go on past its "wait".
   void Proceed(const QString& printer) const;
+  // The domain and user name ("DOMAIN\\user", "\\user" without a domain) that cupsd last gave
+  // the backend of that printer with the right password; empty before.
+  QString BackendUser(const QString& printer) const;
 
   // The IPP operations the server has logged, in order (e.g. "Get-Jobs").
   QStringList LoggedOperations() const;

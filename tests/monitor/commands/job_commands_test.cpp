@@ -1,13 +1,18 @@
 // The job menu's commands against the simulated network: what each does to the job, the texts it
 // shows, and the re-read at its end.
 
+#include "dialogs/credentials_dialog.h"
 #include "monitor/job_info_text.h"
+#include "platform/network/job_status.h"
 #include "tests/monitor/commands/command_fixture.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/tree_clicks.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +115,68 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SwitchCase>& p) {
       return std::string(Name(p.param.command)) + "Job" + std::to_string(p.param.job);
     });
+
+// Release of a job held for authentication asks for what its printer wants instead of releasing
+// it, and says in a box what went wrong.
+struct AuthenticationCase {
+  const char* name;
+  QStringList passwords;  // typed into the questions, one each; Cancel after the last
+  int questions;
+  const char* statusAfter;
+  const char* box;  // after the questions; empty for none
+};
+
+class ReleaseOfAJobHeldForAuthentication : public JobCommandTest,
+                                           public ::testing::WithParamInterface<AuthenticationCase> {};
+
+TEST_P(ReleaseOfAJobHeldForAuthentication, AsksForTheCredentialsAndSendsThem) {
+  const AuthenticationCase& c = GetParam();
+  Q1().authInfoRequired = {"username", "password"};
+  Q1().password = "right";
+  network::Job& held = Q1().jobs[0];
+  held.status = network::status::kUserHold;
+  held.flags |= network::kUserHold;
+  held.stateReasons = {QStringLiteral("cups-held-for-authentication")};
+  held.holdUntil = QStringLiteral("auth-info-required");
+  int questions = 0;
+  Run(Command::Release, 0, [&] {
+    for (const QString& password : c.passwords)
+      answers.Then([&questions, password](const ui::ModalWindow& window) {
+        auto* dialog = qobject_cast<TCredentialsDialog*>(window.widget);
+        ASSERT_NE(dialog, nullptr) << window.caption.toStdString();
+        ++questions;
+        QTest::keyClicks(dialog->Edits.back(), password);
+        QTest::keyClick(dialog->Edits.back(), Qt::Key_Return);
+      });
+  });
+  EXPECT_EQ(questions, static_cast<int>(c.passwords.size()));
+  EXPECT_EQ(net->Calls(Operation::ResumeJob), 0) << "a release alone would be held again";
+  EXPECT_EQ(Q1().jobs[0].status, QString::fromUtf8(c.statusAfter));
+  const auto after = AfterMenu();
+  ASSERT_EQ(after.size(), static_cast<std::size_t>(c.questions) + (*c.box ? 1 : 0));
+  if (*c.box) {
+    EXPECT_EQ(after.back().caption, "Spoolwarden: Q1");
+    EXPECT_EQ(after.back().text, "Could not release job because:\r" + QString::fromUtf8(c.box));
+  }
+  EXPECT_EQ(Job(0)->ImageIndex(), QString::fromUtf8(c.statusAfter) == "Ready" ? 2 : 3) << "re-read after the command";
+  EXPECT_FALSE(main->MenuOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReleaseOfAJobHeldForAuthentication,
+    ::testing::Values(AuthenticationCase{"RightAtOnce", {"right"}, 1, "Ready", ""},
+                      AuthenticationCase{"RightAtTheThird", {"a", "b", "right"}, 3, "Ready", ""},
+                      AuthenticationCase{"Cancelled", {}, 1, "User Hold", ""},
+                      AuthenticationCase{"RefusedThreeTimes", {"a", "b", "c"}, 3, "User Hold",
+                                         "The print server T refused the credentials for job 101 (Report) 3 times."}),
+    testing_support::RowName());
+
+TEST_F(JobCommandTest, ReleaseOfAJobHeldOtherwiseStillReleasesIt) {
+  Q1().password = "right";
+  Run(Command::Release, 2);
+  EXPECT_EQ(net->Calls(Operation::ResumeJob), 1);
+  EXPECT_EQ(net->Calls(Operation::AuthenticateJob), 0);
+}
 
 class EveryJobCommand : public JobCommandTest, public ::testing::WithParamInterface<Command> {};
 

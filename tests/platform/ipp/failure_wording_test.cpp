@@ -77,7 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                      HTTP_STATUS_UPGRADE_REQUIRED, Kind::Transport,
                      "asks for an encrypted connection but cannot make one (no encryption was agreed)."},
         NoAnswerCase{"UnknownScheme", Ending::UnknownScheme, "it names no way", false, HTTP_STATUS_UNAUTHORIZED,
-                     Kind::Transport, "asks for a password in a way this program does not know: it names no way"}),
+                     Kind::Transport, "asks for a password in a way this program does not know: it names no way"},
+        NoAnswerCase{"CredentialsNotEncrypted", Ending::CredentialsNotEncrypted, "no encryption was agreed", false,
+                     kOk, Kind::Transport,
+                     "cannot encrypt the connection (no encryption was agreed); credentials are never sent "
+                     "unencrypted to another machine."},
+        NoAnswerCase{"NoKerberosTicket", Ending::NoTicket, "", false, HTTP_STATUS_UNAUTHORIZED, Kind::Password,
+                     "asks for a Kerberos ticket, and none was found: kinit obtains one."},
+        NoAnswerCase{"KerberosTicketRefused", Ending::TicketRefused, "", false, HTTP_STATUS_UNAUTHORIZED,
+                     Kind::Password, "refused your Kerberos ticket."}),
     testing_support::RowName());
 
 // The one ending whose words do not follow the server's name.

@@ -167,6 +167,16 @@ void AddJob(ipp_t* answer, int id, const char* name, const char* owner, int stat
   ippAddInteger(answer, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", 50);
 }
 
+namespace {
+
+// A held job of the usual kind, held as CUPS holds one until it is given credentials.
+void HeldForAuthentication(ipp_t* answer, int id) {
+  AddJob(answer, id);
+  ippAddString(answer, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "auth-info-required");
+}
+
+}  // namespace
+
 // What is still to be sent is a row of byte strings, and then filler bytes.
 struct FakeIppServer::Client {
   struct Piece {
@@ -441,6 +451,11 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
     client.Queue("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
     return;
   }
+  if (behaviour_.authInfoRequired == std::vector<std::string>{"negotiate"} && operation == IPP_OP_CUPS_AUTHENTICATE_JOB) {
+    ippDelete(request);
+    client.Queue("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Negotiate\r\nContent-Length: 0\r\n\r\n");
+    return;
+  }
   if (operation == IPP_OP_GET_JOBS) {
     AnswerJobs(client, request, id, misbehaving);
     ippDelete(request);
@@ -463,6 +478,9 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
       AnswerPrinter(request, answer, *sites_[client.site]);
       break;
     }
+    case IPP_OP_GET_JOB_ATTRIBUTES:
+      if (!behaviour_.authInfoRequired.empty()) HeldForAuthentication(answer, IntegerIn(request, "job-id", 0));
+      break;
     default:
       break;  // commands succeed
   }
@@ -504,6 +522,11 @@ void FakeIppServer::AnswerPrinter(ipp_t* request, ipp_t* answer, Site& site) {
     ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, behaviour_.printerInfo.c_str());
     ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     ippAddBoolean(answer, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+    std::vector<const char*> wanted;
+    for (const std::string& keyword : behaviour_.authInfoRequired) wanted.push_back(keyword.c_str());
+    if (!wanted.empty())
+      ippAddStrings(answer, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "auth-info-required", static_cast<int>(wanted.size()),
+                    nullptr, wanted.data());
   };
   if (ippGetOperation(request) == IPP_OP_CUPS_GET_PRINTERS) {
     for (const Printer& printer : site.printers) {
@@ -536,7 +559,9 @@ void FakeIppServer::AnswerJobs(Client& client, ipp_t* request, int id, bool misb
     }
     if (!printer->answer)
       printer->answer = JobsAnswer([&](ipp_t* answer) {
-        for (int job : printer->jobs) testing_support::AddJob(answer, job);
+        for (int job : printer->jobs)
+          if (!behaviour_.authInfoRequired.empty()) HeldForAuthentication(answer, job);
+          else testing_support::AddJob(answer, job);
       });
     jobs = printer->answer;
   }

@@ -69,6 +69,11 @@ class FakeIppServer : public LoopbackServer {
     Events events = Events::Sound;
     // What the printers say of themselves (printer-info).
     std::string printerInfo = "The fake printer";
+    // What its printers want before they print (their auth-info-required): when any, every job
+    // is held for authentication. A printer that wants "negotiate", a Kerberos ticket, has
+    // CUPS-Authenticate-Job answered "401 Unauthorized" with WWW-Authenticate: Negotiate, as
+    // CUPS asks for the ticket.
+    std::vector<std::string> authInfoRequired = {};
   };
 
   // When it begins to misbehave: at once, or when told to. Until then it answers as a sound server.

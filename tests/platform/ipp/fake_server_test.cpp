@@ -4,6 +4,7 @@
 
 #include "control/NWPrtQAdmLib_TLB.h"
 #include "dialogs/password_dialog.h"
+#include "platform/network/job_credentials.h"
 #include "platform/ipp/ipp_network.h"
 #include "tests/platform/ipp/fake_ipp_server.h"
 #include "tests/platform/ipp/memory_growth.h"
@@ -415,6 +416,56 @@ TEST_F(FakeServerControl, APasswordIsNotSentToAnotherMachineThatCannotEncrypt) {
                      "(Encryption is not supported.); a password is never sent unencrypted to another machine.");
   EXPECT_EQ(asked, 0);
   for (const std::string& head : server.Heads()) EXPECT_EQ(head.find("Authorization"), std::string::npos) << head;
+}
+
+// A printer that takes only a Kerberos ticket: Release asks for no value and sends Authenticate-Job
+// without any; no ticket is to be had for a server on loopback, and the box says how to get one.
+TEST_F(FakeServerControl, AQueueThatTakesOnlyATicketAsksNoFieldAndSaysWhereTheTicketComesFrom) {
+  FakeIppServer::Behaviour negotiating{Wire::Whole, {}};
+  negotiating.authInfoRequired = {"negotiate"};
+  FakeIppServer server(negotiating);
+  Install(server);
+  ModalAnswerer answers;
+  std::unique_ptr<TMain> main = StartProgram({"NDS:\\\\" + tree + "\\P1"});
+  ShowMainWindow(*main);
+  ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1);
+  TTreeNode* job = main->TreeView1->TopNode(0)->Child(0);
+  ChooseFromMenu(*main, answers, job, main->JobMenuRelease);
+  ASSERT_EQ(answers.Seen().size(), 2u) << "the menu, then the box: no question";
+  EXPECT_EQ(answers.Seen()[1].caption, "Spoolwarden: P1");
+  EXPECT_EQ(answers.Seen()[1].text, "Could not release job because:\r" + network::NoTicketText(tree));
+  const std::vector<std::string> requests = server.Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "CUPS-Authenticate-Job job-id=" + TMain::JobData(job)->JobID.toStdString()), 1);
+  main.reset();
+}
+
+// Credentials for a server on another machine, as far as the program can tell, that cannot
+// encrypt: they are neither asked for nor sent.
+TEST_F(FakeServerControl, CredentialsAreNotAskedForAServerOnAnotherMachineThatCannotEncrypt) {
+  const std::optional<QString> address = NetworkAddress();
+  if (!address) GTEST_SKIP() << "this machine has no network address besides loopback";
+  FakeIppServer::Behaviour wanting{Wire::Whole, {}};
+  wanting.authInfoRequired = {"username", "password"};
+  FakeIppServer server(wanting, FakeIppServer::From::Start, address->toLatin1().constData());
+  Install(server, *address);
+  int asked = 0;
+  network::SetCredentialsPrompt([&](const network::CredentialsRequest& request) {
+    ++asked;
+    std::vector<network::CredentialField> given = request.fields;
+    given.back().value = QStringLiteral("secret");
+    return std::optional(given);
+  });
+  NWPrtQAdmLib_TLB::TNWPrtQAdm control;
+  control.SetFullName("NDS:\\\\" + tree + "\\P1");
+  const QString message = FailureOf([&] { control.PrintJobs()->Item(0).Authenticate(); });
+  network::SetCredentialsPrompt({});
+  EXPECT_EQ(message, "The print server " + tree + " cannot encrypt the connection (Encryption is not supported.); "
+                     "credentials are never sent unencrypted to another machine.");
+  EXPECT_EQ(asked, 0);
+  const std::vector<std::string> requests = server.Requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                          [](const std::string& r) { return r.rfind("CUPS-Authenticate-Job", 0) == 0; }),
+            0);
 }
 
 }  // namespace

@@ -97,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FlagsBeyond32Bits", OneJob(R"("id": "1", "flags": 4294967304)"),
                 "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"},
         BadCase{"FlagsAbove255", OneJob(R"("id": "1", "flags": 256)"),
-                "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"}),
+                "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"},
+        BadCase{"ReasonsNotTexts", OneJob(R"("id": "1", "stateReasons": [1])"),
+                "trees[0].objects[0].jobs[0]: \"stateReasons\" must be a list of texts"},
+        BadCase{"AuthInfoNotAList", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "authInfoRequired": "password"}]}]})",
+                "trees[0].objects[0]: \"authInfoRequired\" must be a list"}),
     testing_support::RowName());
 
 TEST(NetworkDescription, NumbersAtTheEndsOfTheirRangesLoad) {

@@ -17,6 +17,9 @@ const QString kSummaryKey = QStringLiteral("summary");
 const QString kRoutineSummaryKey = QStringLiteral("routine summary");
 // What the key of a job's end notice is about begins with this.
 const QString kEndedPrefix = QStringLiteral("ended:");
+// What a notice of an own job held for authentication is about, before the job's id; its action.
+const QString kHeldPrefix = QStringLiteral("job:");
+const QString kAuthenticateAction = QStringLiteral("authenticate");
 
 QString Where(const network::QueueState& state) {
   return QStringLiteral("Queue %1 on server %2").arg(state.name, state.hostServer.section(QLatin1Char('\\'), -1));
@@ -57,6 +60,14 @@ AttentionNotices::AttentionNotices(QString user, std::function<void(const QStrin
           [this](const QString& key) {
             show_(key == kSummaryKey ? summaryQueue_ : key == kRoutineSummaryKey ? routineSummaryQueue_ : QueueOf(key));
           });
+}
+
+void AttentionNotices::OfferAuthentication(std::function<void(const QString&, const QString&)> authenticate) {
+  authenticate_ = std::move(authenticate);
+  connect(&notices_, &ui::DesktopNotices::ActionChosen, this, [this](const QString& key, const QString& action) {
+    if (action == kAuthenticateAction && WhatOf(key).startsWith(kHeldPrefix))
+      authenticate_(QueueOf(key), WhatOf(key).mid(kHeldPrefix.size()));
+  });
 }
 
 void AttentionNotices::Read(const network::QueueState& state, const network::JobsRead& jobs) {
@@ -118,13 +129,15 @@ void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, 
     if (Own(job)) own.emplace(job.id, job);
   for (const auto& [id, job] : own) {
     const QString word = network::JobStatusWord(job);
-    const QString key = Key(state, QStringLiteral("job:") + id);
+    const QString key = Key(state, kHeldPrefix + id);
     const auto before = queue.ownJobs.find(id);
     const QString wordBefore = before == queue.ownJobs.end() ? QString() : network::JobStatusWord(before->second);
     if (word == wordBefore) continue;
     if (word == QLatin1String("held for authentication"))
       Notice(key, QStringLiteral("Your job %1 is held for authentication").arg(job.description),
-             Body(state, QStringLiteral("give your password to print it.")), ui::Urgency::Normal);
+             Body(state, QStringLiteral("give your password to print it.")), ui::Urgency::Normal,
+             authenticate_ ? QList<ui::NoticeAction>{{kAuthenticateAction, QStringLiteral("Authenticate...")}}
+                           : QList<ui::NoticeAction>{});
     else if (wordBefore == QLatin1String("held for authentication"))
       Cleared(key, QStringLiteral("Your job %1 is no longer held").arg(job.description), Body(state, {}));
     if (Ended(job)) JobEnded(state, job);
@@ -145,7 +158,7 @@ void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, 
         if (queue.unsettled.size() > kMostUnsettled) queue.unsettled.pop_front();
       }
     }
-    const QString held = Key(state, QStringLiteral("job:") + id);
+    const QString held = Key(state, kHeldPrefix + id);
     if (sent_.remove(held)) notices_.Withdraw(held);
     summed_.removeAll(held);
   }
@@ -201,14 +214,15 @@ bool AttentionNotices::Turns::Take() {
   return true;
 }
 
-void AttentionNotices::Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency) {
+void AttentionNotices::Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency,
+                              const QList<ui::NoticeAction>& actions) {
   if (!sent_.contains(key) && !turns_.Take()) {
     if (!summed_.contains(key)) summed_ << key;
     SumUp();
     return;
   }
   sent_.insert(key);
-  notices_.Show(key, summary, body, urgency);
+  notices_.Show(key, summary, body, urgency, actions);
 }
 
 void AttentionNotices::Routine(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency) {

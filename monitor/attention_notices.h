@@ -25,6 +25,11 @@ class AttentionNotices : public QObject {
   // `show` is called with a queue's full name when the user clicks one of its notices.
   AttentionNotices(QString user, std::function<void(const QString& queue)> show, QObject* parent = nullptr);
 
+  // The notice of the user's own job held for authentication offers "Authenticate...", which
+  // calls `authenticate` with the queue's full name and the job's id; without one it is not
+  // offered.
+  void OfferAuthentication(std::function<void(const QString& queue, const QString& job)> authenticate);
+
   // What one read of a queue found: its state and its jobs. A state and a read seen before are
   // not looked at again.
   void Read(const network::QueueState& state, const network::JobsRead& jobs);
@@ -63,7 +68,8 @@ class AttentionNotices : public QObject {
   };
 
   // A new notice that needs attention, unless too many came this minute: then it is summed up.
-  void Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency);
+  void Notice(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency,
+              const QList<ui::NoticeAction>& actions = {});
   // The same of a routine one; its sum counts it under its queue.
   void Routine(const QString& key, const QString& summary, const QString& body, ui::Urgency urgency);
   void Cleared(const QString& key, const QString& summary, const QString& body);
@@ -75,6 +81,7 @@ class AttentionNotices : public QObject {
   ui::DesktopNotices notices_;
   QString user_;
   std::function<void(const QString&)> show_;
+  std::function<void(const QString&, const QString&)> authenticate_;
   std::map<QString, Queue> queues_;  // by full name
   QSet<QString> sent_;               // keys of notices shown that last
   QStringList summed_;               // keys of notices that need attention summed up instead, in turn

@@ -4,6 +4,7 @@
 
 #include "dialogs/time_out_box_unit.h"
 #include "monitor/job_info_text.h"
+#include "platform/network/job_credentials.h"
 #include "platform/network/state_reasons.h"
 #include "platform/nwlib/info_message.h"
 #include "platform/ui/message_boxes.h"
@@ -28,12 +29,16 @@ struct JobSwitch {
 
 constexpr JobSwitch kRelease{&INWPrintJob::Resume, "Could not Resume Job", "Could not resume job: ", true};
 constexpr JobSwitch kHold{&INWPrintJob::Hold, "Could not Pause Job", "Could not pause job: ", false};
+// Release of a job held for authentication alone, as its notice asks.
+constexpr JobSwitch kAuthenticate{nullptr, "", "Could not release job: ", true};
 
 // A job held for authentication prints once its server has the credentials it wants, which a
 // release alone does not give: Release asks for them and sends them. The user waits for the
 // answer, so a failure is told in a box.
 void Authenticate(TMain& main, INWPrintJob& job) {
   try {
+    if (!network::HeldForAuthentication(job.Read()))
+      throw EPrintQueueError(network::NoLongerHeldText(network::JobNamed(job.ID(), job.Description())));
     job.Authenticate();
   } catch (const EPrintQueueError& failure) {
     ui::MessageBox(QStringLiteral("Could not release job because:\r") + failure.Message(),
@@ -67,7 +72,7 @@ void SwitchJob(TMain& main, const JobSwitch& change) {
     bool done = true;
     try {
       INWPrintJob job = SelectedQueueJob(main, id);
-      if (change.releases && network::HeldForAuthentication(job.Read())) Authenticate(main, job);
+      if (change.releases && (!change.method || network::HeldForAuthentication(job.Read()))) Authenticate(main, job);
       else done = (job.*change.method)() != 0;
     } catch (const EPrintQueueError& failure) {
       main.StatusBar->showMessage(QLatin1String(change.failure) + failure.Message());
@@ -132,6 +137,8 @@ void TMain::JobMenuInfoClick() {
 void TMain::JobMenuReleaseClick() { SwitchJob(*this, kRelease); }
 
 void TMain::JobMenuHoldClick() { SwitchJob(*this, kHold); }
+
+void TMain::JobAuthenticateClick() { SwitchJob(*this, kAuthenticate); }
 
 bool TMain::TreeView1DragOver(QPoint at) {
   TTreeNode* dragged = TreeView1->Selected();

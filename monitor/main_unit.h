@@ -139,9 +139,12 @@ class TMain : public QWidget {
   static TJobNodeData* JobData(const TTreeNode* node);
 
   // Desktop notices: monitor/queue_notices.cpp. ShowQueue brings the window up with the queue's
-  // node selected, as a click on one of its notices asks.
+  // node selected, as a click on one of its notices asks, and gives the node (none when the queue
+  // is not in the tree); AuthenticateJob also selects the job and asks for the credentials its
+  // server wants, as "Authenticate..." on the notice of a job held for authentication asks.
   void StartNotices();
-  void ShowQueue(const QString& fullName);
+  TTreeNode* ShowQueue(const QString& fullName);
+  void AuthenticateJob(const QString& queue, const QString& id);
 
   // Update scheduling: monitor/update_scheduling.cpp.
   void UpdateButtonClick(QObject* sender);
@@ -159,6 +162,8 @@ class TMain : public QWidget {
   void JobMenuInfoClick();
   void JobMenuReleaseClick();
   void JobMenuHoldClick();
+  // Release for the selected job held for authentication; one that no longer is is told so.
+  void JobAuthenticateClick();
   bool TreeView1DragOver(QPoint at);
   void TreeView1DragDrop(QPoint at);
 

@@ -310,7 +310,7 @@ bool IppNetwork::AuthenticateJob(const QString& queue, const QString& id) {
   return OnServer(queue, [&](const Located& at, IppConnection& connection) {
     const QueuePlace place = Offering(at, connection, IPP_OP_CUPS_AUTHENTICATE_JOB);
     const std::optional<network::Job> held = ReadJobNow(connection, place, number);
-    const QString job = held ? QStringLiteral("%1 (%2)").arg(id, held->description) : id;
+    const QString job = held ? network::JobNamed(id, held->description) : id;
     if (!held || !network::HeldForAuthentication(*held)) throw Failure(network::NoLongerHeldText(job));
     const network::CredentialsRequest request{
         at.server.address.tree, place.name, job,

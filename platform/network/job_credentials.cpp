@@ -86,6 +86,8 @@ bool GiveCredentials(CredentialsRequest request, const CredentialsPrompt& ask,
                     .arg(attempts));
 }
 
+QString JobNamed(const QString& id, const QString& description) { return QStringLiteral("%1 (%2)").arg(id, description); }
+
 QString NoLongerHeldText(const QString& job) {
   return QStringLiteral("Job %1 is no longer held for authentication: it was released or cancelled meanwhile.").arg(job);
 }

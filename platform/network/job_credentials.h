@@ -61,6 +61,9 @@ inline constexpr int kCredentialAttempts = 3;
 bool GiveCredentials(CredentialsRequest request, const CredentialsPrompt& ask,
                      const std::function<bool(const std::vector<CredentialField>& given)>& send);
 
+// A job as the question and its failures name it: "7 (Payslips)".
+QString JobNamed(const QString& id, const QString& description);
+
 // The reasons the credentials of a job did not reach it, as every network words them.
 QString NoLongerHeldText(const QString& job);
 QString NoTicketText(const QString& server);

@@ -212,7 +212,7 @@ bool SimNetwork::ResumeJob(const QString& queue, const QString& id) {
 bool SimNetwork::AuthenticateJob(const QString& queue, const QString& id) {
   Enter(Operation::AuthenticateJob, queue);
   const Located found = Locate(queue);
-  const QString job = QStringLiteral("%1 (%2)").arg(id, FindJob(*found.queue, queue, id).description);
+  const QString job = network::JobNamed(id, FindJob(*found.queue, queue, id).description);
   const QString server = found.canonical.tree;
   if (network::WantsTicket(found.queue->authInfoRequired)) throw Failure(network::NoTicketText(server));
   const network::CredentialsRequest request{

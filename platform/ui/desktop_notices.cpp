@@ -35,15 +35,18 @@ bool DesktopNotices::Connected() {
   return true;
 }
 
-void DesktopNotices::Show(const QString& key, const QString& summary, const QString& body, Urgency urgency) {
+void DesktopNotices::Show(const QString& key, const QString& summary, const QString& body, Urgency urgency,
+                          const QList<NoticeAction>& actions) {
   if (!Connected() || absent_) return;
   withdrawn_.remove(key);
   pending_.insert(key);
   QDBusMessage notify = Call(QStringLiteral("Notify"));
   const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(urgency))},
                           {QStringLiteral("desktop-entry"), QStringLiteral("org.spoolwarden.Spoolwarden")}};
+  QStringList offered{kDefaultAction, QStringLiteral("Show")};
+  for (const NoticeAction& action : actions) offered << action.name << action.label;
   notify << QStringLiteral("Spoolwarden") << ids_.value(key, 0u) << QStringLiteral("printer") << summary << body
-         << QStringList{kDefaultAction, QStringLiteral("Show")} << hints << -1;
+         << offered << hints << -1;
   auto* reply = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(notify), this);
   connect(reply, &QDBusPendingCallWatcher::finished, this, [this, key](QDBusPendingCallWatcher* done) { Shown(key, done); });
 }
@@ -90,7 +93,9 @@ void DesktopNotices::Forget(uint id) {
 
 void DesktopNotices::OnActionInvoked(uint id, const QString& action) {
   const auto key = keys_.constFind(id);
-  if (key != keys_.constEnd() && action == kDefaultAction) emit Activated(key.value());
+  if (key == keys_.constEnd()) return;
+  if (action == kDefaultAction) emit Activated(key.value());
+  else emit ActionChosen(key.value(), action);
 }
 
 void DesktopNotices::OnClosed(uint id, uint) { Forget(id); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -11,6 +12,12 @@ namespace ui {
 
 enum class Urgency : unsigned char { Low = 0, Normal = 1, Critical = 2 };
 
+// A choice a notice offers beside a click on it: the name it is told by, and its label.
+struct NoticeAction {
+  QString name;
+  QString label;
+};
+
 // Notices on the desktop through the freedesktop notification service of the session bus. Each
 // notice has a key of the caller's: showing under a key again replaces that notice. Nothing waits
 // for the service; the bus is first reached by the first notice. Without a session bus, or without
@@ -20,12 +27,15 @@ class DesktopNotices : public QObject {
  public:
   explicit DesktopNotices(QObject* parent = nullptr);
 
-  void Show(const QString& key, const QString& summary, const QString& body, Urgency urgency);
+  void Show(const QString& key, const QString& summary, const QString& body, Urgency urgency,
+            const QList<NoticeAction>& actions = {});
   void Withdraw(const QString& key);
 
  signals:
   // The user chose the notice's default action (clicked it).
   void Activated(const QString& key);
+  // The user chose one of the notice's other actions, by its name.
+  void ActionChosen(const QString& key, const QString& action);
 
  private slots:
   void OnActionInvoked(uint id, const QString& action);

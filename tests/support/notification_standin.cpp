@@ -87,9 +87,11 @@ std::vector<NoticeCall> NotificationStandIn::Notices() const {
   return notices;
 }
 
-void NotificationStandIn::Click(uint id) {
+void NotificationStandIn::Click(uint id) { Choose(id, QStringLiteral("default")); }
+
+void NotificationStandIn::Choose(uint id, const QString& action) {
   QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"));
-  signal << id << QStringLiteral("default");
+  signal << id << action;
   bus_.send(signal);
 }
 

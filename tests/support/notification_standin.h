@@ -56,6 +56,8 @@ class NotificationStandIn : public QObject {
   void Forget() { calls_.clear(); }
   // As a click on the notice does: its default action.
   void Click(uint id);
+  // As choosing one of its other actions does, by the action's name.
+  void Choose(uint id, const QString& action);
 
  public slots:
   uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,

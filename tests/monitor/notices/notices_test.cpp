@@ -2,6 +2,7 @@
 // reasons and supplies as CUPS backends do, watched by the program, which tells a stand-in
 // notification service on a session bus of the test's own.
 
+#include "dialogs/credentials_dialog.h"
 #include "monitor/attention_notices.h"
 #include "platform/network/print_network.h"
 #include "tests/platform/ipp/server_view.h"
@@ -14,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +277,34 @@ TEST_F(DesktopNotices, AnOwnJobHeldForAuthenticationIsNoticedAndHeard) {
     });
   };
   EXPECT_TRUE(PassUntil(withdrawn)) << AllSummaries().toStdString();
+}
+
+// "Authenticate..." on the notice brings the window up with the job selected and asks what the
+// printer wants, as Release does; the right password prints the job.
+TEST_F(DesktopNotices, AuthenticateOnTheNoticeOfAJobHeldForAuthenticationAsksAndPrintsIt) {
+  ASSERT_TRUE(server.AddTestPrinter("P1", {"auth username,password right-pw"}));
+  Watch({"P1"});
+  main->showMinimized();
+  const QString id = server.Submit("P1", "Payslip");
+  ASSERT_FALSE(id.isEmpty());
+  ASSERT_TRUE(PassUntil([&] { return Noticed("Your job Payslip is held for authentication").has_value(); }))
+      << AllSummaries().toStdString();
+  const NoticeCall notice = *Noticed("Your job Payslip is held for authentication");
+  EXPECT_EQ(notice.actions, (QStringList{"default", "Show", "authenticate", "Authenticate..."}));
+  bool jobSelected = false;
+  answers.Then([&](const ui::ModalWindow& window) {
+    auto* dialog = qobject_cast<TCredentialsDialog*>(window.widget);
+    ASSERT_NE(dialog, nullptr) << window.caption.toStdString();
+    const QTreeWidgetItem* current = main->TreeView1->currentItem();
+    jobSelected = current && current->parent() && TMain::JobData(static_cast<const TTreeNode*>(current))->JobID == id;
+    QTest::keyClicks(dialog->Edits.back(), QStringLiteral("right-pw"));
+    QTest::keyClick(dialog->Edits.back(), Qt::Key_Return);
+  });
+  service->Choose(notice.id, "authenticate");
+  ASSERT_TRUE(PumpUntil([&] { return !answers.Seen().empty(); })) << "no question was asked";
+  EXPECT_TRUE(jobSelected);
+  EXPECT_FALSE(main->isMinimized());
+  EXPECT_TRUE(PumpUntil([&] { return !server.BackendUser("P1").isEmpty(); }, kNoticedWithinMs)) << "the job printed";
 }
 
 TEST_F(DesktopNotices, TwentyPrintersFailingAtOnceDoNotFlood) {

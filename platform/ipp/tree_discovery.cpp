@@ -1,6 +1,12 @@
 #include "platform/ipp/tree_discovery.h"
 
 #include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace ipp {
 namespace {
@@ -10,35 +16,55 @@ Q_LOGGING_CATEGORY(DiscoveryLog, "spoolwarden.ipp", QtFatalMsg)
 }  // namespace
 
 TreeDiscovery::TreeDiscovery(std::unique_ptr<ServiceBrowser> browser, Changed changed)
-    : changed_(std::move(changed)), receiver_(std::make_unique<QObject>()), browser_(std::move(browser)) {}
+    : changed_(std::move(changed)), counter_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), browser_(std::move(browser)) {
+  if (counter_ < 0) return;
+  listening_ = std::make_unique<QSocketNotifier>(counter_, QSocketNotifier::Read);
+  QObject::connect(listening_.get(), &QSocketNotifier::activated, listening_.get(), [this] { TakeOver(); });
+}
 
 TreeDiscovery::~TreeDiscovery() {
-  // The browser's thread ends before the receiver goes, and what it handed over with it.
+  // The browser's thread ends before what it wakes goes.
   browser_.reset();
+  listening_.reset();
+  if (counter_ >= 0) close(counter_);
 }
 
 void TreeDiscovery::Start() {
-  QString why;
-  const bool browsing = browser_->Start(
-      {[this](const ResolvedService& service) { Update([&](AnnouncedTrees& trees) { trees.Resolved(service); }); },
-       [this](const ServiceKey& key) { Update([&](AnnouncedTrees& trees) { trees.Removed(key); }); }},
-      &why);
-  if (!browsing) qCInfo(DiscoveryLog).noquote() << "No print server is browsed on this network:" << why;
+  QString why = QStringLiteral("no event counter could be made");
+  if (counter_ >= 0 &&
+      browser_->Start(
+          {[this](const ResolvedService& service) { Update([&](AnnouncedTrees& trees) { trees.Resolved(service); }); },
+           [this](const ServiceKey& key) { Update([&](AnnouncedTrees& trees) { trees.Removed(key); }); }},
+          &why))
+    return;
+  qCInfo(DiscoveryLog).noquote() << "No print server is browsed on this network:" << why;
 }
 
 void TreeDiscovery::Update(const std::function<void(AnnouncedTrees&)>& change) {
-  std::vector<AnnouncedTree> now;
+  QStringList names;
   {
     const std::lock_guard lock(mutex_);
     change(trees_);
-    now = trees_.Trees();
-    if (now == handed_) return;
-    handed_ = now;
+    std::vector<AnnouncedTree> now = trees_.Trees();
+    if (now == latest_) return;
+    latest_ = now;
+    for (const AnnouncedTree& tree : now) names << tree.address.tree;
+    handed_ = std::move(now);
   }
-  QStringList names;
-  for (const AnnouncedTree& tree : now) names << tree.address.tree;
   qCDebug(DiscoveryLog).noquote() << "Announced on this network:" << (names.isEmpty() ? QStringLiteral("none") : names.join(", "));
-  QMetaObject::invokeMethod(receiver_.get(), [this, now = std::move(now)] { changed_(now); }, Qt::QueuedConnection);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(counter_, &one, sizeof one);
+}
+
+void TreeDiscovery::TakeOver() {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t got = read(counter_, &count, sizeof count);
+  std::optional<std::vector<AnnouncedTree>> trees;
+  {
+    const std::lock_guard lock(mutex_);
+    trees.swap(handed_);
+  }
+  if (trees) changed_(*trees);
 }
 
 }  // namespace ipp

@@ -3,18 +3,20 @@
 #include "platform/ipp/announced_trees.h"
 #include "platform/ipp/service_browser.h"
 
-#include <QObject>
-
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+class QSocketNotifier;
 
 namespace ipp {
 
 // Finds the trees that this network announces. What the browser tells, on its own thread, is
 // made into trees there; each change is handed to the thread that made the discovery, in its
-// event loop, as the whole list of trees.
+// event loop, as the whole list of trees. The browser's thread reaches that thread only through an
+// event counter it listens to, and hands the list over under a lock.
 class TreeDiscovery {
  public:
   using Changed = std::function<void(const std::vector<AnnouncedTree>&)>;
@@ -31,12 +33,16 @@ class TreeDiscovery {
  private:
   // On the browser's thread.
   void Update(const std::function<void(AnnouncedTrees&)>& change);
+  // On the thread that made the discovery.
+  void TakeOver();
 
   Changed changed_;
-  std::unique_ptr<QObject> receiver_;  // on the thread that made the discovery
-  std::mutex mutex_;                   // what follows
+  int counter_ = -1;  // an eventfd: the browser's thread adds to it
+  std::unique_ptr<QSocketNotifier> listening_;
+  std::mutex mutex_;  // what follows
   AnnouncedTrees trees_;
-  std::vector<AnnouncedTree> handed_;  // the latest list handed over
+  std::vector<AnnouncedTree> latest_;  // the latest list made
+  std::optional<std::vector<AnnouncedTree>> handed_;  // made and not yet taken over
   std::unique_ptr<ServiceBrowser> browser_;  // ends first, and its thread with it
 };
 

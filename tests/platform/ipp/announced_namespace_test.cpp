@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <memory>
@@ -35,10 +36,32 @@ constexpr int kStartMs = 15000;
 // An address beyond loopback for cupsd, which announces only then; inside the namespace only.
 const QString kOtherAddress = QStringLiteral("10.233.0.1");
 
+const QString kPrefix = QStringLiteral("spoolwarden-discovery-");
+
+QString Ip(const QStringList& arguments, int* exitCode) {
+  return RunProgram(QStringLiteral("ip"), arguments, QProcessEnvironment::systemEnvironment(), {}, exitCode);
+}
+
+// Runs ip; gives what went wrong, nothing when nothing did.
 QString Run(const QStringList& arguments) {
   int exitCode = 0;
-  const QString said = RunProgram(QStringLiteral("ip"), arguments, QProcessEnvironment::systemEnvironment(), {}, &exitCode);
+  const QString said = Ip(arguments, &exitCode);
   return exitCode == 0 ? QString() : "ip " + arguments.join(' ') + ": " + said;
+}
+
+// A run of this test that was killed (a sanitizer's halt ends it at once) leaves its namespace
+// behind, with what it started there: both go, by the ids of the processes inside it.
+void RemoveLeftovers() {
+  int exitCode = 0;
+  for (const QString& line : Ip({"netns", "list"}, &exitCode).split('\n')) {
+    const QString name = line.section(' ', 0, 0);
+    if (!name.startsWith(kPrefix)) continue;
+    const pid_t owner = name.mid(kPrefix.size()).toInt();
+    if (owner > 0 && kill(owner, 0) == 0) continue;  // a run still going
+    for (const QString& pid : Ip({"netns", "pids", name}, &exitCode).split('\n', Qt::SkipEmptyParts))
+      if (pid.toInt() > 0) kill(pid.toInt(), SIGKILL);
+    Run({"netns", "delete", name});
+  }
 }
 
 // A network namespace with loopback up and multicast on it, and an interface of no other use (an
@@ -47,6 +70,7 @@ QString Run(const QStringList& arguments) {
 class NetworkNamespace {
  public:
   bool Enter(QString* why) {
+    RemoveLeftovers();
     for (const QStringList& step :
          {QStringList{"netns", "add", name_}, {"-n", name_, "link", "set", "lo", "up"},
           {"-n", name_, "link", "set", "lo", "multicast", "on"}, {"-n", name_, "link", "add", "sw0", "type", "bridge"},
@@ -72,7 +96,7 @@ class NetworkNamespace {
   }
 
  private:
-  const QString name_ = QStringLiteral("spoolwarden-discovery-%1").arg(getpid());
+  const QString name_ = kPrefix + QString::number(getpid());
   bool made_ = false;
   int home_ = -1;
 };
@@ -100,6 +124,8 @@ class PrivateAvahi {
       *why = "dbus-daemon did not come up: " + bus_->Why() + QString::fromUtf8(ReadFile(dir_.filePath("bus.log")));
       return false;
     }
+    // libdbus reads the address once a process, at the first use of the system bus: this must be
+    // the first (CTest runs each test in a process of its own).
     address_ = "unix:path=" + bus;
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8());
     const QString log = dir_.filePath("avahi.log");

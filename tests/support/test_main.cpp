@@ -33,6 +33,13 @@ int main(int argc, char** argv) {
   // Qt wants a private runtime folder (as a desktop session gives) and says so when there is none.
   std::optional<QTemporaryDir> runtime;
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.emplace().path().toLocal8Bit());
+  // No desktop notice of a test reaches the desktop's session bus, no print server the machine's
+  // network announces on the system bus joins a test's trees, and no test watches the print
+  // servers of whoever runs it.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/spoolwarden-tests");
+  qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/spoolwarden-tests");
+  qunsetenv("SPOOLWARDEN_NETWORK");
+  qunsetenv("CUPS_SERVER");
   // What the windows remember (the file dialogs' history) and what libcups reads from the user's
   // folder belong to the test, not to whoever runs it.
   const QTemporaryDir home;

@@ -3,6 +3,7 @@
 #include "platform/ipp/ipp_groups.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 
 
@@ -37,19 +38,27 @@ int Integer(ipp_t* message, const char* name, int otherwise) {
   return attribute ? ippGetInteger(attribute, 0) : otherwise;
 }
 
-// What this run of the program writes into its subscriptions (notify-user-data), so that one whose
-// answer was lost can be found again among the server's.
-const QByteArray& OurMark() {
+Q_LOGGING_CATEGORY(EventsLog, "spoolwarden.ipp", QtFatalMsg)
+
+// At most so many subscriptions whose answers were lost are looked for: a server that loses every
+// answer is not asked after each of them.
+constexpr std::size_t kLostKept = 4;
+
+// What this run of the program writes into its subscriptions (notify-user-data), with the number
+// of the subscription asked for, so that one whose answer was lost can be found again among the
+// server's, and no other taken for it.
+const QByteArray& RunMark() {
   static const QByteArray mark = "spoolwarden " + QByteArray::number(QCoreApplication::applicationPid()) + " " +
-                                 QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+                                 QByteArray::number(QRandomGenerator::global()->generate64(), 16) + " ";
   return mark;
 }
 
 }  // namespace
 
 void ServerEvents::EndLost(IppConnection& server, double seconds) {
-  if (!lost_) return;
-  lost_ = false;  // looked for once: a server that cannot say leaves it to its lease
+  if (lost_.empty()) return;
+  // Looked for once: a server that cannot say leaves them to their leases.
+  std::vector<QByteArray> lost = std::exchange(lost_, {});
   IppMessage request = server.NewServerRequest(IPP_OP_GET_SUBSCRIPTIONS);
   ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-subscriptions", 1);
   const char* const wanted[] = {"notify-subscription-id", "notify-user-data"};
@@ -57,8 +66,8 @@ void ServerEvents::EndLost(IppConnection& server, double seconds) {
   const Answer answer = server.Exchange(std::move(request), "/", seconds);
   if (!answer.Succeeded()) return;
   std::vector<int> ours;
-  int id = 0;
-  bool marked = false;
+  int id = 0, ofThisRun = 0;
+  QByteArray mark;
   ForEachGroup(
       answer.message.get(), IPP_TAG_SUBSCRIPTION,
       [&](ipp_attribute_t* attribute) {
@@ -68,14 +77,27 @@ void ServerEvents::EndLost(IppConnection& server, double seconds) {
         } else if (name == QLatin1String("notify-user-data") && ippGetValueTag(attribute) == IPP_TAG_STRING) {
           int length = 0;
           const void* data = ippGetOctetString(attribute, 0, &length);
-          marked = QByteArray(static_cast<const char*>(data), length) == OurMark();
+          mark = QByteArray(static_cast<const char*>(data), length);
         }
       },
       [&] {
-        if (marked && id > 0 && id != id_) ours.push_back(id);
+        if (mark.startsWith(RunMark())) ++ofThisRun;
+        const auto found = std::find(lost.begin(), lost.end(), mark);
+        if (found != lost.end() && id > 0 && id != id_) {
+          ours.push_back(id);
+          lost.erase(found);  // one for each lost answer, however many the server lists
+        }
         id = 0;
-        marked = false;
+        mark.clear();
       });
+  if (ofThisRun > made_)
+    qCInfo(EventsLog).noquote() << QStringLiteral("The print server %1 lists %2 subscriptions of this run of the "
+                                                  "program, which asked for %3: it is not trusted with them, and "
+                                                  "only %4 of them are ended.")
+                                       .arg(server.Address().tree)
+                                       .arg(ofThisRun)
+                                       .arg(made_)
+                                       .arg(ours.size());
   for (const int lostId : ours) {
     IppMessage cancel = server.NewServerRequest(IPP_OP_CANCEL_SUBSCRIPTION);
     ippAddInteger(cancel.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", lostId);
@@ -88,8 +110,9 @@ bool ServerEvents::Subscribe(IppConnection& server) {
   // One whose answer was lost is ended first: the server has at most one of this program's.
   EndLost(server, 0);
   IppMessage request = server.NewServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
-  ippAddOctetString(request.get(), IPP_TAG_SUBSCRIPTION, "notify-user-data", OurMark().constData(),
-                    static_cast<int>(OurMark().size()));
+  const QByteArray mark = RunMark() + QByteArray::number(++made_);
+  ippAddOctetString(request.get(), IPP_TAG_SUBSCRIPTION, "notify-user-data", mark.constData(),
+                    static_cast<int>(mark.size()));
   ippAddString(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
   ippAddStrings(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events",
                 static_cast<int>(std::size(kEvents)), nullptr, kEvents);
@@ -104,7 +127,9 @@ bool ServerEvents::Subscribe(IppConnection& server) {
     // and what else the server wants a password for fails where it is asked.
     return false;
   } catch (const TransportFailure&) {
-    lost_ = true;  // the server may have made it
+    // The server may have made it.
+    lost_.push_back(mark);
+    if (lost_.size() > kLostKept) lost_.erase(lost_.begin());
     throw;
   }
   if (Busy(answer.status)) throw network::Failure(answer.text);

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace ipp {
 
@@ -22,7 +23,7 @@ class ServerEvents {
   bool Subscribe(IppConnection& server);
   bool Subscribed() const { return id_ != 0; }
   // Whether it holds one, or may hold one whose answer was lost.
-  bool Holds() const { return id_ != 0 || lost_; }
+  bool Holds() const { return id_ != 0 || !lost_.empty(); }
   // The changes since the last fetch; none when the server stopped following the subscription
   // and refuses a new one. A subscription the server lost (a restarted server, numbers that go
   // back) is made again, and everything counts as changed.
@@ -32,13 +33,16 @@ class ServerEvents {
 
  private:
   void Renew(IppConnection& server);
-  // Ends this program's subscriptions that the server made but whose answers were lost.
+  // Ends this program's subscriptions that the server made but whose answers were lost: one for
+  // each, at most.
   void EndLost(IppConnection& server, double seconds);
   std::optional<Changes> Again(IppConnection& server);
 
   int id_ = 0;
   EventCursor cursor_;
-  bool lost_ = false;  // a subscription's answer was lost: the server may hold one of ours
+  int made_ = 0;  // subscriptions asked for so far, each with a mark of its own
+  // The marks of those whose answers were lost: the server may hold one of each.
+  std::vector<QByteArray> lost_;
   QDeadlineTimer renewal_;
 };
 

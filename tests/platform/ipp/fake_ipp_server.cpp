@@ -29,6 +29,7 @@ constexpr std::size_t kTrickleExtra = 1024 * 1024;
 constexpr std::size_t kKeptEvents = 100;
 constexpr int kFloodEvents = 1000;
 constexpr int kManyNames = 200000;
+constexpr int kClaimedSubscriptions = 5000;
 // The interval a sound server asks its event fetches to keep.
 constexpr int kGetInterval = 2;
 // An endless answer sends a chunk of this many empty bytes so often.
@@ -633,7 +634,7 @@ bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) 
       if (fault == Events::LargestNumber) subscription.next = std::numeric_limits<int>::max();
       ippAddInteger(answer, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-subscription-id", made);
       ippAddInteger(answer, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", lease());
-      return true;
+      return fault != Events::ClaimsMany || made != 1;
     }
     case IPP_OP_RENEW_SUBSCRIPTION:
       if (!live) {
@@ -656,6 +657,13 @@ bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) 
           ippAddOctetString(answer, IPP_TAG_SUBSCRIPTION, "notify-user-data", subscription.userData.data(),
                             static_cast<int>(subscription.userData.size()));
       }
+      if (fault == Events::ClaimsMany && site.subscriptions.count(1))
+        for (int claimed = 1; claimed <= kClaimedSubscriptions; ++claimed) {
+          const std::string& data = site.subscriptions[1].userData;
+          ippAddSeparator(answer);
+          ippAddInteger(answer, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-subscription-id", 1000 + claimed);
+          ippAddOctetString(answer, IPP_TAG_SUBSCRIPTION, "notify-user-data", data.data(), static_cast<int>(data.size()));
+        }
       return true;
     default:
       break;

@@ -54,6 +54,8 @@ class FakeIppServer : public LoopbackServer {
     Stop,                  // no event is made any more, whatever changes
     Flood,                 // each Get-Notifications finds 1,000 new events
     SilentToCancel,        // Cancel-Subscription ends the subscription but is never answered
+    ClaimsMany,            // the first Create-Printer-Subscriptions is made but reset, and Get-Subscriptions
+                           // lists 5,000 more with that subscription's notify-user-data
   };
   struct Behaviour {
     Wire wire = Wire::Whole;

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     .catchUpSeconds = 7,
                     .pacing = FullReadsEvery3Seconds()},
         HostileCase{"FloodOfEvents", Subscribing(Events::Flood)},
+        // Ending the subscription whose answer was lost: one, not the thousands the server claims.
+        HostileCase{"ClaimsThousandsOfOurSubscriptions", Subscribing(Events::ClaimsMany)},
         // The head may have come whole within a watcher's longer bound: the answer then began.
         HostileCase{"TrickleAtStart", Subscribing(Events::Sound, Wire::Trickle), From::Start,
                     "stopped answering: (no answer|its answer did not end) within 4 seconds\\."},

@@ -28,6 +28,7 @@ const char* StringOf(ipp_attribute_t* attribute, ipp_tag_t tag) {
 // One event-notification group as read so far.
 struct Event {
   std::optional<qint64> number;
+  std::optional<int> subscription;
   QString name;
   QString printer;
   QString text;
@@ -66,6 +67,8 @@ EventsRead ReadEvents(ipp_t* answer, EventCursor& cursor) {
         const QLatin1String name(ippGetName(attribute));
         if (name == QLatin1String("notify-sequence-number")) {
           if (ippGetValueTag(attribute) == IPP_TAG_INTEGER) event.number = qint64{ippGetInteger(attribute, 0)};
+        } else if (name == QLatin1String("notify-subscription-id")) {
+          if (ippGetValueTag(attribute) == IPP_TAG_INTEGER) event.subscription = ippGetInteger(attribute, 0);
         } else if (name == QLatin1String("notify-subscribed-event")) {
           event.name = QString::fromUtf8(StringOf(attribute, IPP_TAG_KEYWORD));
         } else if (name == QLatin1String("notify-text")) {
@@ -80,10 +83,14 @@ EventsRead ReadEvents(ipp_t* answer, EventCursor& cursor) {
       [&] {
         const Event done = std::exchange(event, Event{});
         if (read.lost || !done.number) return;
+        if (cursor.subscription && done.subscription && *done.subscription != cursor.subscription) {
+          ++read.foreign;
+          return;
+        }
         if (*done.number < cursor.next) {
           read.lost = true;
           read.changes.everything = true;
-          cursor = EventCursor{};
+          cursor = EventCursor{1, cursor.subscription};
           return;
         }
         // The server keeps a limited number of events: a gap means some were dropped.

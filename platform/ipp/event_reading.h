@@ -24,9 +24,10 @@ struct Changes {
 };
 
 // Where a subscription's events stand: the number of the next event expected (64-bit: a server's
-// 32-bit numbers never overflow it).
+// 32-bit numbers never overflow it), and the subscription (0: whichever the events name).
 struct EventCursor {
   qint64 next = 1;
+  int subscription = 0;
 };
 
 struct EventsRead {
@@ -34,6 +35,9 @@ struct EventsRead {
   // Numbers went back or repeated: the server lost the subscription's state; read everything and
   // subscribe again.
   bool lost = false;
+  // Events that name another subscription than the cursor's, passed over: their numbers are
+  // another count, and what they say is no news of this one's.
+  int foreign = 0;
 };
 
 // Reads a Get-Notifications answer (its event-notification groups) into what must be read again,
@@ -41,7 +45,8 @@ struct EventsRead {
 // means events were dropped (everything); one below it was used before (lost, and the cursor
 // starts again at 1 for the new subscription). A group without a number is no event. Printers
 // are named by the last segment of their URI's path in lower case: the server names itself there
-// by its own host name, which need not be the one it was reached by.
+// by its own host name, which need not be the one it was reached by. An event that names another
+// subscription than the cursor's is passed over; one that names none is the cursor's.
 EventsRead ReadEvents(ipp_t* answer, EventCursor& cursor);
 
 }  // namespace ipp

@@ -138,7 +138,7 @@ bool ServerEvents::Subscribe(IppConnection& server) {
   const int id = Integer(answer.message.get(), "notify-subscription-id", 0);
   if (id <= 0) return false;
   id_ = id;
-  cursor_ = {};
+  cursor_ = {1, id};
   const int lease = Integer(answer.message.get(), "notify-lease-duration", kLeaseSeconds);
   // Renewed halfway through; a lease of 0 never ends.
   renewal_ = lease > 0 ? QDeadlineTimer(qint64{lease} * 500) : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -180,6 +180,12 @@ std::optional<Changes> ServerEvents::Fetch(IppConnection& server) {
     return Again(server);
   }
   const EventsRead read = ReadEvents(answer.message.get(), cursor_);
+  if (read.foreign && !saidForeign_) {
+    saidForeign_ = true;
+    qCInfo(EventsLog).noquote() << QStringLiteral("The print server %1 sends events of another subscription than "
+                                                  "this program's; they are passed over.")
+                                       .arg(server.Address().tree);
+  }
   if (read.lost) {
     // The server lost the subscription's state: it is ended before another is made.
     Cancel(server, 0);

@@ -44,6 +44,7 @@ class ServerEvents {
   // The marks of those whose answers were lost: the server may hold one of each.
   std::vector<QByteArray> lost_;
   QDeadlineTimer renewal_;
+  bool saidForeign_ = false;  // the diagnostics told of events of other subscriptions
 };
 
 }  // namespace ipp

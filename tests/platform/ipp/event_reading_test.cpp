@@ -22,6 +22,7 @@ struct Event {
   std::optional<int> number;  // none: the group carries no number
   const char* name = "job-created";
   const char* printer = "ipp://other-name:631/printers/Q1";
+  int subscription = 0;  // none when 0
 };
 
 struct Row {
@@ -31,6 +32,8 @@ struct Row {
   std::set<QString> jobs, printers;
   bool everything, lost;
   qint64 cursorAfter;
+  int subscription = 0;  // the cursor's
+  int foreign = 0;
 };
 
 
@@ -46,6 +49,8 @@ Answer NotificationsAnswer(const std::vector<Event>& events) {
     if (event.printer)
       ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_URI, "notify-printer-uri", nullptr, event.printer);
     ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id", 7);
+    if (event.subscription)
+      ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id", event.subscription);
   }
   return answer;
 }
@@ -55,8 +60,10 @@ class EventAnswers : public ::testing::TestWithParam<Row> {};
 TEST_P(EventAnswers, SayWhatToReadAndMoveTheCursor) {
   const Row& row = GetParam();
   const Answer answer = NotificationsAnswer(row.events);
-  ipp::EventCursor cursor{row.cursor};
+  ipp::EventCursor cursor{row.cursor, row.subscription};
   const ipp::EventsRead read = ipp::ReadEvents(answer.get(), cursor);
+  EXPECT_EQ(read.foreign, row.foreign);
+  EXPECT_EQ(cursor.subscription, row.subscription);
   EXPECT_EQ(read.changes.jobs, row.jobs);
   EXPECT_EQ(read.changes.printers, row.printers);
   EXPECT_EQ(read.changes.everything, row.everything);
@@ -88,7 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ZeroMeansLost", 1, {{0}}, {}, {}, true, true, 1},
         Row{"AGroupWithoutANumberIsNoEvent", 2, {{std::nullopt}, {2, "printer-state-changed"}}, {}, {"q1"}, false,
             false, 3},
-        Row{"AnEventWithoutAPrinterMovesTheCursorOnly", 2, {{2, "job-created", nullptr}}, {}, {}, false, false, 3}),
+        Row{"AnEventWithoutAPrinterMovesTheCursorOnly", 2, {{2, "job-created", nullptr}}, {}, {}, false, false, 3},
+        // Another subscription's numbers are another count: they neither go back nor leave gaps here.
+        Row{"EventsOfAnotherSubscriptionArePassedOver", 5,
+            {{1, "printer-state-changed", kQ2, 9}, {5, "job-created", kQ2, 7}, {40, "job-created", kQ2, 9}},
+            {"q2"}, {}, false, false, 6, 7, 2},
+        Row{"AnEventNamingNoSubscriptionIsTheCursors", 5, {{5}}, {"q1"}, {}, false, false, 6, 7, 0},
+        Row{"AfterLostTheCursorKeepsItsSubscription", 5, {{3, "job-created", kQ2, 7}}, {}, {}, true, true, 1, 7, 0}),
     testing_support::RowName());
 
 // Values of the wrong type count as not sent: a number given as text is no number.

@@ -302,6 +302,11 @@ int FakeIppServer::LiveSubscriptions(int server) const {
                                         [&](const auto& subscription) { return subscription.second.expires > now; }));
 }
 
+int FakeIppServer::SubscriptionsMade(int server) const {
+  std::lock_guard lock(mutex_);
+  return sites_.at(static_cast<std::size_t>(server))->nextSubscription - 1;
+}
+
 int FakeIppServer::AddJob(int queue, int server) {
   std::lock_guard lock(mutex_);
   Site& site = *sites_.at(static_cast<std::size_t>(server));
@@ -714,6 +719,16 @@ bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) 
       ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_ENUM, "job-state", event.jobState);
     }
   }
+  if (fault == Events::ForeignEvents)
+    for (int number : {1, 2}) {
+      ippAddSeparator(answer);
+      ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id", id + 1000);
+      ippAddInteger(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number", number);
+      ippAddString(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event", nullptr,
+                   "printer-state-changed");
+      ippAddString(answer, IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_URI, "notify-printer-uri", nullptr,
+                   site.PrinterUri(site.printers.front()).c_str());
+    }
   // A server that lost its numbers starts them again.
   if (all && brought) {
     subscription.events.clear();

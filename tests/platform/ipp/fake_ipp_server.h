@@ -54,6 +54,7 @@ class FakeIppServer : public LoopbackServer {
     Stop,                  // no event is made any more, whatever changes
     Flood,                 // each Get-Notifications finds 1,000 new events
     SilentToCancel,        // Cancel-Subscription ends the subscription but is never answered
+    ForeignEvents,         // each Get-Notifications brings two events of another subscription, numbered 1 and 2
     ClaimsMany,            // the first Create-Printer-Subscriptions is made but reset, and Get-Subscriptions
                            // lists 5,000 more with that subscription's notify-user-data
   };
@@ -104,6 +105,8 @@ class FakeIppServer : public LoopbackServer {
   std::vector<std::chrono::steady_clock::time_point> RequestTimes(int server = 0) const;
   // The subscriptions of that server neither cancelled nor past their lease.
   int LiveSubscriptions(int server = 0) const;
+  // How many subscriptions that server has made so far.
+  int SubscriptionsMade(int server = 0) const;
 
   // Changes the jobs of a printer (by index) of a server, as another user would: each makes an
   // event. AddJob gives the new job's id; a job removed ends in `endState` (its job-completed

@@ -182,6 +182,9 @@ void WatchHostileServer(const HostileCase& c) {
   EXPECT_LT(closing.elapsed(), kCloseMs) << "Close";
   ::testing::Test::RecordProperty("closeMs", static_cast<int>(closing.elapsed()));
   EXPECT_EQ(server.LiveSubscriptions(), c.takesNothingAtClose ? 1 : 0) << "subscriptions left behind";
+  if (c.keepsItsSubscription) {
+    EXPECT_EQ(server.SubscriptionsMade(), 1) << "subscriptions made";
+  }
 }
 
 }  // namespace testing_support

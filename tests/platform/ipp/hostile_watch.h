@@ -27,6 +27,8 @@ struct HostileCase {
   bool takesNothingAtClose = false;
   // How the watcher spaces its requests: the program's own unless a row needs its intervals short.
   ipp::Pacing pacing = {};
+  // The watcher keeps the one subscription it made at first, however the server misbehaves.
+  bool keepsItsSubscription = false;
 };
 
 inline void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"FloodOfEvents", Subscribing(Events::Flood)},
         // Ending the subscription whose answer was lost: one, not the thousands the server claims.
         HostileCase{"ClaimsThousandsOfOurSubscriptions", Subscribing(Events::ClaimsMany)},
+        // Events of another subscription among the program's own: passed over, and the subscription kept.
+        HostileCase{"EventsOfAnotherSubscription", Subscribing(Events::ForeignEvents), From::Start, nullptr, true, 6,
+                    false, {}, true},
         // The head may have come whole within a watcher's longer bound: the answer then began.
         HostileCase{"TrickleAtStart", Subscribing(Events::Sound, Wire::Trickle), From::Start,
                     "stopped answering: (no answer|its answer did not end) within 4 seconds\\."},

@@ -107,7 +107,8 @@ void ServerEvents::EndLost(IppConnection& server, double seconds) {
 
 bool ServerEvents::Subscribe(IppConnection& server) {
   id_ = 0;
-  // One whose answer was lost is ended first: the server has at most one of this program's.
+  // One whose answer or end was lost is ended first: the server has at most one of this program's.
+  EndUnended(server, 0);
   EndLost(server, 0);
   IppMessage request = server.NewServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
   const QByteArray mark = RunMark() + QByteArray::number(++made_);
@@ -139,9 +140,7 @@ bool ServerEvents::Subscribe(IppConnection& server) {
   if (id <= 0) return false;
   id_ = id;
   cursor_ = {1, id};
-  const int lease = Integer(answer.message.get(), "notify-lease-duration", kLeaseSeconds);
-  // Renewed halfway through; a lease of 0 never ends.
-  renewal_ = lease > 0 ? QDeadlineTimer(qint64{lease} * 500) : QDeadlineTimer(QDeadlineTimer::Forever);
+  Leased(Integer(answer.message.get(), "notify-lease-duration", kLeaseSeconds));
   return true;
 }
 
@@ -150,9 +149,13 @@ void ServerEvents::Renew(IppConnection& server) {
   ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", id_);
   ippAddInteger(request.get(), IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", kLeaseSeconds);
   const Answer answer = server.Exchange(std::move(request), "/");
-  const int lease = answer.Succeeded() ? Integer(answer.message.get(), "notify-lease-duration", kLeaseSeconds)
-                                       : kLeaseSeconds;
-  renewal_ = lease > 0 ? QDeadlineTimer(qint64{lease} * 500) : QDeadlineTimer(QDeadlineTimer::Forever);
+  Leased(answer.Succeeded() ? Integer(answer.message.get(), "notify-lease-duration", kLeaseSeconds) : kLeaseSeconds);
+}
+
+// Renewed halfway through; a lease of 0 never ends.
+void ServerEvents::Leased(int seconds) {
+  renewal_ = seconds > 0 ? QDeadlineTimer(qint64{seconds} * 500) : QDeadlineTimer(QDeadlineTimer::Forever);
+  leaseEnds_ = seconds > 0 ? QDeadlineTimer(qint64{seconds} * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 std::optional<Changes> ServerEvents::Again(IppConnection& server) {
@@ -194,15 +197,31 @@ std::optional<Changes> ServerEvents::Fetch(IppConnection& server) {
   return read.changes;
 }
 
-// Tried once, whatever the server answers: a subscription that cannot be ended is left to its
-// lease, and nothing asks again.
+bool ServerEvents::Holds() {
+  std::erase_if(unended_, [](const Unended& subscription) { return subscription.leaseEnds.hasExpired(); });
+  return id_ != 0 || !lost_.empty() || !unended_.empty();
+}
+
+void ServerEvents::EndUnended(IppConnection& server, double seconds) {
+  for (auto subscription = unended_.begin(); subscription != unended_.end();) {
+    IppMessage request = server.NewServerRequest(IPP_OP_CANCEL_SUBSCRIPTION);
+    ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", subscription->id);
+    try {
+      server.Exchange(std::move(request), "/", seconds);
+    } catch (const PasswordFailure&) {
+      // Refused, and so answered: asking again would change nothing.
+    } catch (const HttpRefusal&) {
+    }
+    subscription = unended_.erase(subscription);  // the server answered, whatever it said
+  }
+}
+
+// Tried once, whatever the server answers; one that got no answer stays for the next try.
 void ServerEvents::Cancel(IppConnection& server, double seconds) {
-  const int id = std::exchange(id_, 0);
+  if (const int id = std::exchange(id_, 0))
+    unended_.push_back({id, leaseEnds_});
+  EndUnended(server, seconds);
   EndLost(server, seconds);
-  if (!id) return;
-  IppMessage request = server.NewServerRequest(IPP_OP_CANCEL_SUBSCRIPTION);
-  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", id);
-  server.Exchange(std::move(request), "/", seconds);
 }
 
 }  // namespace ipp

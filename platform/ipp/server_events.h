@@ -22,13 +22,15 @@ class ServerEvents {
   // none without a password.
   bool Subscribe(IppConnection& server);
   bool Subscribed() const { return id_ != 0; }
-  // Whether it holds one, or may hold one whose answer was lost.
-  bool Holds() const { return id_ != 0 || !lost_.empty(); }
+  // Whether it holds one, may hold one whose answer was lost, or one whose end got no answer.
+  bool Holds();
   // The changes since the last fetch; none when the server stopped following the subscription
   // and refuses a new one. A subscription the server lost (a restarted server, numbers that go
   // back) is made again, and everything counts as changed.
   std::optional<Changes> Fetch(IppConnection& server);
-  // Ends the subscription, waiting at most `seconds` for the server.
+  // Ends the subscription, waiting at most `seconds` for the server. One whose end got no answer
+  // (a server that is down) is ended with the next request that ends or makes one, until its
+  // lease ends.
   void Cancel(IppConnection& server, double seconds);
 
  private:
@@ -43,7 +45,16 @@ class ServerEvents {
   int made_ = 0;  // subscriptions asked for so far, each with a mark of its own
   // The marks of those whose answers were lost: the server may hold one of each.
   std::vector<QByteArray> lost_;
-  QDeadlineTimer renewal_;
+  // Those whose end got no answer, until their leases end.
+  struct Unended {
+    int id;
+    QDeadlineTimer leaseEnds;
+  };
+  std::vector<Unended> unended_;
+  // Ends them, each tried once now; those that get no answer stay.
+  void EndUnended(IppConnection& server, double seconds);
+  void Leased(int seconds);
+  QDeadlineTimer renewal_, leaseEnds_;
   bool saidForeign_ = false;  // the diagnostics told of events of other subscriptions
 };
 

@@ -22,6 +22,7 @@ ServerWatcher::ServerWatcher(ServerAddress address, Deadlines deadlines, Pacing 
       kept_(QString::fromUtf8(cupsUser())),
       rounds_(pacing),
       eventsRest_(pacing),
+      leaveRest_(pacing),
       places_(places),
       wait_(wait),
       connection_(std::move(address), deadlines, Waiter::Watcher, std::move(credentials)),
@@ -214,9 +215,16 @@ void ServerWatcher::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     if (kept_.Empty() && events_.Holds()) {
+      // A server that did not answer the end of its subscription is asked again after a rest.
+      if (leaveRest_.Resting(Clock::now())) {
+        wake_.wait_until(lock, leaveRest_.Until());
+        continue;
+      }
       lock.unlock();
-      Leave();
+      const bool left = Leave();
       lock.lock();
+      if (left) leaveRest_.Succeeded();
+      else leaveRest_.Failed(Clock::now());
       continue;
     }
     const std::optional<Clock::time_point> due =
@@ -246,15 +254,23 @@ void ServerWatcher::Run() {
   caughtUp_.notify_all();
 }
 
-// The server forgets a subscription that is not ended when its lease ends.
-void ServerWatcher::Leave() {
+// The server forgets a subscription that is not ended when its lease ends. False when the server
+// did not answer.
+bool ServerWatcher::Leave() {
+  bool answered = true;
   try {
     events_.Cancel(connection_, kCancelSeconds);
+  } catch (const PasswordFailure&) {
+    // Refused, and so answered.
+  } catch (const HttpRefusal&) {
+  } catch (const TransportFailure&) {
+    answered = false;  // tried again after a rest, until its lease ends
   } catch (const network::Failure&) {
-    // Gone with the server, or left to its lease.
+    // Gone with the server.
   }
   const std::lock_guard lock(mutex_);
   subscribed_ = false;
+  return answered;
 }
 
 // What the server's events name, among the watched queues; everything where there are none.

@@ -110,7 +110,7 @@ class ServerWatcher : public CatchingUp {
   void Read(const Work& work);
   void AskEndings();
   void Fail(const TransportFailure& failure, quint64 ticket);
-  void Leave();
+  bool Leave();
   void KeepFailure(const QString& key, const QString& why, quint64 ticket);
   // With the lock held: a queue was dropped from what is kept.
   void Dropped();
@@ -123,6 +123,7 @@ class ServerWatcher : public CatchingUp {
   KeptQueues kept_;
   RoundSchedule rounds_;
   BackOff eventsRest_;  // the event side's, after it failed
+  BackOff leaveRest_;   // after the end of the subscription got no answer
   bool stopping_ = false, stopped_ = false;
   std::optional<Clock::time_point> leaveBy_;
   bool polling_ = false;  // the server offers no subscriptions

@@ -95,6 +95,8 @@ class FakeIppServer : public LoopbackServer {
   ~FakeIppServer() override;
 
   void Misbehave() { misbehaving_ = true; }
+  // Answers as a sound server again, as one back from an outage (it keeps its subscriptions).
+  void Behave() { misbehaving_ = false; }
 
   // The head (request line and header fields) of every request received, in order.
   std::vector<std::string> Heads() const;

@@ -32,6 +32,9 @@ constexpr qint64 kCloseMs = 1000 * kSlowdown;
 // Start-up reads the queue once: at most the bound of reaching the server and of its answer
 // (3 and 4 seconds), with room for a slow machine.
 constexpr qint64 kStartMs = 9000 * kSlowdown;
+// A server back from an outage has the end of its subscription within the longest rest after
+// failures (30 s), and the time to see it.
+constexpr int kUpAgainEndsMs = 40000 * kSlowdown;
 constexpr qint64 kGrowthMiB = 40 * kScale + kFreedMiB + kStacksMiB;
 
 // How long this thread has waited, ready to run, for a processor (ns): on a loaded machine the
@@ -130,6 +133,10 @@ void WatchHostileServer(const HostileCase& c) {
     if (c.behaviour.subscriptions) PumpUntil([&] { return server.LiveSubscriptions() == 1; }, 2000);
     server.Misbehave();
   }
+  QTimer upAgain;
+  upAgain.setSingleShot(true);
+  QObject::connect(&upAgain, &QTimer::timeout, [&] { server.Behave(); });
+  if (c.upAgainAfterMs) upAgain.start(c.upAgainAfterMs);
 
   const Clock::time_point watched = Clock::now();
   std::unique_ptr<LongestGap> gap = std::make_unique<LongestGap>();
@@ -174,6 +181,12 @@ void WatchHostileServer(const HostileCase& c) {
   ::testing::Test::RecordProperty("stallMs", static_cast<int>(gap->Ms()));
   ::testing::Test::RecordProperty("MiB", static_cast<int>(memory.MiB()));
   gap.reset();
+
+  if (c.upAgainAfterMs) {
+    PumpUntil([&] { return server.LiveSubscriptions() == 0; }, kUpAgainEndsMs);
+    EXPECT_EQ(server.LiveSubscriptions(), 0) << "the subscription is ended once the server answers again";
+    EXPECT_LE(BusiestSecond(server.RequestTimes(), watched), kRequestsPerSecond) << "requests within one second";
+  }
 
   QElapsedTimer closing;
   closing.start();

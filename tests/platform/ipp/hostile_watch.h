@@ -29,6 +29,9 @@ struct HostileCase {
   ipp::Pacing pacing = {};
   // The watcher keeps the one subscription it made at first, however the server misbehaves.
   bool keepsItsSubscription = false;
+  // The server answers as a sound one again this long after it began to misbehave (0: never): the
+  // subscription is ended once it answers, before Close.
+  int upAgainAfterMs = 0;
 };
 
 inline void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }

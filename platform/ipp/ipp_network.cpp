@@ -6,6 +6,7 @@
 #include "platform/ipp/queue_reading.h"
 #include "platform/network/job_credentials.h"
 #include "platform/network/nds_path.h"
+#include "platform/network/reprint_refusals.h"
 #include "platform/network/state_reasons.h"
 #include "platform/network/server_wait.h"
 
@@ -37,6 +38,7 @@ QString Doing(ipp_op_t operation) {
     case IPP_OP_RESUME_PRINTER: return QStringLiteral("resuming its queue");
     case IPP_OP_CUPS_ACCEPT_JOBS: return QStringLiteral("opening its queue to new jobs");
     case IPP_OP_CUPS_REJECT_JOBS: return QStringLiteral("closing its queue to new jobs");
+    case IPP_OP_RESTART_JOB: return QStringLiteral("printing jobs again");
     default: return QString::fromUtf8(ippOpString(operation));
   }
 }
@@ -377,6 +379,47 @@ void IppNetwork::SetAccepting(const QString& queue, bool accepting) {
     SwitchPrinter(queue, IPP_OP_CUPS_ACCEPT_JOBS, [](const network::QueueState& q) { return q.accepting; });
   else
     SwitchPrinter(queue, IPP_OP_CUPS_REJECT_JOBS, [](const network::QueueState& q) { return !q.accepting; });
+}
+
+void IppNetwork::WatchEnded(const QString& queue) {
+  const Located at = Locate(queue);
+  at.server.watcher.Ended().Open(at.printer);
+  // The first read comes at once, in a round of its own, not at the next pass.
+  at.server.watcher.RoundSince(Clock::now());
+}
+
+void IppNetwork::StopEnded(const QString& queue) {
+  try {
+    const Located at = Locate(queue);
+    at.server.watcher.Ended().Close(at.printer);
+  } catch (const Failure&) {
+    // Never watched: nothing to stop.
+  }
+}
+
+std::optional<network::EndedRead> IppNetwork::EndedJobs(const QString& queue) {
+  const Located at = Locate(queue);
+  return at.server.watcher.Ended().Kept(at.printer);
+}
+
+void IppNetwork::Reprint(const QString& queue, const QString& id) {
+  using network::ReprintRefusal;
+  const int job = JobId(id);
+  OnServer(queue, [&](const Located& at, IppConnection& connection) {
+    const QueuePlace place = Offering(at, connection, IPP_OP_RESTART_JOB);
+    IppMessage request = connection.NewPrinterRequest(IPP_OP_RESTART_JOB, place);
+    AddJobId(request.get(), job);
+    const Answer answer = connection.Exchange(std::move(request), place.Resource("/jobs/"));
+    if (answer.status == IPP_STATUS_ERROR_NOT_FOUND)
+      throw Failure(network::ReprintRefusalText(ReprintRefusal::Purged, id, at.printer));
+    // "Not possible": a job that has not ended, or one whose files the server no longer keeps.
+    if (answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE) {
+      const bool ended = ReadJobEnding(connection, place, job).has_value();
+      throw Failure(network::ReprintRefusalText(ended ? ReprintRefusal::FilesGone : ReprintRefusal::NotEnded, id, at.printer));
+    }
+    if (!answer.Succeeded()) throw Failure(answer.text);
+    at.server.watcher.KeepAfterCommand(connection, at.printer, place, false);
+  });
 }
 
 }  // namespace ipp

@@ -53,6 +53,10 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   void PauseQueue(const QString& queue) override;
   void ResumeQueue(const QString& queue) override;
   void SetAccepting(const QString& queue, bool accepting) override;
+  void WatchEnded(const QString& queue) override;
+  void StopEnded(const QString& queue) override;
+  std::optional<network::EndedRead> EndedJobs(const QString& queue) override;
+  void Reprint(const QString& queue, const QString& id) override;
   void Freshen(std::chrono::milliseconds nextPass) override;
   void Forget(const QString& queue) override;
   void FollowTrees(std::function<void()> changed) override;

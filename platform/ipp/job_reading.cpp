@@ -16,33 +16,27 @@ namespace ipp {
 const char* const kJobAttributes[] = {
     "job-id",          "job-originating-user-name", "job-name", "job-sheets",
     "job-k-octets",    "time-at-creation",          "job-state", "job-state-reasons",
-    "date-time-at-creation", "job-hold-until",
+    "date-time-at-creation", "job-hold-until", "job-impressions-completed", "job-impressions",
+    "job-media-progress", "job-printer-state-message",
 };
 const int kJobAttributeCount = static_cast<int>(std::size(kJobAttributes));
 
-namespace {
-
-// A text as the windows show it at the longest, safe to show; the rest of what the server sent is
-// not kept.
-QString Text(ipp_attribute_t* attribute) {
+// Three bytes of UTF-8 at the most make one UTF-16 unit: bytes cut there still give more than a
+// line, so that the line is cut and ends in the ellipsis.
+QString ShownText(ipp_attribute_t* attribute) {
   const char* text = ippGetString(attribute, 0, nullptr);
   if (!text) return {};
   const QByteArrayView bytes(text);
-  // Three bytes of UTF-8 at the most make one UTF-16 unit: bytes cut there still give more than a
-  // line, so that the line is cut and ends in the ellipsis.
   constexpr qsizetype kEnough = 3 * (text::kShownLineLength + 1);
   return text::ShownLine(text::SafeText(QString::fromUtf8(bytes.first(std::min(bytes.size(), kEnough)))));
 }
 
-// Whether a value stands where the server put it: an attribute it left out, or sent as "no value"
-// or "unknown", is withheld.
 bool Withheld(ipp_attribute_t* attribute) {
   const ipp_tag_t tag = ippGetValueTag(attribute);
   return tag == IPP_TAG_NOVALUE || tag == IPP_TAG_UNKNOWN;
 }
 
-// A job's reason keywords, safe to show; a job has a few, what goes beyond is not kept.
-QStringList Reasons(ipp_attribute_t* attribute) {
+QStringList ShownReasons(ipp_attribute_t* attribute) {
   constexpr int kMostReasons = 16;
   QStringList reasons;
   const int count = std::min(ippGetCount(attribute), kMostReasons);
@@ -50,6 +44,8 @@ QStringList Reasons(ipp_attribute_t* attribute) {
     if (const char* reason = ippGetString(attribute, at, nullptr)) reasons << text::ShownLine(text::SafeText(QString::fromUtf8(reason)));
   return reasons;
 }
+
+namespace {
 
 // The word that stands for a job's state; a state this program does not know shows the server's
 // number, and its picture is the other states' one.
@@ -108,12 +104,12 @@ struct JobReader {
       id = IntegerOf(attribute).value_or(0);
     } else if (is == QLatin1String("job-originating-user-name")) {
       ownerSent = !Withheld(attribute);
-      if (ownerSent) job.owner = shared->Owner(tree, Text(attribute));
+      if (ownerSent) job.owner = shared->Owner(tree, ShownText(attribute));
     } else if (is == QLatin1String("job-name")) {
       nameSent = !Withheld(attribute);
-      if (nameSent) job.description = Text(attribute);
+      if (nameSent) job.description = ShownText(attribute);
     } else if (is == QLatin1String("job-sheets")) {
-      job.banner = shared->Of(Text(attribute));  // the start sheet
+      job.banner = shared->Of(ShownText(attribute));  // the start sheet
     } else if (is == QLatin1String("job-k-octets")) {
       job.size = qint64{IntegerOf(attribute).value_or(0)} * 1024;
     } else if (is == QLatin1String("time-at-creation")) {
@@ -125,9 +121,18 @@ struct JobReader {
       state = IntegerOf(attribute).value_or(state);
     } else if (is == QLatin1String("job-state-reasons")) {
       incoming = ippContainsString(attribute, "job-incoming");
-      job.stateReasons = shared->Reasons(Reasons(attribute));
+      job.stateReasons = shared->Reasons(ShownReasons(attribute));
     } else if (is == QLatin1String("job-hold-until")) {
-      job.holdUntil = shared->Of(Text(attribute));
+      job.holdUntil = shared->Of(ShownText(attribute));
+    } else if (is == QLatin1String("job-impressions-completed")) {
+      job.impressionsCompleted = std::max(0, IntegerOf(attribute).value_or(0));
+    } else if (is == QLatin1String("job-impressions")) {
+      job.impressions = std::max(0, IntegerOf(attribute).value_or(0));
+    } else if (is == QLatin1String("job-media-progress")) {
+      const int percent = IntegerOf(attribute).value_or(-1);
+      job.mediaProgress = percent >= 0 && percent <= 100 ? percent : -1;
+    } else if (is == QLatin1String("job-printer-state-message")) {
+      job.printerMessage = shared->Of(ShownText(attribute));
     }
   }
 
@@ -163,13 +168,14 @@ void JobEndReader::Read(ipp_attribute_t* attribute) {
   // An event names its job by notify-job-id.
   if (is == QLatin1String("job-id") || is == QLatin1String("notify-job-id")) id_ = IntegerOf(attribute).value_or(0);
   else if (is == QLatin1String("job-state")) state_ = IntegerOf(attribute).value_or(0);
-  else if (is == QLatin1String("job-state-reasons")) reasons_ = Reasons(attribute);
+  else if (is == QLatin1String("job-state-reasons")) reasons_ = ShownReasons(attribute);
+  else if (is == QLatin1String("job-impressions-completed")) pages_ = std::max(0, IntegerOf(attribute).value_or(0));
 }
 
 std::optional<network::JobEnd> JobEndReader::Finish() const {
   if (id_ <= 0 || (state_ != IPP_JSTATE_CANCELED && state_ != IPP_JSTATE_ABORTED && state_ != IPP_JSTATE_COMPLETED))
     return std::nullopt;
-  return network::JobEnd{QString::number(id_), StatusWord(state_), reasons_, {}};
+  return network::JobEnd{QString::number(id_), StatusWord(state_), reasons_, {}, pages_};
 }
 
 std::optional<network::JobEnd> ReadJobEnd(ipp_t* answer) {

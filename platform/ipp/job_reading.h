@@ -14,14 +14,23 @@ namespace ipp {
 extern const char* const kJobAttributes[];
 extern const int kJobAttributeCount;
 
+// A text of an answer as the windows show it at the longest, safe to show; the rest of what the
+// server sent is not kept. The empty text for a value of no text type.
+QString ShownText(ipp_attribute_t* attribute);
+// Whether a value stands where the server put it: an attribute it left out, or sent as "no value"
+// or "unknown", is withheld.
+bool Withheld(ipp_attribute_t* attribute);
+// A job's reason keywords, safe to show; a job has a few, what goes beyond is not kept.
+QStringList ShownReasons(ipp_attribute_t* attribute);
+
 // The jobs of a Get-Jobs answer, in the answer's order. Owners are named in `tree`. What a job
 // keeps is bounded whatever the server sends: texts are cut to the longest line a window shows,
 // of the states' reasons at most a few are kept, and a value of the wrong type counts
 // as not sent (a job without a numeric id is left out).
 std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree);
 
-// How a job ended, read from its job-id (an event's notify-job-id), job-state and
-// job-state-reasons wherever a server sends them (a job event, a job's attributes): attribute by attribute, then Finish, which
+// How a job ended, read from its job-id (an event's notify-job-id), job-state,
+// job-state-reasons and job-impressions-completed wherever a server sends them (a job event, a job's attributes): attribute by attribute, then Finish, which
 // gives none when the job has not ended or its id is no job's.
 class JobEndReader {
  public:
@@ -31,6 +40,7 @@ class JobEndReader {
  private:
   int id_ = 0;
   int state_ = 0;
+  int pages_ = 0;
   QStringList reasons_;
 };
 

@@ -101,7 +101,7 @@ std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QueuePlace&
 std::optional<network::JobEnd> ReadJobEnding(IppConnection& server, const QueuePlace& queue, int id) {
   IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue);
   ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
-  const char* const wanted[] = {"job-id", "job-state", "job-state-reasons"};
+  const char* const wanted[] = {"job-id", "job-state", "job-state-reasons", "job-impressions-completed"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(wanted)), nullptr, wanted);
   const Answer answer = server.Exchange(std::move(request), queue.Resource("/"));

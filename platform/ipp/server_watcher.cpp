@@ -163,6 +163,7 @@ void ServerWatcher::KeepFailure(const QString& key, const QString& why, quint64 
 void ServerWatcher::Forget(const QString& printer) {
   const std::lock_guard lock(mutex_);
   kept_.Forget(printer);
+  ended_.Close(printer);
   Dropped();
 }
 
@@ -411,6 +412,13 @@ void ServerWatcher::Round() {
     Follow(work);
     Read(work);
     AskEndings();
+    ended_.Read(
+        connection_, [this](const QString& key) { return places_.Find(connection_, NameOf(key)); },
+        [this](const QString& key) {
+          const std::lock_guard lock(mutex_);
+          const std::optional<network::QueueState> state = kept_.State(key);
+          return state ? state->endedJobs : std::vector<network::JobEnd>();
+        });
   } catch (const TransportFailure& failure) {
     Fail(failure, ticket);
     failed = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ipp/catching_up.h"
+#include "platform/ipp/ended_lists.h"
 #include "platform/ipp/ipp_connection.h"
 #include "platform/ipp/kept_queues.h"
 #include "platform/ipp/pacing.h"
@@ -67,6 +68,9 @@ class ServerWatcher : public CatchingUp {
   void KeepAfterCommand(IppConnection& connection, const QString& printer, const QueuePlace& queue, bool stateToo);
   // Stops watching the queue: nothing of it is kept or asked any more.
   void Forget(const QString& printer);
+  // The ended jobs of the watched queues that the window shows, read at each round (by the
+  // queue's key: its name in lower case).
+  EndedLists& Ended() { return ended_; }
 
   // Why the server could not be reached, after it did not answer and until the next pass.
   std::optional<QString> Unreachable();
@@ -130,6 +134,7 @@ class ServerWatcher : public CatchingUp {
   bool subscribed_ = false;  // as the events say, for the window's thread
   std::optional<QString> unreachable_;
   Clock::time_point unreachableUntil_;
+  EndedLists ended_;
 
   ServerQueues& places_;
   WindowWait& wait_;

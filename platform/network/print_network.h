@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace network {
@@ -39,12 +40,14 @@ struct Supply {
 
 // How one of a queue's jobs ended, once it has left the queue: its last status (Completed,
 // Aborted or Cancelled) and reason keywords ("job-canceled-by-operator"), and who cancelled it
-// when the network says (the user's name as the server gives job owners).
+// when the network says (the user's name as the server gives job owners), and the pages it
+// printed (0 when not known).
 struct JobEnd {
   QString id;
   QString status;
   QStringList stateReasons;
   QString cancelledBy;
+  int pages = 0;
 
   bool operator==(const JobEnd&) const = default;
 };
@@ -96,9 +99,36 @@ struct Job {
   // owner or the description is then empty and says nothing of the job.
   bool ownerHidden = false;
   bool descriptionHidden = false;
+  // How far a printing job has got, as its printer says: impressions done and in all, the
+  // percentage of its media done, and the printer's message about it. 0 (and -1 for the media)
+  // is what the printer does not say.
+  int impressionsCompleted = 0;
+  int impressions = 0;
+  int mediaProgress = -1;
+  QString printerMessage;
 
   bool operator==(const Job&) const = default;
 };
+
+// A job that has ended, as a queue's ended jobs list it. The owner (an NDS path) and the name are
+// none where the server withholds them from this user.
+struct EndedJob {
+  QString id;
+  std::optional<QString> owner;
+  std::optional<QString> description;
+  QString status;  // Completed, Cancelled or Aborted
+  QStringList stateReasons;
+  QString cancelledBy;  // when the network knows who did it
+  QDateTime ended;      // invalid when not known
+  int pages = 0;        // 0 when not known
+  qint64 size = 0;
+  bool preserved = false;  // the server kept its files: it can be printed again
+
+  bool operator==(const EndedJob&) const = default;
+};
+
+// One read of a queue's ended jobs, newest first.
+using EndedRead = std::shared_ptr<const std::vector<EndedJob>>;
 
 // One read of a queue's jobs, in queue order. A network that finds a queue unchanged may give the
 // same read again: then the program need not look at its jobs once more.
@@ -148,6 +178,17 @@ class PrintNetwork {
   virtual void PauseQueue(const QString& queue) = 0;
   virtual void ResumeQueue(const QString& queue) = 0;
   virtual void SetAccepting(const QString& queue, bool accepting) = 0;
+
+  // A queue's ended jobs, the most recent kMostEndedJobs. The program asks for them only while it
+  // shows them: from WatchEnded to StopEnded the network reads them at the update passes (and once
+  // at the start), and EndedJobs gives what it read, none until the first read is in; it throws
+  // Failure when the latest read failed. Reprint prints an ended job whose files the server kept
+  // once more, as a new turn of the same job.
+  static constexpr int kMostEndedJobs = 100;
+  virtual void WatchEnded(const QString& queue) = 0;
+  virtual void StopEnded(const QString& queue) = 0;
+  virtual std::optional<EndedRead> EndedJobs(const QString& queue) = 0;
+  virtual void Reprint(const QString& queue, const QString& id) = 0;
 
   // An update pass is about to read the queues the program shows: what the reads give is made
   // current first (a network that follows its servers from elsewhere may wait for them, with the

@@ -2,6 +2,7 @@
 
 #include "platform/network/job_credentials.h"
 #include "platform/network/job_status.h"
+#include "platform/network/reprint_refusals.h"
 #include "platform/network/state_reasons.h"
 
 #include <algorithm>
@@ -258,6 +259,34 @@ void SimNetwork::ResumeQueue(const QString& queue) {
 void SimNetwork::SetAccepting(const QString& queue, bool accepting) {
   Enter(Operation::SetAccepting, queue);
   Locate(queue).queue->accepting = accepting;
+}
+
+std::optional<network::EndedRead> SimNetwork::EndedJobs(const QString& queue) {
+  Enter(Operation::EndedJobs, queue);
+  const std::vector<network::EndedJob>& finished = Locate(queue).queue->finished;
+  const auto shown = finished.begin() + std::min<std::size_t>(finished.size(), kMostEndedJobs);
+  return std::make_shared<const std::vector<network::EndedJob>>(finished.begin(), shown);
+}
+
+void SimNetwork::Reprint(const QString& queue, const QString& id) {
+  using network::ReprintRefusal;
+  Enter(Operation::Reprint, queue);
+  SimQueue& q = *Locate(queue).queue;
+  const auto ended = std::find_if(q.finished.begin(), q.finished.end(), [&](const network::EndedJob& job) { return job.id == id; });
+  if (ended == q.finished.end()) {
+    const bool waiting = std::any_of(q.jobs.begin(), q.jobs.end(), [&](const network::Job& job) { return job.id == id; });
+    throw Failure(network::ReprintRefusalText(waiting ? ReprintRefusal::NotEnded : ReprintRefusal::Purged, id, queue));
+  }
+  if (!ended->preserved) throw Failure(network::ReprintRefusalText(ReprintRefusal::FilesGone, id, queue));
+  network::Job again;
+  again.id = ended->id;
+  again.owner = ended->owner.value_or(QString());
+  again.description = ended->description.value_or(QString());
+  again.size = ended->size;
+  again.entryTime = QDateTime::currentDateTime();
+  again.status = network::status::kReady;
+  q.finished.erase(ended);
+  q.jobs.push_back(std::move(again));
 }
 
 }  // namespace simnet

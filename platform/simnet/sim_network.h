@@ -26,6 +26,8 @@ struct SimQueue {
   // takes with any user name.
   QStringList authInfoRequired;
   QString password;
+  // The jobs that have ended, newest first, as a server keeps them for its history.
+  std::vector<network::EndedJob> finished;
 };
 
 struct SimObject {
@@ -43,7 +45,7 @@ struct SimTree {
 // The operations of the network, for scripted failures and call counts.
 enum class Operation {
   Queue, Jobs, RemoveJob, RemoveAllJobs, HoldJob, ResumeJob, AuthenticateJob, MoveJob, PauseQueue,
-  ResumeQueue, SetAccepting, List,
+  ResumeQueue, SetAccepting, List, EndedJobs, Reprint,
 };
 
 // A simulated print network held in memory. Tests build and change it between reads; the demo
@@ -88,6 +90,12 @@ class SimNetwork : public network::PrintNetwork {
   void PauseQueue(const QString& queue) override;
   void ResumeQueue(const QString& queue) override;
   void SetAccepting(const QString& queue, bool accepting) override;
+  // A simulated queue's ended jobs are at hand: nothing is watched, and each read gives them as
+  // they are. A reprinted job goes back to the end of its queue, ready.
+  void WatchEnded(const QString&) override {}
+  void StopEnded(const QString&) override {}
+  std::optional<network::EndedRead> EndedJobs(const QString& queue) override;
+  void Reprint(const QString& queue, const QString& id) override;
 
  private:
   struct Located {

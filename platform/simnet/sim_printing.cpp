@@ -2,6 +2,7 @@
 
 #include "platform/network/job_status.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -36,8 +37,27 @@ void HoldForAuthentication(network::Job& job) {
 }  // namespace
 
 LiveNetwork::LiveNetwork(std::unique_ptr<SimNetwork> still, int beatMs) : SimNetwork(std::move(*still)) {
+  for (SimTree& tree : Trees()) ForEachQueue(tree.top, [&](SimQueue& queue) { History(queue); });
   QObject::connect(&beat_, &QTimer::timeout, [this] { Beat(); });
   beat_.start(beatMs);
+}
+
+// What the queue printed over the last hours, so that its ended jobs are there from the start.
+void LiveNetwork::History(SimQueue& queue) {
+  constexpr int kEnded = 24;
+  QDateTime ended = QDateTime::currentDateTime();
+  for (int count = 0; count < kEnded; ++count) {
+    network::Job job = NewJob(queue);
+    ended = ended.addSecs(-60 - random_.bounded(1800));
+    network::EndedJob done{job.id, job.owner, job.description, network::status::kCompleted, {}, {}, ended,
+                           static_cast<int>(1 + random_.bounded(12)), job.size, random_.bounded(4) != 0};
+    if (random_.bounded(8) == 0) {
+      done.status = network::status::kCancelled;
+      done.stateReasons = {QStringLiteral("job-canceled-by-user")};
+      done.pages = 0;
+    }
+    queue.finished.push_back(std::move(done));
+  }
 }
 
 void LiveNetwork::Beat() {
@@ -57,8 +77,15 @@ void LiveNetwork::Serve(SimQueue& queue) {
       // A few endings are told, the latest.
       constexpr std::size_t kEndingsTold = 8;
       if (queue.endedJobs.size() >= kEndingsTold) queue.endedJobs.erase(queue.endedJobs.begin());
-      queue.endedJobs.push_back({job->id, network::status::kCompleted, {QStringLiteral("job-completed-successfully")}, {}});
+      queue.endedJobs.push_back(
+          {job->id, network::status::kCompleted, {QStringLiteral("job-completed-successfully")}, {}, job->impressions});
+      queue.finished.insert(queue.finished.begin(),
+                            {job->id, job->owner, job->description, network::status::kCompleted, {}, {},
+                             QDateTime::currentDateTime(), job->impressions, job->size, true});
+      if (queue.finished.size() > static_cast<std::size_t>(kMostEndedJobs)) queue.finished.pop_back();
       queue.jobs.erase(job);
+    } else {
+      job->impressionsCompleted = std::min(job->impressions, job->impressionsCompleted + 1 + random_.bounded(2));
     }
     return;
   }
@@ -74,6 +101,8 @@ void LiveNetwork::Serve(SimQueue& queue) {
       }
       job.status = kPrinting;
       remaining_[job.id] = 2 + random_.bounded(5);
+      job.impressions = remaining_[job.id] * 2;
+      job.impressionsCompleted = 1;
       return;
     }
   }
@@ -81,6 +110,10 @@ void LiveNetwork::Serve(SimQueue& queue) {
 
 void LiveNetwork::MaybeArrive(SimQueue& queue) {
   if (queue.jobs.size() >= 9 || !queue.accepting || random_.bounded(7) != 0) return;
+  queue.jobs.push_back(NewJob(queue));
+}
+
+network::Job LiveNetwork::NewJob(const SimQueue& queue) {
   network::Job job;
   job.id = QString::number(next_id_++, 16).toUpper().rightJustified(8, QLatin1Char('0'));
   const QString user = QLatin1String(kUsers[random_.bounded(static_cast<int>(kUsers.size()))]);
@@ -95,7 +128,7 @@ void LiveNetwork::MaybeArrive(SimQueue& queue) {
   job.entryTime = QDateTime::currentDateTime();
   job.flags = network::kEntryOpen;
   job.status = kAdding;
-  queue.jobs.push_back(std::move(job));
+  return job;
 }
 
 }  // namespace simnet

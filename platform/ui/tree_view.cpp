@@ -123,6 +123,11 @@ void TTreeNode::SetTone(Tone tone) {
   setData(0, kToneRole, static_cast<int>(tone));
 }
 
+void TTreeNode::SetToolTip(const QString& tip) {
+  if (tip == data(0, Qt::ToolTipRole).toString()) return;
+  setData(0, Qt::ToolTipRole, tip.isEmpty() ? QVariant() : QVariant(tip));
+}
+
 TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
   setItemDelegate(new TTreeDelegate(*this));
   setHeaderHidden(true);

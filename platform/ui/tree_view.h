@@ -58,6 +58,9 @@ class TTreeNode : public QTreeWidgetItem {
   // The text's tone; set only when it differs, like the text.
   Tone TextTone() const { return tone_; }
   void SetTone(Tone tone);
+  // The node's own tooltip, shown instead of the tree's; empty leaves the tree's. Set only when it
+  // differs, like the text.
+  void SetToolTip(const QString& tip);
 
   // What the node's children were last made from, so that a pass given the same again can leave
   // them be; held weakly, so that it keeps nothing alive.

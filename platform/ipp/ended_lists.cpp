@@ -1,0 +1,94 @@
+#include "platform/ipp/ended_lists.h"
+
+#include "platform/ipp/ended_reading.h"
+#include "platform/network/job_status.h"
+
+#include <algorithm>
+
+namespace ipp {
+
+void EndedLists::Open(const QString& printer) {
+  const std::lock_guard lock(mutex_);
+  lists_.try_emplace(printer.toLower());
+}
+
+void EndedLists::Close(const QString& printer) {
+  const std::lock_guard lock(mutex_);
+  lists_.erase(printer.toLower());
+}
+
+std::optional<network::EndedRead> EndedLists::Kept(const QString& printer) {
+  const std::lock_guard lock(mutex_);
+  const auto list = lists_.find(printer.toLower());
+  if (list == lists_.end()) return std::nullopt;
+  if (list->second.failure) throw network::Failure(*list->second.failure);
+  if (!list->second.read) return std::nullopt;
+  return list->second.read;
+}
+
+void EndedLists::Read(IppConnection& connection, const std::function<QueuePlace(const QString&)>& place,
+                      const std::function<std::vector<network::JobEnd>(const QString&)>& endings) {
+  std::vector<QString> keys;
+  {
+    const std::lock_guard lock(mutex_);
+    for (const auto& [key, list] : lists_) keys.push_back(key);
+  }
+  for (const QString& key : keys) {
+    try {
+      Keep(key, ReadOne(connection, place(key), key, endings(key)), std::nullopt);
+    } catch (const PasswordFailure& failure) {
+      // A server that shows its history only with a password: the queue's own reads go on.
+      Keep(key, {}, failure.Message());
+    } catch (const TransportFailure&) {
+      throw;
+    } catch (const network::Failure& failure) {
+      Keep(key, {}, failure.Message());
+    }
+  }
+}
+
+std::vector<network::EndedJob> EndedLists::ReadOne(IppConnection& connection, const QueuePlace& queue,
+                                                   const QString& key, const std::vector<network::JobEnd>& ends) {
+  std::vector<network::EndedJob> jobs = AskEndedJobs(connection, queue);
+  std::map<QString, int> known;
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto list = lists_.find(key); list != lists_.end()) known = list->second.pages;
+  }
+  int asked = 0;
+  for (network::EndedJob& job : jobs) {
+    for (const network::JobEnd& end : ends)
+      if (end.id == job.id && !end.cancelledBy.isEmpty() && job.status == network::status::kCancelled)
+        job.cancelledBy = end.cancelledBy;
+    if (job.pages > 0) continue;
+    if (const auto pages = known.find(job.id); pages != known.end()) {
+      job.pages = pages->second;
+    } else if (asked < kPagesAskedPerRound) {
+      ++asked;
+      job.pages = AskPagesPrinted(connection, queue, job.id.toInt());
+      known[job.id] = job.pages;
+    }
+  }
+  const std::lock_guard lock(mutex_);
+  // Only the pages of the jobs shown are kept: those that left the list are not asked again.
+  if (const auto list = lists_.find(key); list != lists_.end()) {
+    std::map<QString, int> shown;
+    for (const network::EndedJob& job : jobs)
+      if (const auto pages = known.find(job.id); pages != known.end()) shown.insert(*pages);
+    list->second.pages = std::move(shown);
+  }
+  return jobs;
+}
+
+void EndedLists::Keep(const QString& key, std::vector<network::EndedJob> jobs, std::optional<QString> failure) {
+  const std::lock_guard lock(mutex_);
+  const auto list = lists_.find(key);
+  if (list == lists_.end()) return;  // closed meanwhile
+  list->second.failure = std::move(failure);
+  if (list->second.failure) return;
+  // The same jobs stay the same read, so that the window can tell that nothing changed.
+  if (!list->second.read || *list->second.read != jobs)
+    list->second.read = std::make_shared<const std::vector<network::EndedJob>>(std::move(jobs));
+}
+
+}  // namespace ipp

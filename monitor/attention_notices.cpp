@@ -178,6 +178,8 @@ bool AttentionNotices::Settled(const network::QueueState& state, const network::
   network::Job ended = job;
   ended.status = end->status;
   ended.stateReasons = end->stateReasons;
+  // The pages the job was last seen at may not be all it printed: only its end tells.
+  ended.impressionsCompleted = end->pages;
   JobEnded(state, ended, end->cancelledBy);
   return true;
 }
@@ -195,7 +197,10 @@ void AttentionNotices::JobEnded(const network::QueueState& state, const network:
   // Summed up, it stays in the sum until the sum has told it.
   const auto told = qScopeGuard([&] { sent_.remove(key); });
   if (job.status == network::status::kCompleted) {
-    Routine(key, QStringLiteral("Your job %1 has printed").arg(job.description), Body(state, {}), ui::Urgency::Low);
+    const int pages = job.impressionsCompleted;
+    Routine(key, QStringLiteral("Your job %1 has printed").arg(job.description),
+            Body(state, pages <= 0 ? QString() : pages == 1 ? QStringLiteral("1 page.") : QStringLiteral("%1 pages.").arg(pages)),
+            ui::Urgency::Low);
   } else if (job.status == network::status::kAborted) {
     Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description),
            Body(state, state.stateMessage), ui::Urgency::Critical);

@@ -77,6 +77,7 @@ void TMain::CreateMenus() {
   QueueMenu_Info_fullname = NewItem(QueueMenu, QString(), "QueueMenu_Info_fullname");
   QueueMenu_Info_Description = NewItem(QueueMenu, QString(), "QueueMenu_Info_Description");
   QueueMenu_Info_Server = NewItem(QueueMenu, QString(), "QueueMenu_Info_Server");
+  QueueMenu_CompletedJobs = NewItem(QueueMenu, QStringLiteral("Completed Jobs..."), "QueueMenu_CompletedJobs");
 }
 
 void TMain::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int X, int Y) {
@@ -129,6 +130,7 @@ void TMain::RunMenuCommand(QAction* chosen) {
       {QueueMenu_ShowExpanded, &TMain::QueueMenu_ShowExpandedClick},
       {QueueMenu_CanSubmitJobs_Menu, &TMain::QueueMenu_CanSubmitJobs_MenuClick},
       {QueueMenu_HoldQueue_Menu, &TMain::QueueMenu_HoldQueue_MenuClick},
+      {QueueMenu_CompletedJobs, &TMain::QueueMenu_CompletedJobsClick},
   };
   for (const auto& [item, command] : commands)
     if (item == chosen) return (this->*command)();

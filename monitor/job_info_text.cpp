@@ -1,6 +1,7 @@
 #include "monitor/job_info_text.h"
 
 #include "monitor/main_unit.h"
+#include "monitor/node_descriptions.h"
 #include "platform/network/state_reasons.h"
 #include "text/hidden_value.h"
 #include "text/nds_utils.h"
@@ -25,6 +26,12 @@ QString SeparatorOf(const QString& format, QLatin1String fieldLetters, QChar fal
 QString StatusLine(const network::Job& job, const QString& lineEnd) {
   const QString word = network::JobStatusWord(job);
   return word.isEmpty() ? QString() : lineEnd + QStringLiteral("Status:\t\t") + word;
+}
+
+// How far a printing job has got, as a line of its own; none when nothing is known of it.
+QString ProgressLine(const network::Job& job, const QString& lineEnd) {
+  const QString progress = JobProgressText(job);
+  return progress.isEmpty() ? QString() : lineEnd + QStringLiteral("Progress:\t") + progress;
 }
 
 QString TwoDigits(int value) { return QStringLiteral("%1").arg(value % 100, 2, 10, QLatin1Char('0')); }
@@ -82,5 +89,6 @@ QString JobInfoText(const NWPrtQAdmLib_TLB::INWPrintJob& job, const QLocale& loc
   return QStringLiteral("Owner:\t\t") + owner + lineEnd + QStringLiteral("Description:\t") + description + lineEnd +
          QStringLiteral("Banner:\t\t") + banner + lineEnd + QStringLiteral("Size:\t\t") + QString::number(size) +
          lineEnd + QStringLiteral("Entry:\t\t") + EntryTimeText(entry, locale) + lineEnd +
-         QStringLiteral("Flags:\t\t") + TMain::JobFlagsText(flags) + StatusLine(job.Read(), lineEnd);
+         QStringLiteral("Flags:\t\t") + TMain::JobFlagsText(flags) + StatusLine(job.Read(), lineEnd) +
+         ProgressLine(job.Read(), lineEnd);
 }

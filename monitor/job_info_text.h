@@ -23,5 +23,6 @@ QString JobNodeText(const NWPrtQAdmLib_TLB::INWPrintJob& job);
 
 // The six lines of a job's information, separated by "\r\n", read from the job in the order
 // owner, description, banner, size, entry time, flags; a seventh, "Status:\t\t" and the job's
-// status word, when its server says more than the flags do. Throws what the job's reads throw.
+// status word, when its server says more than the flags do; and "Progress:\t" and how far it has
+// got, for a printing job of which its printer says that. Throws what the job's reads throw.
 QString JobInfoText(const NWPrtQAdmLib_TLB::INWPrintJob& job, const QLocale& locale);

@@ -96,6 +96,7 @@ class TMain : public QWidget {
   QAction* QueueMenu_Info_fullname;
   QAction* QueueMenu_Info_Description;
   QAction* QueueMenu_Info_Server;
+  QAction* QueueMenu_CompletedJobs;
   nwlib::TNWBase* NWBase_Main;
   QFileDialog* SaveDialog;
   QFileDialog* OpenDialog;
@@ -175,6 +176,8 @@ class TMain : public QWidget {
   void QueueMenu_ShowExpandedClick();
   void QueueMenu_CanSubmitJobs_MenuClick();
   void QueueMenu_HoldQueue_MenuClick();
+  // Opens the queue's Completed Jobs window (monitor/completed_jobs_form.h).
+  void QueueMenu_CompletedJobsClick();
   void TreeView1Expanded(TTreeNode* node);
   void TreeView1Collapsed(TTreeNode* node);
 

@@ -16,6 +16,18 @@ QString JobNodeDescription(const QString& status, const QString& statusWord) {
   return status;
 }
 
+QString JobProgressText(const network::Job& job) {
+  if (network::StateOfStatus(job.status) != network::JobState::Printing) return {};
+  QStringList parts;
+  if (job.impressionsCompleted > 0) {
+    parts << (job.impressions > 0 ? QStringLiteral("page %1 of %2").arg(job.impressionsCompleted).arg(job.impressions)
+                                  : QStringLiteral("page %1").arg(job.impressionsCompleted));
+  }
+  if (job.mediaProgress > 0) parts << QStringLiteral("%1% done").arg(job.mediaProgress);
+  if (!job.printerMessage.trimmed().isEmpty()) parts << job.printerMessage;
+  return parts.join(QStringLiteral(", "));
+}
+
 QStringList QueueReasonPhrases(const network::QueueState& state) {
   QStringList phrases;
   for (const network::Reason& reason : network::PrinterReasons(state)) phrases << reason.phrase;

@@ -14,6 +14,11 @@
 // status, the network's own word for it.
 QString JobNodeDescription(const QString& status, const QString& statusWord = {});
 
+// How far a printing job has got, as its printer says: "page 3 of 10, 40% done, Printing page 3"
+// ("page N" once a page is done, "of M" only when the total is known, the percentage of its media
+// done, the printer's message); empty for a job that is not printing or of which nothing is known.
+QString JobProgressText(const network::Job& job);
+
 // Why a printer is as it is, in words: its reasons and its low supplies ("out of paper", "Black
 // toner low (5%)").
 QStringList QueueReasonPhrases(const network::QueueState& state);

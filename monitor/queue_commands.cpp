@@ -2,6 +2,7 @@
 
 #include "monitor/main_unit.h"
 
+#include "monitor/completed_jobs_form.h"
 #include "platform/ui/message_boxes.h"
 #include "resources/resources.h"
 
@@ -52,6 +53,12 @@ void TMain::DeleteAllJobsMenuClick() {
                    QStringLiteral("Spoolwarden :") + queueName, ui::Icon::Error, ui::Buttons::Ok);
   }
   MenuOpen = false;
+}
+
+void TMain::QueueMenu_CompletedJobsClick() {
+  MenuOpen = false;
+  if (const TQueueNodeData* queue = QueueData(TreeView1->Selected()))
+    TCompletedJobsForm::ShowFor(this, queue->FullName, queue->DottedName);
 }
 
 void TMain::DeleteThisQueueMenuClick() {

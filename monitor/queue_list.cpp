@@ -3,6 +3,7 @@
 #include "monitor/main_unit.h"
 
 #include "monitor/attention_notices.h"
+#include "monitor/completed_jobs_form.h"
 #include "monitor/job_info_text.h"
 #include "monitor/node_descriptions.h"
 #include "text/nds_utils.h"
@@ -156,7 +157,11 @@ void TMain::ShowJob(TTreeNode* jobNode, const NWPrtQAdmLib_TLB::INWPrintJob& job
   const QString id = CutText(job.ID(), kJobIdLength);
   if (QString& kept = JobData(jobNode)->JobID; kept != id) kept = id;
   jobNode->SetImageIndex(StatusImage(job.Status()));
-  jobNode->SetDescription(JobNodeDescription(job.Status(), network::JobStatusWord(job.Read())));
+  // How far a printing job has got is heard and shown in its tooltip; its text stays as it is.
+  const QString progress = JobProgressText(job.Read());
+  const QString state = JobNodeDescription(job.Status(), network::JobStatusWord(job.Read()));
+  jobNode->SetDescription(progress.isEmpty() ? state : state + QStringLiteral(", ") + progress);
+  jobNode->SetToolTip(progress);
 }
 
 void TMain::ShowQueueState(TTreeNode* queueNode, const QueueRead& read) {
@@ -177,6 +182,11 @@ void TMain::UpdateQ() {
   UpdateButton->setEnabled(false);
   TreeView1->setUpdatesEnabled(false);
   for (TTreeNode* node = TreeView1->TopNode(0); node;) node = RefreshQueue(node);
+  TCompletedJobsForm::PassAll([this](const QString& fullName) {
+    for (int at = 0; at < TreeView1->topLevelItemCount(); ++at)
+      if (QueueData(TreeView1->TopNode(at))->FullName == fullName) return true;
+    return false;
+  });
   TreeView1->setUpdatesEnabled(true);
   TreeView1->viewport()->repaint();
   UpdateButton->setEnabled(true);

@@ -91,7 +91,7 @@ TEST_F(ContextMenuTest, TheMenusHoldTheirItemsInOrderWithTheDefaultItemFirst) {
   EXPECT_EQ(Captions(*main->QueueMenu),
             (QStringList{"Delete all Jobs", "Remove Queue", "Move Queue to Top", "Show Jobs in this Queue", "-",
                          "Users Can Submit Jobs", "Queue is Paused", "-", "-", "Full Name:\tQ1.SALES.ACME",
-                         "Description:\tSales printer", "Server:\tFS1.ACME"}));
+                         "Description:\tSales printer", "Server:\tFS1.ACME", "Completed Jobs..."}));
   EXPECT_EQ(main->QueueMenu->defaultAction(), main->DeleteAllJobsMenu);
   for (QAction* check : {main->QueueMenu_ShowExpanded, main->QueueMenu_CanSubmitJobs_Menu, main->QueueMenu_HoldQueue_Menu})
     EXPECT_TRUE(check->isCheckable()) << check->text().toStdString();

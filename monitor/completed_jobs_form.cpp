@@ -2,6 +2,7 @@
 
 #include "monitor/completed_jobs_model.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/modal_windows.h"
 #include "text/safe_text.h"
 #include "text/shown_text.h"
 
@@ -178,7 +179,7 @@ void TCompletedJobsForm::JobsTableContextMenu(QPoint at) {
   const QModelIndex row = JobsTable->indexAt(at);
   if (!row.isValid()) return;
   JobsTable->setCurrentIndex(row);
-  if (RowMenu->exec(JobsTable->viewport()->mapToGlobal(at)) == RowMenuReprint) ReprintButtonClick();
+  if (ui::ExecPopup(*RowMenu, JobsTable->viewport()->mapToGlobal(at)) == RowMenuReprint) ReprintButtonClick();
 }
 
 void TCompletedJobsForm::ReprintButtonClick() {

@@ -180,14 +180,21 @@ TEST_F(DesktopNotices, APausedQueueWithoutAReasonIsNoNews) {
   EXPECT_TRUE(service->Calls().empty()) << AllSummaries().toStdString();
 }
 
-TEST_F(DesktopNotices, AnOwnJobThatPrintedIsNoticedQuietly) {
-  ASSERT_TRUE(server.AddTestPrinter("P1", {"wait"}));
+// A slow backend tells how far it has got, as printers do: the row is heard to say so while the
+// job prints, and the notice of its end says its pages.
+TEST_F(DesktopNotices, AnOwnJobThatPrintedIsNoticedQuietlyWithItsPages) {
+  ASSERT_TRUE(server.AddTestPrinter("P1", {"PAGE: 1 1", "PAGE: 2 1", "ATTR: job-media-progress=50",
+                                           "INFO: Printing page 2", "wait", "PAGE: 3 1"}));
   Watch({"P1"});
   ASSERT_FALSE(server.Submit("P1", "Report").isEmpty());
-  ASSERT_TRUE(PassUntil([&] { return JobDescription(0, 0) == "printing"; })) << JobDescription(0, 0).toStdString();
+  ASSERT_TRUE(PassUntil([&] { return JobDescription(0, 0) == "printing, page 2, 50% done, Printing page 2"; }))
+      << JobDescription(0, 0).toStdString();
+  EXPECT_EQ(main->TreeView1->TopNode(0)->Child(0)->toolTip(0), "page 2, 50% done, Printing page 2");
   server.Proceed("P1");
   ASSERT_TRUE(PassUntil([&] { return Noticed("Your job Report has printed").has_value(); })) << AllSummaries().toStdString();
   EXPECT_EQ(Noticed("Your job Report has printed")->urgency, 0);
+  EXPECT_TRUE(Noticed("Your job Report has printed")->body.endsWith(": 3 pages."))
+      << Noticed("Your job Report has printed")->body.toStdString();
 }
 
 // The end of an own job that was printing, on a server that lists only the jobs not yet ended:

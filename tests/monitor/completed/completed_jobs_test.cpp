@@ -56,7 +56,9 @@ class CompletedJobsWindow : public FixtureWindowTest {
   }
   TCompletedJobsForm* Open() {
     TCompletedJobsForm* form = OpenCompletedJobs(*main, answers, Queue(0));
-    if (form) QTest::qWaitForWindowExposed(form);
+    if (form) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+    }
     return form;
   }
 };
@@ -168,7 +170,7 @@ TEST_F(CompletedJobsWindow, TheRowsMenuReprintsByKeyboardToo) {
     QTest::keyClick(qobject_cast<QMenu*>(menu.widget), Qt::Key_Return);
   });
   const QRect cell = form->JobsTable->visualRect(form->JobsTable->model()->index(0, 1));
-  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cell.center());
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cell.center(), form->JobsTable->viewport()->mapToGlobal(cell.center()));
   QApplication::sendEvent(form->JobsTable->viewport(), &menuKey);
   EXPECT_EQ(form->StatusLine->text(), "Job 903 is printing again.");
 }

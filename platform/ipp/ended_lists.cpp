@@ -47,35 +47,47 @@ void EndedLists::Read(IppConnection& connection, const std::function<QueuePlace(
   }
 }
 
+namespace {
+
+bool Incomplete(const network::EndedJob& job) { return job.pages == 0 || !job.description || !job.owner; }
+
+// What the job read whole tells that the list did not.
+void Complete(network::EndedJob& job, const network::EndedJob& whole) {
+  if (job.pages == 0) job.pages = whole.pages;
+  if (!job.description) job.description = whole.description;
+  if (!job.owner) job.owner = whole.owner;
+}
+
+}  // namespace
+
 std::vector<network::EndedJob> EndedLists::ReadOne(IppConnection& connection, const QueuePlace& queue,
                                                    const QString& key, const std::vector<network::JobEnd>& ends) {
   std::vector<network::EndedJob> jobs = AskEndedJobs(connection, queue);
-  std::map<QString, int> known;
+  std::map<QString, std::optional<network::EndedJob>> known;
   {
     const std::lock_guard lock(mutex_);
-    if (const auto list = lists_.find(key); list != lists_.end()) known = list->second.pages;
+    if (const auto list = lists_.find(key); list != lists_.end()) known = list->second.asked;
   }
   int asked = 0;
   for (network::EndedJob& job : jobs) {
     for (const network::JobEnd& end : ends)
       if (end.id == job.id && !end.cancelledBy.isEmpty() && job.status == network::status::kCancelled)
         job.cancelledBy = end.cancelledBy;
-    if (job.pages > 0) continue;
-    if (const auto pages = known.find(job.id); pages != known.end()) {
-      job.pages = pages->second;
-    } else if (asked < kPagesAskedPerRound) {
+    if (!Incomplete(job)) continue;
+    auto whole = known.find(job.id);
+    if (whole == known.end() && asked < kJobsAskedPerRound) {
       ++asked;
-      job.pages = AskPagesPrinted(connection, queue, job.id.toInt());
-      known[job.id] = job.pages;
+      whole = known.emplace(job.id, AskEndedJob(connection, queue, job.id.toInt())).first;
     }
+    if (whole != known.end() && whole->second) Complete(job, *whole->second);
   }
   const std::lock_guard lock(mutex_);
-  // Only the pages of the jobs shown are kept: those that left the list are not asked again.
+  // Only what was read of the jobs listed is kept: those that left the list are not asked again.
   if (const auto list = lists_.find(key); list != lists_.end()) {
-    std::map<QString, int> shown;
+    std::map<QString, std::optional<network::EndedJob>> listed;
     for (const network::EndedJob& job : jobs)
-      if (const auto pages = known.find(job.id); pages != known.end()) shown.insert(*pages);
-    list->second.pages = std::move(shown);
+      if (const auto whole = known.find(job.id); whole != known.end()) listed.insert(*whole);
+    list->second.asked = std::move(listed);
   }
   return jobs;
 }

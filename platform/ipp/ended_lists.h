@@ -13,13 +13,14 @@
 namespace ipp {
 
 // The ended jobs of the queues of one server that the window shows, read at the watcher's rounds
-// while it shows them and only then: one Get-Jobs of each such queue a round, and the pages of a
-// few of its jobs that do not know them yet, each job asked once. Who cancelled a job comes from
+// while it shows them and only then: one Get-Jobs of each such queue a round, then a few of its
+// jobs whose pages (or name or owner: CUPS has none to give of a job it no longer holds in memory)
+// the list does not tell are read whole, each job once. Who cancelled a job comes from
 // the endings the server's events told. The window's thread opens, closes and takes what is kept;
 // the watcher's thread reads.
 class EndedLists {
  public:
-  static constexpr int kPagesAskedPerRound = 5;
+  static constexpr int kJobsAskedPerRound = 5;
 
   // Queues are named by their printer's name, in any case; the watcher's own keys (the name in
   // lower case) are what Read hands to `place` and `endings`.
@@ -39,7 +40,7 @@ class EndedLists {
   struct List {
     network::EndedRead read;
     std::optional<QString> failure;
-    std::map<QString, int> pages;  // by job id, as asked
+    std::map<QString, std::optional<network::EndedJob>> asked;  // by job id, as read whole
   };
   std::vector<network::EndedJob> ReadOne(IppConnection& connection, const QueuePlace& queue, const QString& key,
                                          const std::vector<network::JobEnd>& ends);

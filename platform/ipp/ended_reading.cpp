@@ -107,25 +107,19 @@ std::vector<network::EndedJob> AskEndedJobs(IppConnection& server, const QueuePl
   return ReadEndedJobs(answer.get(), server.Address().tree, !queue.own);
 }
 
-int AskPagesPrinted(IppConnection& server, const QueuePlace& queue, int id) {
+std::optional<network::EndedJob> AskEndedJob(IppConnection& server, const QueuePlace& queue, int id) {
   IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue);
   ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
-  const char* const wanted[] = {"job-id", "job-impressions-completed"};
+  const char* const wanted[] = {"job-id", "job-state", "job-name", "job-originating-user-name",
+                                "job-impressions-completed"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 static_cast<int>(std::size(wanted)), nullptr, wanted);
   const Answer answer = server.Exchange(std::move(request), queue.Resource("/"));
-  if (!answer.Succeeded()) return 0;
-  int pages = 0, answered = 0;
-  ForEachGroup(
-      answer.message.get(), IPP_TAG_JOB,
-      [&](ipp_attribute_t* attribute) {
-        const QLatin1String is(ippGetName(attribute));
-        if (is == QLatin1String("job-id")) answered = IntegerOf(attribute).value_or(0);
-        else if (is == QLatin1String("job-impressions-completed")) pages = std::max(0, IntegerOf(attribute).value_or(0));
-      },
-      [] {});
+  if (!answer.Succeeded()) return std::nullopt;
+  std::vector<network::EndedJob> jobs = ReadEndedJobs(answer.message.get(), server.Address().tree, !queue.own);
   // An answer about another job says nothing of this one.
-  return answered == id ? pages : 0;
+  if (jobs.empty() || jobs.front().id != QString::number(id)) return std::nullopt;
+  return std::move(jobs.front());
 }
 
 }  // namespace ipp

@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 
+#include <optional>
 #include <vector>
 
 namespace ipp {
@@ -22,8 +23,9 @@ std::vector<network::EndedJob> ReadEndedJobs(ipp_t* answer, const QString& tree,
 // 500): no pages, and its own time-at-completed. A printer's own service is asked its dates and
 // pages too. Throws network::Failure.
 std::vector<network::EndedJob> AskEndedJobs(IppConnection& server, const QueuePlace& queue);
-// The pages one ended job printed (Get-Job-Attributes of job-impressions-completed); 0 when not
-// known, or when the server no longer knows the job. Throws only TransportFailure.
-int AskPagesPrinted(IppConnection& server, const QueuePlace& queue, int id);
+// One ended job read whole (Get-Job-Attributes, which makes CUPS load it): its pages, and its
+// name and owner where the list had none to give; none when it has not ended or the server no
+// longer knows it. Throws only TransportFailure.
+std::optional<network::EndedJob> AskEndedJob(IppConnection& server, const QueuePlace& queue, int id);
 
 }  // namespace ipp

@@ -280,6 +280,17 @@ QStringList CupsdServer::LoggedOperations() const {
   return operations;
 }
 
+void CupsdServer::Mark() const { Run(QStringLiteral("lpstat"), {"-c"}); }
+
+QStringList CupsdServer::LoggedAfterMark(int nth) const {
+  const QStringList logged = LoggedOperations();
+  qsizetype at = -1;
+  for (int mark = 0; mark <= nth; ++mark) at = logged.indexOf(QLatin1String("CUPS-Get-Classes"), at + 1);
+  if (at < 0) return {};
+  const qsizetype next = logged.indexOf(QLatin1String("CUPS-Get-Classes"), at + 1);
+  return logged.mid(at + 1, (next < 0 ? logged.size() : next) - at - 1);
+}
+
 std::optional<QString> NetworkAddress() {
   for (const QHostAddress& address : QNetworkInterface::allAddresses())
     if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) return address.toString();

@@ -86,8 +86,13 @@ class CupsdServer {
   // the backend of that printer with the right password; empty before.
   QString BackendUser(const QString& printer) const;
 
-  // The IPP operations the server has logged, in order (e.g. "Get-Jobs").
+  // The IPP operations the server has logged, in order (e.g. "Get-Jobs"). cupsd writes its log
+  // out in full when it stops.
   QStringList LoggedOperations() const;
+  // A mark in the server's log (lpstat -c asks CUPS-Get-Classes, which the program never does),
+  // and the operations logged between the `nth` mark (from 0) and the next one, or the end.
+  void Mark() const;
+  QStringList LoggedAfterMark(int nth) const;
   QString Folder() const { return dir_.path(); }
 
  private:

@@ -1,11 +1,27 @@
 #include "tests/support/main_window_fixture.h"
 
+#include "platform/ipp/catching_up.h"
+#include "platform/network/print_network.h"
 #include "shell/program_windows.h"
+
+#include <QDeadlineTimer>
 
 namespace testing_support {
 
 std::unique_ptr<TMain> StartProgram(const QStringList& arguments) {
   return CreateProgramWindows(QStringList{QStringLiteral("spoolwarden")} + arguments);
+}
+
+bool PassUntil(TMain& main, const std::function<bool()>& done, int ms) {
+  const QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) {
+    main.UpdateQ();
+    if (auto* servers = network::HasNetwork() ? dynamic_cast<ipp::CatchingUp*>(&network::Network()) : nullptr)
+      servers->CatchUp();
+    if (done()) return true;
+    Pump(100);
+  }
+  return done();
 }
 
 QStringList TreeTexts(const TMain& main) {

@@ -76,14 +76,7 @@ class DesktopNotices : public ::testing::Test {
   }
   // Update passes, as the timer would make them, until `done` holds.
   bool PassUntil(const std::function<bool()>& done, int ms = kNoticedWithinMs) {
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-      main->UpdateQ();
-      CatchUpWithServers();
-      if (done()) return true;
-      Pump(100);
-    }
-    return done();
+    return testing_support::PassUntil(*main, done, ms);
   }
   // The latest Notify whose summary contains `text`; none when there is none.
   std::optional<NoticeCall> Noticed(const QString& text) const {

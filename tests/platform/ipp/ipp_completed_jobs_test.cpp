@@ -71,14 +71,7 @@ class CupsdCompletedJobs : public ProgramTest {
     return server.Submit(printer, title, options);
   }
   bool PassUntil(const std::function<bool()>& done, int ms = kEndedWithinMs) {
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-      main->UpdateQ();
-      CatchUpWithServers();
-      if (done()) return true;
-      Pump(100);
-    }
-    return done();
+    return testing_support::PassUntil(*main, done, ms);
   }
   bool Ended(const QString& printer) { return PassUntil([&] { return ActiveJobs(server, printer).empty(); }); }
   // Prints a job of the user's own on P1 to its end, watching it print.
@@ -88,6 +81,13 @@ class CupsdCompletedJobs : public ProgramTest {
     server.Proceed("P1");
     EXPECT_TRUE(Ended("P1"));
     return id;
+  }
+  // Prints a job of another user's on P1 to its end.
+  QString PrintTheirs() {
+    const QString id = server.Submit("P1", "Payroll", {"-U", "alice"});
+    if (!PassUntil([&] { return !ActiveJobs(server, "P1").empty(); })) return {};
+    server.Proceed("P1");
+    return Ended("P1") ? id : QString();
   }
   QString ShownRow(TCompletedJobsForm& form, const QString& id) {
     for (const QString& row : ShownRows(form))
@@ -149,10 +149,8 @@ class CupsdCompletedJobsOfAUser : public CupsdCompletedJobs {
 
 TEST_F(CupsdCompletedJobsOfAUser, SeeTheirOwnJobsWholeAndWhatTheServerKeepsPrivateOfOthersHidden) {
   const QString own = PrintReport();
-  const QString theirs = server.Submit("P1", "Payroll", {"-U", "alice"});
-  ASSERT_TRUE(PassUntil([&] { return !ActiveJobs(server, "P1").empty(); }));
-  server.Proceed("P1");
-  ASSERT_TRUE(Ended("P1"));
+  const QString theirs = PrintTheirs();
+  ASSERT_FALSE(theirs.isEmpty());
   TCompletedJobsForm* form = OpenCompletedJobs(*main, answers, Queue(0));
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(PassUntil([&] { return ShownRows(*form).size() == 2; }));
@@ -242,10 +240,8 @@ class StockCupsdCompletedJobs : public CupsdCompletedJobsOfAUser {
 };
 
 TEST_F(StockCupsdCompletedJobs, SomeoneElsesJobAsksForAPasswordAndWithoutOneIsNotPrinted) {
-  const QString theirs = server.Submit("P1", "Payroll", {"-U", "alice"});
-  ASSERT_TRUE(PassUntil([&] { return !ActiveJobs(server, "P1").empty(); }));
-  server.Proceed("P1");
-  ASSERT_TRUE(Ended("P1"));
+  const QString theirs = PrintTheirs();
+  ASSERT_FALSE(theirs.isEmpty());
   TCompletedJobsForm* form = OpenCompletedJobs(*main, answers, Queue(0));
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(RowsIn(*form));

@@ -17,6 +17,7 @@ namespace {
 // The events after which a watched queue must be read again.
 constexpr const char* kEvents[] = {
     "job-created",           "job-state-changed",      "job-config-changed", "job-completed",
+    "job-progress",  // a printing job's pages, as its printer tells them
     "printer-state-changed", "printer-config-changed", "printer-deleted"};
 constexpr int kLeaseSeconds = 3600;
 

@@ -176,8 +176,8 @@ TEST_F(DesktopNotices, APausedQueueWithoutAReasonIsNoNews) {
 // A slow backend tells how far it has got, as printers do: the row is heard to say so while the
 // job prints, and the notice of its end says its pages.
 TEST_F(DesktopNotices, AnOwnJobThatPrintedIsNoticedQuietlyWithItsPages) {
-  ASSERT_TRUE(server.AddTestPrinter("P1", {"PAGE: 1 1", "PAGE: 2 1", "ATTR: job-media-progress=50",
-                                           "INFO: Printing page 2", "wait", "PAGE: 3 1"}));
+  ASSERT_TRUE(server.AddTestPrinter("P1", {"PAGE: 1 1", "PAGE: 2 1", "INFO: Printing page 2",
+                                           "ATTR: job-media-progress=50", "wait", "PAGE: 3 1"}));
   Watch({"P1"});
   ASSERT_FALSE(server.Submit("P1", "Report").isEmpty());
   ASSERT_TRUE(PassUntil([&] { return JobDescription(0, 0) == "printing, page 2, 50% done, Printing page 2"; }))

@@ -47,7 +47,7 @@ class CupsdCompletedJobs : public ProgramTest {
     ASSERT_TRUE(server.Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
     // P1 prints each job as two pages, slowly enough to be seen printing; P2's backend fails and
     // the printer aborts the job.
-    ASSERT_TRUE(server.AddTestPrinter("P1", {"PAGE: 1 1", "ATTR: job-media-progress=50", "INFO: Printing page 1",
+    ASSERT_TRUE(server.AddTestPrinter("P1", {"PAGE: 1 1", "INFO: Printing page 1", "ATTR: job-media-progress=50",
                                              "wait", "PAGE: 2 1"}));
     ASSERT_TRUE(server.AddTestPrinter("P2", {"exit 1"}));
     server.Run("lpadmin", {"-p", "P2", "-o", "printer-error-policy=abort-job"});
@@ -198,9 +198,12 @@ TEST_F(CupsdCompletedJobs, AJobPurgedMeanwhileIsSaidToBeGone) {
 
 TEST_F(CupsdCompletedJobs, PrintingJobsProgressIsInTheInfoBoxAndHeardInTheRow) {
   server.Submit("P1", "Report");
-  ASSERT_TRUE(PassUntil([&] { return Queue(0)->childCount() == 1 && Queue(0)->Child(0)->toolTip(0) != ""; }));
+  const auto heard = [&] {
+    return Queue(0)->childCount() == 1 ? Queue(0)->Child(0)->data(0, Qt::AccessibleDescriptionRole).toString() : QString();
+  };
+  ASSERT_TRUE(PassUntil([&] { return heard() == "printing, page 1, 50% done, Printing page 1"; })) << heard().toStdString();
   TTreeNode* job = Queue(0)->Child(0);
-  EXPECT_EQ(job->data(0, Qt::AccessibleDescriptionRole).toString(), "printing, page 1, 50% done, Printing page 1");
+  EXPECT_EQ(job->toolTip(0), "page 1, 50% done, Printing page 1");
   EXPECT_EQ(job->text(0), QString::fromUtf8(cupsUser()) + "  (Report)") << "the node's text stays as it is";
   ChooseFromMenu(*main, answers, job, main->JobMenuInfo);
   ASSERT_EQ(answers.Seen().size(), 2U);

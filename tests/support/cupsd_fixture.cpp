@@ -169,7 +169,16 @@ void CupsdServer::WriteConfiguration(Policy policy) const {
       "Listen 127.0.0.1:%1\nListen %5\n%2LogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
       "MaxJobsPerUser 0\n%6WebInterface No\nDefaultAuthType Basic\n"
       "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n%3</Location>\n%4").arg(port_)
-      .arg(elsewhere, allowed, Configured(policy), Socket(), browsing));
+      .arg(elsewhere, allowed, PolicyTakingRequestsFromElsewhere(policy), Socket(), browsing));
+}
+
+// The policies of this machine take the other address's requests as they take loopback's.
+QString CupsdServer::PolicyTakingRequestsFromElsewhere(Policy policy) const {
+  QString configured = Configured(policy);
+  if (!alsoOn_.isEmpty())
+    configured.replace(QLatin1String("    Allow from 127.0.0.1\n"),
+                       QStringLiteral("    Allow from 127.0.0.1\n    Allow from %1\n").arg(alsoOn_));
+  return configured;
 }
 
 bool CupsdServer::Start(Policy policy, QString* why) {
@@ -263,6 +272,8 @@ bool CupsdServer::AddTestPrinter(const QString& name, const QStringList& steps) 
 }
 
 void CupsdServer::Proceed(const QString& printer) const { WriteFile(dir_.filePath("steps-" + printer + ".go"), {}); }
+
+bool CupsdServer::HandsOnCredentials() { return geteuid() == 0; }
 
 QString CupsdServer::BackendUser(const QString& printer) const {
   return QString::fromUtf8(ReadFile(dir_.filePath("steps-" + printer + ".user"))).trimmed();

@@ -82,6 +82,10 @@ class CupsdServer {
   bool AddTestPrinter(const QString& name, const QStringList& steps);
   // Lets the backend's job on that printer go on past its "wait".
   void Proceed(const QString& printer) const;
+  // Whether the server gives its backends a job's credentials: a cupsd run by a user other than
+  // root gives none (seen with cupsd 2.4.2), so a job it holds for authentication never prints.
+  static bool HandsOnCredentials();
+  static constexpr const char* kNoCredentialsHandedOn = "a cupsd not run by root hands its backends no credentials";
   // The domain and user name ("DOMAIN\\user", "\\user" without a domain) that cupsd last gave
   // the backend of that printer with the right password; empty before.
   QString BackendUser(const QString& printer) const;
@@ -97,6 +101,7 @@ class CupsdServer {
 
  private:
   void WriteConfiguration(Policy policy) const;
+  QString PolicyTakingRequestsFromElsewhere(Policy policy) const;
   ServerStart StartOnce(Policy policy, QString* why);
 
   QTemporaryDir dir_;

@@ -282,6 +282,7 @@ TEST_F(DesktopNotices, AnOwnJobHeldForAuthenticationIsNoticedAndHeard) {
 // "Authenticate..." on the notice brings the window up with the job selected and asks what the
 // printer wants, as Release does; the right password prints the job.
 TEST_F(DesktopNotices, AuthenticateOnTheNoticeOfAJobHeldForAuthenticationAsksAndPrintsIt) {
+  if (!CupsdServer::HandsOnCredentials()) GTEST_SKIP() << CupsdServer::kNoCredentialsHandedOn;
   ASSERT_TRUE(server.AddTestPrinter("P1", {"auth username,password right-pw"}));
   Watch({"P1"});
   main->showMinimized();

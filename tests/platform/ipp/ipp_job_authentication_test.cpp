@@ -4,18 +4,26 @@
 #include "dialogs/credential_fields_model.h"
 #include "dialogs/credentials_dialog.h"
 #include "platform/network/job_credentials.h"
+#include "tests/platform/ipp/hanging_proxy.h"
 #include "tests/platform/ipp/window_fixture.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/tree_clicks.h"
 
 #include <cups/cups.h>
 
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -36,8 +44,9 @@ struct Asked {
 class IppJobAuthentication : public ProgramTest {
  protected:
   // Starts the server with printer A1, which wants `keywords`, and one job of `owner` (the
-  // program's user when empty) that the printer held for authentication; then the program.
-  void Start(CupsdServer::Policy policy, const QString& keywords, const QString& owner = {}) {
+  // program's user when empty) that the printer held for authentication; then the program, which
+  // reaches the server as `tree` (its own loopback address unless given).
+  void Start(CupsdServer::Policy policy, const QString& keywords, const QString& owner = {}, QString tree = {}) {
     QString why;
     // The printer is made under the open policy; the stock one would ask lpadmin for a password.
     ASSERT_TRUE(server.Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
@@ -48,8 +57,9 @@ class IppJobAuthentication : public ProgramTest {
     if (policy != CupsdServer::Policy::Open) {
       ASSERT_TRUE(server.Start(policy, &why)) << why.toStdString();
     }
-    ASSERT_TRUE(chosen.emplace(server.Uri()).Open(&why)) << why.toStdString();
-    main = StartProgram({QueuePath(server, "A1")});
+    if (tree.isEmpty()) tree = server.Tree();
+    ASSERT_TRUE(chosen.emplace("ipp://" + tree).Open(&why)) << why.toStdString();
+    main = StartProgram({"NDS:\\\\" + tree + "\\A1"});
     ShowMainWindow(*main);
     ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1);
     ASSERT_EQ(Queue(0)->childCount(), 1);
@@ -115,6 +125,7 @@ class IppJobAuthentication : public ProgramTest {
 };
 
 TEST_F(IppJobAuthentication, TheRightPasswordPrintsTheJobWithTheUserNameGiven) {
+  if (!CupsdServer::HandsOnCredentials()) GTEST_SKIP() << CupsdServer::kNoCredentialsHandedOn;
   Start(CupsdServer::Policy::Open, "username,password");
   Give({network::LoginName(), kRight});
   Release();
@@ -146,6 +157,7 @@ TEST_F(IppJobAuthentication, AWrongPasswordIsAskedAgainAndRefusedAfterTheThird) 
 }
 
 TEST_F(IppJobAuthentication, ADomainIsAskedWhereTheQueueWantsOneInItsOrder) {
+  if (!CupsdServer::HandsOnCredentials()) GTEST_SKIP() << CupsdServer::kNoCredentialsHandedOn;
   Start(CupsdServer::Policy::Open, "domain,username,password");
   Give({"ACME", "jsmith", kRight});
   Release();
@@ -185,6 +197,88 @@ TEST_F(IppJobAuthentication, AnotherUsersJobOnTheStockPolicyAsksThePasswordOfThe
   EXPECT_EQ(Shown().last(), "Spoolwarden: A1: Could not release job because:\rNo password was given for the print server " +
                                 server.Tree() + ".");
   EXPECT_EQ(State(), IPP_JSTATE_HELD);
+}
+
+// Where the program could leave what the user typed: its standard error with every category of
+// its diagnostics on, the files it writes (its home, configuration, cache, data, runtime and
+// temporary folders are the test's), and a connection to a server on another machine.
+class CredentialsLeftNowhere : public IppJobAuthentication {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                 "XDG_RUNTIME_DIR", "TMPDIR"}) {
+      kept.emplace_back(variable, qgetenv(variable));
+      qputenv(variable, home.path().toUtf8());
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("spoolwarden.*=true"));
+    std::fflush(stderr);
+    savedError = dup(STDERR_FILENO);
+    const int written = open(ErrorFile().toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(written, 0);
+    dup2(written, STDERR_FILENO);
+    close(written);
+  }
+  void TearDown() override {
+    IppJobAuthentication::TearDown();
+    std::fflush(stderr);
+    if (savedError >= 0) {
+      dup2(savedError, STDERR_FILENO);
+      close(savedError);
+    }
+    QLoggingCategory::setFilterRules({});
+    for (const auto& [variable, value] : kept)
+      if (value.isNull()) qunsetenv(variable);
+      else qputenv(variable, value);
+  }
+  QString ErrorFile() const { return home.filePath("standard-error"); }
+  // The files under the test's folders that hold `secret`.
+  QStringList FilesHolding(const QByteArray& secret) const {
+    QStringList holding;
+    QDirIterator files(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString file = files.next();
+      if (file != ErrorFile() && ReadFile(file).contains(secret)) holding << file;
+    }
+    return holding;
+  }
+
+  QTemporaryDir home;
+  std::vector<std::pair<const char*, QByteArray>> kept;
+  int savedError = -1;
+};
+
+// The server takes the job's credentials from anyone, unencrypted too: only the program keeps them
+// off the wire in the clear.
+TEST_F(CredentialsLeftNowhere, InStandardErrorInTheProgramsFilesOrUnencryptedToAnotherMachine) {
+  if (!CupsdServer::HandsOnCredentials()) GTEST_SKIP() << CupsdServer::kNoCredentialsHandedOn;
+  const std::optional<QString> address = NetworkAddress();
+  if (!address) GTEST_SKIP() << "this machine has no network address besides loopback";
+  server.AlsoListenOn(*address);
+  // The server on another machine, as far as the program can tell: an address of this machine's
+  // network, through a proxy that keeps what passes.
+  HangingProxy remote(server.Port(), address->toLatin1().constData());
+  Start(CupsdServer::Policy::Open, "username,password", {}, *address + ":" + QString::number(remote.Port()));
+  Give({"jsmith", kRight});
+  Release();
+  ASSERT_TRUE(PumpUntil([&] { return State() == 0; }, kHeldMs)) << "the job printed: " << Shown().join("\n").toStdString()
+      << ReadFile(ErrorFile()).right(3000).toStdString();
+  EXPECT_EQ(server.BackendUser("A1"), "\\jsmith") << "the credentials arrived";
+  main.reset();
+  std::fflush(stderr);
+  const QByteArray said = ReadFile(ErrorFile());
+  EXPECT_TRUE(said.contains("CUPS-Authenticate-Job")) << "the diagnostics were on: " << said.left(2000).toStdString();
+  const QByteArray secret = kRight.toUtf8();
+  for (const QByteArray& form : {secret, secret.toBase64()}) {
+    EXPECT_FALSE(said.contains(form)) << form.toStdString();
+    EXPECT_EQ(FilesHolding(form), QStringList{}) << form.toStdString();
+  }
+  bool upgraded = false;
+  for (const std::string& sent : remote.Sent()) {
+    upgraded = upgraded || sent.find("\r\nUpgrade: TLS/1.2") != std::string::npos;
+    EXPECT_EQ(sent.find(kRight.toStdString()), std::string::npos);
+  }
+  EXPECT_TRUE(upgraded) << "the connection was encrypted before the credentials went";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/ipp/ended_lists.h"
 
 #include "platform/ipp/ended_reading.h"
+#include "platform/ipp/ipp_groups.h"
 #include "platform/network/job_status.h"
 
 #include <algorithm>
@@ -48,6 +49,51 @@ void EndedLists::Read(IppConnection& connection, const std::function<QueuePlace(
 }
 
 namespace {
+
+const char* const kCupsEndedAttributes[] = {
+    "job-id", "job-name", "job-originating-user-name", "job-state", "job-state-reasons",
+    "job-k-octets", "job-preserved", "time-at-completed", "number-of-documents",
+};
+const char* const kPrinterEndedAttributes[] = {
+    "job-id", "job-name", "job-originating-user-name", "job-state", "job-state-reasons",
+    "job-k-octets", "job-preserved", "date-time-at-completed", "job-impressions-completed",
+};
+
+// One Get-Jobs of the queue's ended jobs. A CUPS server is asked only what it answers without
+// loading each job from disk (any other attribute makes CUPS 2.4 load them all and cut the list at
+// 500): no pages, and its own time-at-completed. A printer's own service is asked its dates and
+// pages too. Throws network::Failure.
+std::vector<network::EndedJob> AskEndedJobs(IppConnection& server, const QueuePlace& queue) {
+  IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOBS, queue);
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "completed");
+  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", network::PrintNetwork::kMostEndedJobs);
+  const auto add = [&](const auto& wanted) {
+    ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+  };
+  if (queue.own) add(kPrinterEndedAttributes);
+  else add(kCupsEndedAttributes);
+  IppMessage answer = server.Send(std::move(request), queue.Resource("/"));
+  return ReadEndedJobs(answer.get(), server.Address().tree, !queue.own);
+}
+
+// One ended job read whole (Get-Job-Attributes, which makes CUPS load it): its pages, and its
+// name and owner where the list had none to give; none when it has not ended or the server no
+// longer knows it. Throws only TransportFailure.
+std::optional<network::EndedJob> AskEndedJob(IppConnection& server, const QueuePlace& queue, int id) {
+  IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue);
+  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
+  const char* const wanted[] = {"job-id", "job-state", "job-name", "job-originating-user-name",
+                                "job-impressions-completed"};
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(std::size(wanted)), nullptr, wanted);
+  const Answer answer = server.Exchange(std::move(request), queue.Resource("/"));
+  if (!answer.Succeeded()) return std::nullopt;
+  std::vector<network::EndedJob> jobs = ReadEndedJobs(answer.message.get(), server.Address().tree, !queue.own);
+  // An answer about another job says nothing of this one.
+  if (jobs.empty() || jobs.front().id != QString::number(id)) return std::nullopt;
+  return std::move(jobs.front());
+}
 
 bool Incomplete(const network::EndedJob& job) { return job.pages == 0 || !job.description || !job.owner; }
 

@@ -9,15 +9,6 @@
 namespace ipp {
 namespace {
 
-const char* const kCupsEndedAttributes[] = {
-    "job-id", "job-name", "job-originating-user-name", "job-state", "job-state-reasons",
-    "job-k-octets", "job-preserved", "time-at-completed", "number-of-documents",
-};
-const char* const kPrinterEndedAttributes[] = {
-    "job-id", "job-name", "job-originating-user-name", "job-state", "job-state-reasons",
-    "job-k-octets", "job-preserved", "date-time-at-completed", "job-impressions-completed",
-};
-
 QString EndStatus(int state) {
   switch (state) {
     case IPP_JSTATE_CANCELED: return network::status::kCancelled;
@@ -91,35 +82,6 @@ std::vector<network::EndedJob> ReadEndedJobs(ipp_t* answer, const QString& tree,
   if (jobs.size() > static_cast<std::size_t>(network::PrintNetwork::kMostEndedJobs))
     jobs.resize(network::PrintNetwork::kMostEndedJobs);
   return jobs;
-}
-
-std::vector<network::EndedJob> AskEndedJobs(IppConnection& server, const QueuePlace& queue) {
-  IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOBS, queue);
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "completed");
-  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", network::PrintNetwork::kMostEndedJobs);
-  const auto add = [&](const auto& wanted) {
-    ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(wanted)), nullptr, wanted);
-  };
-  if (queue.own) add(kPrinterEndedAttributes);
-  else add(kCupsEndedAttributes);
-  IppMessage answer = server.Send(std::move(request), queue.Resource("/"));
-  return ReadEndedJobs(answer.get(), server.Address().tree, !queue.own);
-}
-
-std::optional<network::EndedJob> AskEndedJob(IppConnection& server, const QueuePlace& queue, int id) {
-  IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue);
-  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
-  const char* const wanted[] = {"job-id", "job-state", "job-name", "job-originating-user-name",
-                                "job-impressions-completed"};
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(wanted)), nullptr, wanted);
-  const Answer answer = server.Exchange(std::move(request), queue.Resource("/"));
-  if (!answer.Succeeded()) return std::nullopt;
-  std::vector<network::EndedJob> jobs = ReadEndedJobs(answer.message.get(), server.Address().tree, !queue.own);
-  // An answer about another job says nothing of this one.
-  if (jobs.empty() || jobs.front().id != QString::number(id)) return std::nullopt;
-  return std::move(jobs.front());
 }
 
 }  // namespace ipp

@@ -2,7 +2,8 @@
 // update passes every second run by the program's own timer:
 //  (a) the window's first rows after it opens, and the longest stall of the event loop meanwhile;
 //  (b) the longest stall of the event loop in passes while it is open, and the longest pass;
-//  (c) the server's requests per period with the window closed, and with it open.
+//  (c) the server's requests per period with the window closed, and with it open: while the pages
+//      of its rows are read, and once they are known.
 
 #include "monitor/completed_jobs_form.h"
 #include "monitor/main_unit.h"
@@ -105,6 +106,11 @@ int main(int argc, char** argv) {
     return false;
   });
   server.Mark();
+  // A hundred rows' pages are read five a period: once all are known, the list alone.
+  LongestStall(12 * kPeriodMs);
+  server.Mark();
+  LongestStall(kPhaseMs);
+  server.Mark();
   const int rows = form->JobsTable->model()->rowCount();
   form->close();
   main.reset();
@@ -120,7 +126,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(openPhaseStall), static_cast<long long>(longestPass));
   std::printf("(c) requests, passes every %d ms:\n", kPeriodMs);
   PrintRequests("window closed", server.LoggedAfterMark(0), periods);
-  PrintRequests("window open", server.LoggedAfterMark(2), periods);
+  PrintRequests("window open, its rows' pages being read", server.LoggedAfterMark(2), periods);
+  PrintRequests("window open, every row's pages known", server.LoggedAfterMark(4), periods);
   std::printf("    opening the window: %lld requests\n", static_cast<long long>(server.LoggedAfterMark(1).size()));
   return 0;
 }

@@ -1,5 +1,7 @@
-// The live simulation: print servers print ready jobs, paused queues wait, held jobs stay.
+// The live simulation: print servers print ready jobs page by page, paused queues wait, held jobs
+// stay, and what they printed stays in their history.
 
+#include "platform/network/job_status.h"
 #include "platform/simnet/sim_printing.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/qt_print.h"
@@ -50,6 +52,25 @@ TEST(LiveNetwork, NewJobsArriveWhileTheQueueTakesThem) {
   const auto jobs = *net->Jobs(kQueue, network::Reading::Kept);
   ASSERT_FALSE(jobs.empty());
   EXPECT_TRUE(jobs[0].owner.startsWith("NDS:\\\\T\\ACME\\")) << "users live beside the print server";
+}
+
+TEST(LiveNetwork, AQueueStartsWithAHistoryAndAPrintedJobJoinsItNewestFirstWithItsPages) {
+  auto net = LiveWith({MakeJob("1", {}, "a")});
+  const network::EndedRead history = *net->EndedJobs(kQueue);
+  ASSERT_FALSE(history->empty()) << "the demo's window is filled from the start";
+  for (std::size_t at = 1; at < history->size(); ++at) EXPECT_GE((*history)[at - 1].ended, (*history)[at].ended);
+  net->Beat();
+  const network::Job printing = net->Jobs(kQueue, network::Reading::Kept)->front();
+  EXPECT_EQ(printing.status, network::status::kPrinting);
+  EXPECT_EQ(printing.impressionsCompleted, 1);
+  EXPECT_GT(printing.impressions, 1);
+  for (int beat = 0; beat < 8 && !net->Jobs(kQueue, network::Reading::Kept)->empty(); ++beat) net->Beat();
+  const network::EndedJob done = (*net->EndedJobs(kQueue))->front();
+  EXPECT_EQ(done.id, "1");
+  EXPECT_EQ(done.status, network::status::kCompleted);
+  EXPECT_EQ(done.pages, printing.impressions);
+  EXPECT_TRUE(done.preserved);
+  EXPECT_EQ((*net->EndedJobs(kQueue))->size(), history->size() + 1);
 }
 
 }  // namespace

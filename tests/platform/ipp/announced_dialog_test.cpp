@@ -84,6 +84,12 @@ TEST_F(AnnouncedTrees, JoinTheListAfterTheConfiguredOnesWhileTheDialogIsOpenAndL
     browser->Announce(CupsQueue(announced, "P2"));
     Pump(100);
     EXPECT_EQ(Listed(), both);
+    // The configured server announcing itself is listed once, as the configured tree.
+    ipp::ResolvedService itself = CupsQueue(configured, "P1");
+    itself.hostName = QStringLiteral("127.0.0.1");
+    browser->Announce(itself);
+    Pump(100);
+    EXPECT_EQ(Listed(), both);
     for (const char* queue : {"P1", "P2"}) browser->Withdraw(CupsQueue(announced, queue).key);
     Pump(100);
     EXPECT_EQ(Listed(), both) << "P1 is still announced on the second interface";

@@ -16,15 +16,21 @@ namespace {
 void CheckCommandLine(const QStringList& arguments) {
   const TCommandLine commandLine(arguments);
   const QStringList names = commandLine.QueueNames();
-  FUZZ_REQUIRE(commandLine.Arguments().size() == std::max<qsizetype>(arguments.size() - 1, 0));
+  // Taken once: each call makes a list of its own.
+  const QStringList given = commandLine.Arguments();
+  FUZZ_REQUIRE(given.size() == std::max<qsizetype>(arguments.size() - 1, 0));
   if (commandLine.NamesSettingsFile()) {
     FUZZ_REQUIRE(names.isEmpty() && commandLine.SettingsFile() == arguments.at(2));
   }
+  // The names are the arguments in their order, less some: each is found after the one before.
+  qsizetype from = 0;
   for (const QString& name : names) {
-    FUZZ_REQUIRE(commandLine.Arguments().contains(name));
+    from = given.indexOf(name, from);
+    FUZZ_REQUIRE(from >= 0);
+    ++from;
     FUZZ_REQUIRE(!name.toUpper().contains(QLatin1String("/KIOSK")));
   }
-  if (!names.isEmpty() && names.size() < commandLine.Arguments().size()) FUZZ_REQUIRE(commandLine.Kiosk());
+  if (!names.isEmpty() && names.size() < given.size()) FUZZ_REQUIRE(commandLine.Kiosk());
   commandLine.AsksForUsage();
 }
 

@@ -48,6 +48,10 @@ QString UnreachableText(const QString& tree, int error, bool timedOut, int conne
   return QStringLiteral("The print server %1 refuses connections or is not running (%2).").arg(tree, CauseOf(error));
 }
 
+QString OtherVersionText(const QString& tree, const QString& said) {
+  return QStringLiteral("The print server %1 speaks another version of IPP than this program (%2).").arg(tree, said);
+}
+
 WordedFailure NoAnswerFailure(const QString& tree, const ExchangeState& exchange, http_status_t status) {
   using Kind = WordedFailure::Kind;
   const QString cause = exchange.failure.isEmpty() ? QStringLiteral("no cause was found") : exchange.failure;

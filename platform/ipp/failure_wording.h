@@ -36,6 +36,8 @@ QString NotFoundText(const QString& tree, const QString& reason);
 // The connection could not be made: `error` is what the socket met, `timedOut` whether the bound
 // of `connectMs` passed first.
 QString UnreachableText(const QString& tree, int error, bool timedOut, int connectMs);
+// The server answered that it does not speak this program's version of IPP; `said` is its word.
+QString OtherVersionText(const QString& tree, const QString& said);
 // A request that reached the server and got no answer: `status` is the HTTP status last read.
 WordedFailure NoAnswerFailure(const QString& tree, const ExchangeState& exchange, http_status_t status);
 

@@ -358,14 +358,21 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
     ~Over() { current = nullptr; }
   } over{exchange_};
   if (!interrupted_) std::atomic_ref<int>(cancelConnect_).store(0);
+  const QString target = TargetOf(request.get(), resource);
   if (http_ && Stale()) Disconnect();
-  if (!http_) Connect();
+  try {
+    if (!http_) Connect();
+  } catch (const TransportFailure& failure) {
+    // Told as every failed request is.
+    qCInfo(IppLog).noquote() << ippOpString(operation) << "to" << address_.tree << target << "took" << taken.elapsed()
+                             << "ms: no answer," << failure.Message();
+    throw;
+  }
   cupsSetUser(user_.c_str());
   cupsSetPasswordCB2(&IppConnection::OnPassword, this);
   // The answer's bound starts once the server is reached: the request's whole wait stays within
   // the connection's bound and the answer's.
   AllowAnswer(answerSeconds > 0 ? answerSeconds : deadlines_.answerSeconds);
-  const QString target = TargetOf(request.get(), resource);
   Answer answer;
   answer.message.reset(RoundTrip(request, resource));
   Unguard();
@@ -382,6 +389,7 @@ Answer IppConnection::Exchange(IppMessage request, const char* resource, double 
     // The server's text, shown in boxes: never an empty one.
     ipp_attribute_t* said = ippFindAttribute(answer.message.get(), "status-message", IPP_TAG_TEXT);
     answer.text = Said(said ? ippGetString(said, 0, nullptr) : nullptr, Local(ippErrorString(answer.status)));
+    if (answer.status == IPP_STATUS_ERROR_VERSION_NOT_SUPPORTED) answer.text = OtherVersionText(address_.tree, answer.text);
   }
   // The operation, what it is about, its server and how it ended; never what the request carried.
   // Successes are routine, told only when asked for.

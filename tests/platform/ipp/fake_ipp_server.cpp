@@ -452,6 +452,15 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
     requests_.push_back(said);
     sites_[client.site]->times.push_back(Clock::now());
   }
+  if (wire == Wire::OtherVersion) {
+    ipp_t* answer = ippNewResponse(request);
+    ippDelete(request);
+    ippSetStatusCode(answer, IPP_STATUS_ERROR_VERSION_NOT_SUPPORTED);
+    const std::string bytes = Bytes(answer);
+    ippDelete(answer);
+    client.Queue(Head("200 OK", bytes.size()) + bytes);
+    return;
+  }
   if (behaviour_.refusesEventsOverHttp && operation == IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS) {
     ippDelete(request);
     client.Queue("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");

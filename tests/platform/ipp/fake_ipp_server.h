@@ -36,6 +36,7 @@ class FakeIppServer : public LoopbackServer {
     ResetAfterAccept,    // every connection is reset as soon as it is taken, a kept one at its next request
     Endless,             // every answer is chunked and never ends: the whole answer, then empty bytes for ever
     BytesPastAnswer,     // the answer to Get-Jobs is followed by another, of job 999 "INJECTED", numbered as the next
+    OtherVersion,        // every answer is server-error-version-not-supported, without a message
     ManyNames,           // the answer to Get-Jobs holds 200,000 attributes of different names (4 MB)
   };
   // How the event side misbehaves.

@@ -45,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"AnswerWithoutEndWhileWatched", Subscribing(Events::Sound, Wire::Endless), From::Told,
                     "stopped answering: its answer did not end within 4 seconds\\."},
         // Well within the length bound, but more than the parser can build in good time.
+        // The box names the server and says what its status means.
+        HostileCase{"SpeaksAnotherVersionOfIpp", Subscribing(Events::Sound, Wire::OtherVersion), From::Start,
+                    "speaks another version of IPP than this program \\(server-error-version-not-supported\\)\\.$"},
         HostileCase{"AnswerOfManyNames", Subscribing(Events::Sound, Wire::ManyNames), From::Start,
                     "did not answer: the answer holds more than 50000 different names and texts"}),
     testing_support::RowName());

@@ -5,11 +5,14 @@
 #include "platform/ipp/ipp_network.h"
 #include "platform/network/password_prompt.h"
 #include "tests/platform/ipp/server_view.h"
+#include "tests/platform/ipp/test_sockets.h"
 #include "tests/support/log_capture.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +56,24 @@ TEST_F(IppDiagnostics, EachRequestIsToldWithItsOperationServerAndTime) {
   // The queue that is not there: the server's own word for the refusal.
   EXPECT_FALSE(outcomes.filter(QRegularExpression(" client-error-not-found$")).isEmpty())
       << outcomes.join(", ").toStdString();
+}
+
+// A server that refuses the connection is told as every failed request is.
+TEST_F(IppDiagnostics, ARefusedConnectionIsToldAsAFailedRequest) {
+  // A port that was free a moment ago, with nothing listening now.
+  int port = 0;
+  close(ListenOn("127.0.0.1", &port));
+  const QString tree = QStringLiteral("127.0.0.1:%1").arg(port);
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
+      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), port, false, tree}}));
+  const LogCapture log(QStringLiteral("spoolwarden.ipp.info=true"));
+  TNWPrtQAdm control;
+  EXPECT_THROW(control.SetFullName("NDS:\\\\" + tree + "\\P1"), EPrintQueueError);
+  const QStringList told = log.LinesWith(" to " + tree + " ");
+  ASSERT_FALSE(told.isEmpty()) << log.Lines().join("\n").toStdString();
+  EXPECT_TRUE(told[0].contains(QRegularExpression(" took \\d+ ms: no answer, The print server " +
+                                                  QRegularExpression::escape(tree) + " refuses connections")))
+      << told[0].toStdString();
 }
 
 // Each line names what its request is about: the queue's URI, not the resource "/". Successes are

@@ -127,8 +127,10 @@ class TMain : public QWidget {
   void LoadButtonClick();
   void LoadSettings(const QString& fileName);
 
-  // The queue list: monitor/queue_list.cpp.
-  TTreeNode* AddQueue(const QString& name);
+  // The queue list: monitor/queue_list.cpp. The user's own add reads the queue as it is now: a
+  // server that failed a moment before is asked again, where the queues of a start-up and of a
+  // settings file take what was last learnt of it, so that a silent server costs them one wait.
+  TTreeNode* AddQueue(const QString& name, network::Reading firstRead = network::Reading::Kept);
   // Reads the queue's jobs into its node. Gives the queue node that followed it when the call
   // began (or, should that one have been deleted meanwhile, the first still standing of those
   // after it), or none: the next queue of an update pass.

@@ -51,15 +51,15 @@ TJobNodeData* TMain::JobData(const TTreeNode* node) {
   return node ? node->Data<TJobNodeData>() : nullptr;
 }
 
-TTreeNode* TMain::AddQueue(const QString& name) {
+TTreeNode* TMain::AddQueue(const QString& name, network::Reading firstRead) {
   auto* record = new TQueueNodeData;
   TTreeNode* node = nullptr;
   try {
     if (name.toUpper().contains(QLatin1String("NDS:\\\\"))) {
-      NWQ->SetFullName(name);
+      NWQ->SetFullName(name, firstRead);
       record->DottedName = CutText(NDSPathToDotted(name), kNameLength);
     } else {
-      NWQ->SetFullName(DottedToNDSPath(NWBase_Main->NDSPreferredTree(), name));
+      NWQ->SetFullName(DottedToNDSPath(NWBase_Main->NDSPreferredTree(), name), firstRead);
       record->DottedName = CutText(name, kNameLength);
     }
     node = new TTreeNode;

@@ -34,7 +34,8 @@ std::unique_ptr<TMain> CreateProgramWindows(const QStringList& arguments) {
   auto main = std::make_unique<TMain>(arguments);
   TMain* owner = main.get();
   main->AddQueueForm = new TAddQueueForm(
-      owner, [owner](const QString& path) { return owner->AddQueue(path) != nullptr; }, owner->NoAutoAdd);
+      owner, [owner](const QString& path) { return owner->AddQueue(path, network::Reading::AsNow) != nullptr; },
+      owner->NoAutoAdd);
   main->TimeOutBox = new TTimeOutBox(main.get());
   return main;
 }

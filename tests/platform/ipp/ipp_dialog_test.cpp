@@ -115,6 +115,27 @@ TEST_F(IppAddQueue, EachServerIsATreeAndTheFirstIsPreferred) {
               network::ObjectClass::Queue);
 }
 
+// A server that failed a moment ago and is back (a printer switched off and on again): the user's
+// add reads it as it is now, while the reads of a start-up still take what was last learnt of it,
+// so that its queues cost one wait in all.
+TEST_F(IppAddQueue, TheUsersAddReadsAServerThatCameBackAsItIsNow) {
+  servers[1].Stop();
+  const QString gamma = QueuePath(servers[1], "GAMMA");
+  EXPECT_EQ(main->AddQueue(gamma), nullptr);
+  QString why;
+  ASSERT_TRUE(servers[1].Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
+  EXPECT_EQ(main->AddQueue(gamma), nullptr) << "a start-up's second queue there fails at once";
+  const std::size_t boxes = answers.Seen().size();
+  WhileShown([&] {
+    ChooseTree(1);
+    form->QueueEdit->setText(QStringLiteral("GAMMA"));
+    form->AddQueueButton->click();
+  });
+  EXPECT_EQ(Watched(), QStringList{gamma});
+  EXPECT_EQ(TreeTexts(*main), ShownLines(servers[1], "GAMMA"));
+  EXPECT_EQ(answers.Seen().size(), boxes + 1) << "the dialog, and no box";
+}
+
 struct PickCase {
   const char* name;
   int tree;

@@ -65,6 +65,7 @@ struct ExchangeState {
   bool timedOut = false;
   bool answerBegan = false;  // the server began to answer (its status came)
   bool leftOver = false;     // bytes came past the answer's end: the connection is closed
+  bool broken = false;  // the server reset or closed the connection before it answered
   Ending ending = Ending::None;
   QString failure;  // why no answer came
 };

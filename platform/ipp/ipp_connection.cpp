@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace ipp {
 namespace {
@@ -28,6 +29,40 @@ Q_LOGGING_CATEGORY(IppLog, "spoolwarden.ipp", QtFatalMsg)
 constexpr qsizetype kLongestAnswer = 64 * 1024 * 1024;
 // libcups asks whether to go on waiting after each such silence; an interrupted wait ends then.
 constexpr double kWaitSeconds = 0.25;
+// A read that found the connection refused or reset tries again after this pause, doubling up to
+// the longest: a restarting server is asked a few times a second at first, then once a second.
+constexpr std::chrono::milliseconds kFirstPause{200}, kLongestPause{1000};
+
+// Whether a failed call on the connection met a server that refused, reset or closed it: what a
+// server does while it restarts.
+bool Broken(int error) {
+  return error == 0 || error == EPIPE || error == ECONNRESET || error == ECONNREFUSED || error == EHOSTDOWN;
+}
+
+// The reads of queues that may go again as they are: they change nothing on the server. The
+// events are not asked again: a watcher whose event side fails reads its queues instead, and
+// these wait for the server.
+bool Repeatable(ipp_op_t operation) {
+  switch (operation) {
+    case IPP_OP_GET_JOBS:
+    case IPP_OP_GET_JOB_ATTRIBUTES:
+    case IPP_OP_GET_PRINTER_ATTRIBUTES:
+    case IPP_OP_GET_PRINTERS:
+    case IPP_OP_CUPS_GET_PRINTERS: return true;
+    default: return false;
+  }
+}
+
+IppMessage CopyOf(ipp_t* request) {
+  IppMessage copy(ippNew());
+  int minor = 0;
+  const int major = ippGetVersion(request, &minor);
+  ippSetVersion(copy.get(), major, minor);
+  ippSetOperation(copy.get(), ippGetOperation(request));
+  ippSetRequestId(copy.get(), ippGetRequestId(request));
+  ippCopyAttributes(copy.get(), request, 1, nullptr, nullptr);
+  return copy;
+}
 
 QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
@@ -116,7 +151,12 @@ void IppConnection::Connect() {
     const int error = httpError(http_);
     Disconnect();
     if (Ended()) throw TransportFailure(EndedText(address_.tree));
-    throw TransportFailure(UnreachableText(address_.tree, error, exchange_->timedOut, deadlines_.connectMs));
+    const QString why = UnreachableText(address_.tree, error, exchange_->timedOut, deadlines_.connectMs);
+    if (!exchange_->timedOut && error != 0 && Broken(error)) {
+      broken_ = true;
+      throw ConnectionBroken(why);
+    }
+    throw TransportFailure(why);
   }
 }
 
@@ -225,6 +265,7 @@ ipp_t* IppConnection::ReadAnswer(int requestId) {
   // A socket shut down at the deadline ends the read as if the answer had ended there.
   if (got < 0 || Overdue()) {
     exchange_->failure = CauseOf(httpError(http_));
+    exchange_->broken = Broken(httpError(http_));
     return nullptr;
   }
   if (announced && body.size() < announcedLength) {
@@ -287,6 +328,7 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
       // status the server sent.
       const bool sent = status != HTTP_STATUS_ERROR && httpGetStatus(http_) == status;
       exchange_->failure = sent ? HttpCause(status) : CauseOf(httpError(http_));
+      exchange_->broken = !sent && Broken(httpError(http_));
       return nullptr;
     }
     const PasswordSources sources{address_.tree, credentials_.get(), asker_, deadlines_.passwordCheckSeconds,
@@ -319,6 +361,10 @@ void IppConnection::FailTransport() {
     case WordedFailure::Kind::HttpRefusal: throw HttpRefusal(failure.text, status);
     case WordedFailure::Kind::Transport: break;
   }
+  if (exchange_->broken && !exchange_->timedOut && exchange_->ending == Ending::None) {
+    broken_ = true;
+    throw ConnectionBroken(failure.text);
+  }
   throw TransportFailure(failure.text);
 }
 
@@ -343,12 +389,37 @@ void IppConnection::SecureForCredentials() {
 }
 
 Answer IppConnection::Exchange(IppMessage request, const char* resource, double answerSeconds, Passwords passwords) {
+  // Only an end of a wait that comes from now on ends this request's.
+  const int endingsAtStart = endings_;
+  if (waiter_ != Waiter::Watcher || !Repeatable(ippGetOperation(request.get())))
+    return ExchangeOnce(std::move(request), resource, answerSeconds, passwords, endingsAtStart);
+  const double seconds = answerSeconds > 0 ? answerSeconds : deadlines_.answerSeconds;
+  const QDeadlineTimer bound(deadlines_.connectMs + static_cast<qint64>(seconds * 1000));
+  for (std::chrono::milliseconds pause = kFirstPause;; pause = std::min(pause * 2, kLongestPause)) {
+    try {
+      return ExchangeOnce(CopyOf(request.get()), resource, answerSeconds, passwords, endingsAtStart);
+    } catch (const ConnectionBroken&) {
+      if (bound.remainingTime() < pause.count() || !PauseBeforeAgain(pause, endingsAtStart)) throw;
+    }
+  }
+}
+
+bool IppConnection::PauseBeforeAgain(std::chrono::milliseconds pause, int endingsAtStart) const {
+  constexpr auto kSlice = std::chrono::milliseconds(20);
+  for (const QDeadlineTimer until(pause.count()); !until.hasExpired();) {
+    if (interrupted_ || endings_ != endingsAtStart) return false;
+    std::this_thread::sleep_for(std::min(kSlice, std::chrono::milliseconds(until.remainingTime())));
+  }
+  return !interrupted_ && endings_ == endingsAtStart;
+}
+
+Answer IppConnection::ExchangeOnce(IppMessage request, const char* resource, double answerSeconds,
+                                   Passwords passwords, int endingsAtStart) {
   const ipp_op_t operation = ippGetOperation(request.get());
   QElapsedTimer taken;
   taken.start();
   ExchangeState exchange;
-  // Only an end of a wait that comes from now on ends this request's.
-  exchange.endingsAtStart = endings_;
+  exchange.endingsAtStart = endingsAtStart;
   exchange.mayAsk = waiter_ == Waiter::Window && passwords == Passwords::Asked;
   exchange.reading = IsRead(operation);
   exchange.offeredUser = user_;

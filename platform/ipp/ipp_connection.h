@@ -12,8 +12,10 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace ipp {
 
@@ -35,14 +37,24 @@ struct Deadlines {
 };
 
 // Who waits for a connection's answers. The window's own connections show the user that it waits
-// and ask for passwords; a watcher's connection does neither and gives up at once when told to.
-enum class Waiter { Window, Watcher };
+// and ask for passwords; a watcher's connection does neither and gives up at once when told to,
+// but rides out a server's restart: its reads of queues go again while the server refuses or
+// resets the connection, within their bound. A probe of whether the server is there asks nothing
+// and tries once.
+enum class Waiter { Window, Watcher, Probe };
 
 // No answer came: the server is unreachable, silent or stalled, or a password was refused or not
 // given. Unlike a failure the server answered with, it says nothing about the queue itself.
 class TransportFailure : public network::Failure {
  public:
   using Failure::Failure;
+};
+
+// The server refused the connection, or reset or closed it before it answered, as a server does
+// for a moment while it restarts.
+class ConnectionBroken : public TransportFailure {
+ public:
+  using TransportFailure::TransportFailure;
 };
 
 // The server asked for a password that the request could not give: none was asked for or given,
@@ -104,8 +116,14 @@ class IppConnection final : private ChallengedConnection {
   // Sends the request to `resource` and gives the server's answer. Throws TransportFailure when
   // no answer came: unreachable, silent or stalled server, refused or cancelled password. An
   // answer may take `answerSeconds` instead of the usual bound (a server holding a long poll).
+  // A watcher's read that finds the connection refused or reset (a server restarting) goes again
+  // after a short pause, for as long as the request's bound (to reach the server, then to answer)
+  // allows.
   Answer Exchange(IppMessage request, const char* resource, double answerSeconds = 0,
                   Passwords passwords = Passwords::Asked);
+  // Whether a request of this connection found it refused or reset since the last call: the server
+  // may have restarted meanwhile.
+  bool TakeBroken() { return std::exchange(broken_, false); }
   // Like Exchange, and also throws the server's message when the request failed.
   IppMessage Send(IppMessage request, const char* resource, Passwords passwords = Passwords::Asked);
   // A short request that any server answers at once, even with a refusal: throws
@@ -127,6 +145,10 @@ class IppConnection final : private ChallengedConnection {
   void AskPasswordsThrough(PasswordAsker asker) { asker_ = std::move(asker); }
 
  private:
+  Answer ExchangeOnce(IppMessage request, const char* resource, double answerSeconds, Passwords passwords,
+                      int endingsAtStart);
+  // Waits `pause` before a read goes again; false when the wait was ended meanwhile.
+  bool PauseBeforeAgain(std::chrono::milliseconds pause, int endingsAtStart) const;
   void Connect();
   // Whether credentials may go over the connection as it is: encrypted, or to this machine.
   bool SafeForCredentials() const;
@@ -166,6 +188,7 @@ class IppConnection final : private ChallengedConnection {
   std::shared_ptr<ReadCredentials> credentials_;
   PasswordAsker asker_;
   ExchangeState* exchange_ = nullptr;  // what the request under way has met; its own, made by Exchange
+  bool broken_ = false;  // a request found the connection refused or reset, since TakeBroken
   std::atomic<int> guard_{0};  // the socket's deadline, as SocketDeadlines armed it
 };
 

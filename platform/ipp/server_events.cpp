@@ -217,6 +217,11 @@ void ServerEvents::EndUnended(IppConnection& server, double seconds) {
   }
 }
 
+std::optional<Changes> ServerEvents::Restarted(IppConnection& server) {
+  Cancel(server, 0);
+  return Again(server);
+}
+
 // Tried once, whatever the server answers; one that got no answer stays for the next try.
 void ServerEvents::Cancel(IppConnection& server, double seconds) {
   if (const int id = std::exchange(id_, 0))

@@ -28,6 +28,10 @@ class ServerEvents {
   // and refuses a new one. A subscription the server lost (a restarted server, numbers that go
   // back) is made again, and everything counts as changed.
   std::optional<Changes> Fetch(IppConnection& server);
+  // After the server may have restarted: a subscription it kept over the restart has lost the
+  // events of the meantime. It is ended, as Cancel ends one, and another made, and everything counts as
+  // changed; none, as for Fetch.
+  std::optional<Changes> Restarted(IppConnection& server);
   // Ends the subscription, waiting at most `seconds` for the server. One whose end got no answer
   // (a server that is down) is ended with the next request that ends or makes one, until its
   // lease ends.

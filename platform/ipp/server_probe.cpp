@@ -3,7 +3,7 @@
 namespace ipp {
 
 ServerProbe::ServerProbe(const ServerAddress& server, QObject* parent)
-    : QObject(parent), connection_(server, Deadlines{}, Waiter::Watcher) {}
+    : QObject(parent), connection_(server, Deadlines{}, Waiter::Probe) {}
 
 void ServerProbe::Start() {
   thread_ = std::thread([this] {

@@ -292,12 +292,15 @@ void ServerWatcher::Follow(Work& work) {
         if (events_.Subscribe(connection_)) {
           changes.emplace();
           subscribedAt = ticket;
+          connection_.TakeBroken();  // the new subscription follows the server as it is now
         } else {
           const std::lock_guard lock(mutex_);
           polling_ = true;  // it refuses subscriptions
         }
       } else {
         changes = events_.Fetch(connection_);
+        // A server that refused or reset a connection since the last look may have restarted.
+        if (changes && connection_.TakeBroken()) changes = events_.Restarted(connection_);
         if (!changes) {
           const std::lock_guard lock(mutex_);
           polling_ = true;  // it stopped following the subscription and refuses a new one

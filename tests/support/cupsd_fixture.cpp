@@ -10,7 +10,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -191,7 +190,6 @@ bool CupsdServer::Start(Policy policy, QString* why) {
     *why = QStringLiteral("the stock cupsd.conf.default cannot be read");
     return false;
   }
-  policy_ = policy;
   const bool firstStart = !QFile::exists(dir_.filePath("cupsd.conf"));
   if (!StartOnProbedPort(&port_, firstStart, [&] { return StartOnce(policy, why); })) return false;
   if (policy == Policy::NoSubscriptions) TakeTheOneSubscription(port_);
@@ -225,12 +223,6 @@ void CupsdServer::Stop() {
   if (!cupsd_) return;
   cupsd_->Stop();
   cupsd_.reset();
-}
-
-bool CupsdServer::Restart(int down, QString* why) {
-  Stop();
-  QThread::msleep(static_cast<unsigned long>(down));
-  return Start(policy_, why);
 }
 
 bool CupsdServer::Running() const { return cupsd_ && cupsd_->Running(); }
@@ -277,6 +269,33 @@ bool CupsdServer::HandsOnCredentials() { return geteuid() == 0; }
 
 QString CupsdServer::BackendUser(const QString& printer) const {
   return QString::fromUtf8(ReadFile(dir_.filePath("steps-" + printer + ".user"))).trimmed();
+}
+
+int CupsdServer::Subscriptions() const {
+  // Asked on the local socket, where libcups names this user to a policy that wants one; never
+  // with a password.
+  cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
+                     nullptr);
+  const QByteArray socket = Socket().toUtf8();
+  http_t* http = httpConnect2(socket.constData(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+  if (!http) return -1;
+  ipp_t* request = ippNewRequest(IPP_OP_GET_SUBSCRIPTIONS);
+  const std::string uri = "ipp://127.0.0.1:" + std::to_string(port_) + "/";
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddBoolean(request, IPP_TAG_OPERATION, "my-subscriptions", 0);
+  ipp_t* answer = cupsDoRequest(http, request, "/");
+  httpClose(http);
+  if (!answer) return -1;
+  int count = ippGetStatusCode(answer) == IPP_STATUS_ERROR_NOT_FOUND ? 0 : -1;
+  if (ippGetStatusCode(answer) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+    count = 0;
+    for (ipp_attribute_t* a = ippFindAttribute(answer, "notify-subscription-id", IPP_TAG_INTEGER); a;
+         a = ippFindNextAttribute(answer, "notify-subscription-id", IPP_TAG_INTEGER))
+      ++count;
+  }
+  ippDelete(answer);
+  return count;
 }
 
 QStringList CupsdServer::LoggedOperations() const {

@@ -34,8 +34,9 @@ class CupsdServer {
   CupsdServer(const CupsdServer&) = delete;
   CupsdServer& operator=(const CupsdServer&) = delete;
 
-  // Starts the server (again, on the same port, after Stop) and waits until it answers; gives
-  // false with the reason when it does not come up.
+  // Starts the server (again, on the same port, after Stop: a restart, which keeps its printers,
+  // jobs and subscriptions) and waits until it answers; gives false with the reason when it does
+  // not come up.
   bool Start(Policy policy, QString* why);
   // From the next start on, the server also listens, and takes requests, on this address of this
   // machine (an address of its network, by which it is another machine to a client).
@@ -46,9 +47,6 @@ class CupsdServer {
   void Announce() { announced_ = true; }
   void Stop();
   bool Running() const;
-  // Stops the server and starts it again with the same policy, on the same port and socket, after
-  // `down` milliseconds without it; it keeps its printers, jobs and subscriptions.
-  bool Restart(int down, QString* why);
 
   int Port() const { return port_; }
   QString Tree() const;  // "127.0.0.1:port", the tree the program names it by
@@ -90,6 +88,9 @@ class CupsdServer {
   // the backend of that printer with the right password; empty before.
   QString BackendUser(const QString& printer) const;
 
+  // The subscriptions to events the server holds, whoever made them; -1 when it does not say (it
+  // tells only those whom its policy admits to them).
+  int Subscriptions() const;
   // The IPP operations the server has logged, in order (e.g. "Get-Jobs"). cupsd writes its log
   // out in full when it stops.
   QStringList LoggedOperations() const;
@@ -106,7 +107,6 @@ class CupsdServer {
 
   QTemporaryDir dir_;
   int port_ = 0;
-  Policy policy_ = Policy::Open;
   QString alsoOn_;
   bool announced_ = false;
   std::unique_ptr<ChildProcess> cupsd_;

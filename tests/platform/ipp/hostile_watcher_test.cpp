@@ -59,10 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Reset while connecting or after the request: either way the box names what happened.
         HostileCase{"ResetAfterAcceptWhileWatched", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Told, "",
                     true, 6, true},
-        // Down longer than the read bound, so that its queue leaves, then up again: the end of the
-        // subscription that fell in the outage is asked again, paced, until the server takes it.
+        // Down longer than the read bound (7 s, over which a read that meets resets goes again), so
+        // that its queue leaves, then up again: the end of the subscription that fell in the outage
+        // is asked again, paced, until the server takes it.
         HostileCase{"DownLongerThanTheReadBoundThenUp", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Told,
-                    "", true, 6, false, {}, false, 7000}),
+                    "", true, 6, false, {}, false, 11000}),
     testing_support::RowName());
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The program on the kinds of CUPS server its users run, as the CUPS tools meet them: the policy
 // cupsd comes with, where the server admits the user by who they are on this machine without a
-// password.
+// password, and servers that refuse the program's subscriptions to their events.
 
 #include "control/NWPrtQAdmLib_TLB.h"
 #include "platform/ipp/ipp_network.h"
 #include "platform/network/password_prompt.h"
-#include "tests/platform/ipp/server_view.h"
+#include "tests/platform/ipp/window_fixture.h"
 #include "tests/support/named_cases.h"
+#include "tests/support/tree_clicks.h"
 
 #include <cups/cups.h>
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -91,5 +94,73 @@ INSTANTIATE_TEST_SUITE_P(Stock, LocalAdmission,
                          ::testing::Values(AdmissionCase{"OverTheLocalSocket", Reached::LocalSocket},
                                            AdmissionCase{"WithTheLocalCertificate", Reached::LocalCertificate}),
                          testing_support::RowName());
+
+// Servers that refuse subscriptions in each way servers do: as too many; with 403 to a user they
+// know, here by the local socket's credentials; with 401 to one who gives no password, while every
+// other operation needs none. Each is watched by reading its queues: the queue stays, shows each
+// change at the next pass, and its commands work, with no password asked.
+struct RefusalCase {
+  const char* name;
+  CupsdServer::Policy policy;
+  bool overLocalSocket;  // else over loopback
+  int subscriptions;     // what the server holds, none of them the program's; -1: it tells no one
+};
+
+class RefusedSubscriptions : public ::testing::TestWithParam<RefusalCase> {
+ protected:
+  void SetUp() override {
+    const RefusalCase& c = GetParam();
+    QString why;
+    ASSERT_TRUE(StartWithStoppedPrinters(server, c.policy, {"P1"}, &why)) << why.toStdString();
+    std::vector<ipp::ServerAddress> servers{{QStringLiteral("127.0.0.1"), server.Port(), false, server.Tree()}};
+    queue = QueuePath(server, "P1");
+    if (c.overLocalSocket) {
+      servers = {{server.Socket(), 0, false, QStringLiteral("localhost")}};
+      queue = QStringLiteral("NDS:\\\\localhost\\P1");
+    }
+    network::InstallNetwork(std::make_unique<ipp::IppNetwork>(servers));
+    main = StartProgram({queue});
+    ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1);
+    main->Timer1->SetEnabled(false);
+    ShowMainWindow(*main);
+  }
+  void TearDown() override {
+    main.reset();
+    network::InstallNetwork(nullptr);
+  }
+  // A pass of the Update button: it asks the watcher for a look of its own and waits for it.
+  QStringList Pass() {
+    main->UpdateButtonClick(main->UpdateButton);
+    Pump(600);
+    return TreeTexts(*main);
+  }
+
+  CupsdServer server;
+  QString queue;
+  ModalAnswerer answers;
+  std::unique_ptr<TMain> main;
+};
+
+TEST_P(RefusedSubscriptions, LeaveTheQueueReadAtEveryPassAndItsCommandsWorking) {
+  const QString owner = QString::fromUtf8(cupsUser());
+  for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(Pass(), QStringList{"P1"});
+  const QString id = server.SubmitHeld("P1", QStringLiteral("Fresh"));
+  EXPECT_EQ(Pass(), (QStringList{"P1", "  " + owner + "  (Fresh)"}));
+  ChooseFromMenu(*main, answers, main->TreeView1->TopNode(0), main->QueueMenu_CanSubmitJobs_Menu);
+  EXPECT_FALSE(PrinterAccepting(server, "P1"));
+  ChooseFromMenu(*main, answers, main->TreeView1->TopNode(0)->Child(0), main->JobMenuDelete);
+  EXPECT_TRUE(ActiveJobIds(server, "P1").empty());
+  EXPECT_EQ(Pass(), QStringList{"P1"});
+  for (const ui::ModalWindow& window : answers.Seen())
+    EXPECT_EQ(window.kind, ui::ModalKind::Menu) << window.caption.toStdString() << ": " << window.text.toStdString();
+  EXPECT_EQ(server.Subscriptions(), GetParam().subscriptions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, RefusedSubscriptions,
+    ::testing::Values(RefusalCase{"AsTooMany", CupsdServer::Policy::NoSubscriptions, false, 1},
+                      RefusalCase{"Forbidden", CupsdServer::Policy::SubscriptionsForbidden, true, -1},
+                      RefusalCase{"ForAPassword", CupsdServer::Policy::SubscriptionsNeedPassword, false, 0}),
+    testing_support::RowName());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "text/shown_text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -50,10 +51,12 @@ TCompletedJobsForm* TCompletedJobsForm::Of(const QString& fullName) { return Ope
 
 void TCompletedJobsForm::PassAll(const std::function<bool(const QString&)>& shown) {
   const auto forms = OpenForms().values();
+  // A window is not closed under a menu or box that a pass runs inside of: that may be its own.
+  const bool nested = QApplication::activePopupWidget() || QApplication::activeModalWidget();
   for (const QPointer<TCompletedJobsForm>& form : forms) {
     if (!form) continue;
     if (shown(form->fullName_)) form->Pass();
-    else form->close();
+    else if (!nested) form->close();
   }
 }
 

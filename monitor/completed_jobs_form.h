@@ -28,7 +28,8 @@ class TCompletedJobsForm : public QWidget {
   // The queue's window while it is open; none otherwise.
   static TCompletedJobsForm* Of(const QString& fullName);
   // The update pass of the open windows: each shows what the network read of its queue; the
-  // window of a queue that is no longer shown (`shown` is false of it) closes.
+  // window of a queue that is no longer shown (`shown` is false of it) closes, at the first pass
+  // that no menu or box is open.
   static void PassAll(const std::function<bool(const QString& fullName)>& shown);
 
   TCompletedJobsForm(QWidget* owner, QString fullName, const QString& caption);

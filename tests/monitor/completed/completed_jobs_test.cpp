@@ -130,6 +130,26 @@ TEST_F(CompletedJobsWindow, ClosesWhenItsQueueLeavesTheTree) {
   EXPECT_TRUE(PumpUntil([] { return TCompletedJobsForm::Of(kQ1) == nullptr; }));
 }
 
+// The queue leaves the tree while the row's menu is open, and passes run inside it: the window
+// stays until the menu has closed, then goes at the next pass.
+TEST_F(CompletedJobsWindow, ClosesOnlyOnceItsRowsMenuHasClosed) {
+  TCompletedJobsForm* form = Open();
+  ASSERT_NE(form, nullptr);
+  const int menus = answers.Count(ui::ModalKind::Menu);
+  answers.Then([&](const ui::ModalWindow& menu) {
+    main->RemoveQueue(Queue(0));
+    main->UpdateQ();
+    EXPECT_TRUE(form->isVisible()) << "not closed under its own menu";
+    qobject_cast<QMenu*>(menu.widget)->close();
+  });
+  const QRect cell = form->JobsTable->visualRect(form->JobsTable->model()->index(0, 1));
+  QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(), form->JobsTable->viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(form->JobsTable->viewport(), &click);
+  EXPECT_EQ(answers.Count(ui::ModalKind::Menu), menus + 1);
+  main->UpdateQ();
+  EXPECT_TRUE(PumpUntil([] { return TCompletedJobsForm::Of(kQ1) == nullptr; }));
+}
+
 TEST_F(CompletedJobsWindow, AHeadingClickedSortsByItsColumn) {
   TCompletedJobsForm* form = Open();
   ASSERT_NE(form, nullptr);

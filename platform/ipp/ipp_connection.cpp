@@ -29,6 +29,8 @@ Q_LOGGING_CATEGORY(IppLog, "spoolwarden.ipp", QtFatalMsg)
 constexpr qsizetype kLongestAnswer = 64 * 1024 * 1024;
 // libcups asks whether to go on waiting after each such silence; an interrupted wait ends then.
 constexpr double kWaitSeconds = 0.25;
+// A server answers "100 Continue" once before its answer: more are not followed.
+constexpr int kMostContinues = 16;
 // A read that found the connection refused or reset tries again after this pause, doubling up to
 // the longest: a restarting server is asked a few times a second at first, then once a second.
 constexpr std::chrono::milliseconds kFirstPause{200}, kLongestPause{1000};
@@ -308,8 +310,15 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
     http_status_t status = cupsSendRequest(http_, request.get(), resource, ippLength(request.get()));
     QuickAck();
     if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
+      // A server answers "100 Continue" once before its answer; one that goes on so is not followed
+      // to the deadline.
+      int continues = 0;
       do status = httpUpdate(http_);
-      while (status == HTTP_STATUS_CONTINUE && !Overdue());
+      while (status == HTTP_STATUS_CONTINUE && !Overdue() && ++continues < kMostContinues);
+      if (status == HTTP_STATUS_CONTINUE && continues == kMostContinues) {
+        exchange_->failure = QStringLiteral("the server answers \"100 Continue\" without end");
+        return nullptr;
+      }
     }
     if (status == HTTP_STATUS_OK) {
       exchange_->answerBegan = true;

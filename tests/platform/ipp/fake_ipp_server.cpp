@@ -108,6 +108,13 @@ std::string Field(const std::string& head, const std::string& name) {
   return head.substr(begin, head.find("\r\n", begin) - begin);
 }
 
+// Bytes as one chunk of a chunked answer.
+std::string Chunk(const std::string& bytes) {
+  std::array<char, 16> size{};
+  std::snprintf(size.data(), size.size(), "%zx\r\n", bytes.size());
+  return size.data() + bytes + "\r\n";
+}
+
 // Gives an answer made once the number of the request it answers.
 void Renumber(std::string& answer, int id) {
   for (std::size_t byte = 0; byte < 4; ++byte) answer[4 + byte] = static_cast<char>((id >> (24 - 8 * byte)) & 0xff);
@@ -194,7 +201,7 @@ struct FakeIppServer::Client {
   Clock::time_point next;
   bool closeWhenSent = false;
   bool closed = false;
-  bool endless = false;  // a chunk follows the answer now and then, for ever
+  std::string endless;  // what follows the answer now and then, for ever (none when empty)
 
   void Queue(std::string bytes) { out.push_back({std::make_shared<const std::string>(std::move(bytes)), 0}); }
   bool Sending() const { return !out.empty() || filler > 0; }
@@ -346,7 +353,7 @@ void FakeIppServer::Serve() {
     // Paced answers send their next byte on time; else the server looks whether to stop now and then.
     Clock::duration wait = std::chrono::milliseconds(50);
     for (const auto& client : clients)
-      if ((client->Paced() && client->Sending()) || (client->endless && !client->Sending()))
+      if ((client->Paced() && client->Sending()) || (!client->endless.empty() && !client->Sending()))
         wait = std::min(wait, std::max(client->next - Clock::now(), Clock::duration{}));
     poll(waiting.data(), waiting.size(), static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
     for (std::size_t i = 0; i < clients.size(); ++i) {
@@ -452,6 +459,12 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
     requests_.push_back(said);
     sites_[client.site]->times.push_back(Clock::now());
   }
+  if (wire == Wire::EndlessContinue) {
+    ippDelete(request);
+    client.endless = "HTTP/1.1 100 Continue\r\n\r\n";
+    client.next = Clock::now();
+    return;
+  }
   if (wire == Wire::OtherVersion) {
     ipp_t* answer = ippNewResponse(request);
     ippDelete(request);
@@ -523,11 +536,9 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
 
 // The answer as one chunk, and after it more chunks, without end.
 void FakeIppServer::SendEndless(Client& client, const std::string& bytes) {
-  std::array<char, 16> size{};
-  std::snprintf(size.data(), size.size(), "%zx\r\n", bytes.size());
-  client.Queue("HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n" +
-               std::string(size.data()) + bytes + "\r\n");
-  client.endless = true;
+  client.Queue("HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk(bytes));
+  static const std::string kEmptyChunk = Chunk(std::string(kEndlessChunk, '\0'));
+  client.endless = kEmptyChunk;
   client.next = Clock::now();
 }
 
@@ -748,13 +759,8 @@ bool FakeIppServer::AnswerEvents(Client& client, ipp_t* request, ipp_t* answer) 
 
 // Sends what the connection takes now: one byte at a time when paced.
 void FakeIppServer::Send(Client& client) {
-  if (client.endless && client.out.empty() && Clock::now() >= client.next) {
-    static const std::string kChunk = [] {
-      std::array<char, 16> size{};
-      std::snprintf(size.data(), size.size(), "%zx\r\n", kEndlessChunk);
-      return std::string(size.data()) + std::string(kEndlessChunk, '\0') + "\r\n";
-    }();
-    client.Queue(kChunk);
+  if (!client.endless.empty() && client.out.empty() && Clock::now() >= client.next) {
+    client.Queue(client.endless);
     client.next = Clock::now() + kEndlessEvery;
   }
   while (client.Sending()) {

@@ -36,6 +36,7 @@ class FakeIppServer : public LoopbackServer {
     ResetAfterAccept,    // every connection is reset as soon as it is taken, a kept one at its next request
     Endless,             // every answer is chunked and never ends: the whole answer, then empty bytes for ever
     BytesPastAnswer,     // the answer to Get-Jobs is followed by another, of job 999 "INJECTED", numbered as the next
+    EndlessContinue,     // every request is answered "100 Continue", again and again, and never more
     OtherVersion,        // every answer is server-error-version-not-supported, without a message
     ManyNames,           // the answer to Get-Jobs holds 200,000 attributes of different names (4 MB)
   };

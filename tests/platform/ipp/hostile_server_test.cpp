@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"AnswerWithoutEndWhileWatched", Subscribing(Events::Sound, Wire::Endless), From::Told,
                     "stopped answering: its answer did not end within 4 seconds\\."},
         // Well within the length bound, but more than the parser can build in good time.
+        HostileCase{"ContinueWithoutEnd", Subscribing(Events::Sound, Wire::EndlessContinue), From::Start,
+                    "did not answer: the server answers \"100 Continue\" without end$"},
         // The box names the server and says what its status means.
         HostileCase{"SpeaksAnotherVersionOfIpp", Subscribing(Events::Sound, Wire::OtherVersion), From::Start,
                     "speaks another version of IPP than this program \\(server-error-version-not-supported\\)\\.$"},

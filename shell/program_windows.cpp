@@ -4,6 +4,7 @@
 #include "dialogs/credentials_dialog.h"
 #include "dialogs/password_dialog.h"
 #include "dialogs/time_out_box_unit.h"
+#include "dialogs/trust_box.h"
 #include "platform/network/server_wait.h"
 #include "platform/ui/box_pictures.h"
 #include "resources/resources.h"
@@ -26,6 +27,7 @@ std::unique_ptr<TMain> CreateProgramWindows(const QStringList& arguments) {
   UseProgramPictures();
   network::SetPasswordPrompt(AskPasswordInDialog);
   network::SetCredentialsPrompt(AskCredentialsInDialog);
+  network::SetTrustPrompt(AskTrustInBox);
   // A command or a first read that waits for a print server shows the busy cursor.
   network::SetWaitIndicator([](bool waiting) {
     if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);

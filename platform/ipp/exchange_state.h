@@ -14,7 +14,8 @@ namespace ipp {
 // Why a request got no answer when the server asked for what it cannot give: a password (not
 // asked, cancelled, refused, no longer taken, unencrypted to another machine or to a server only
 // its announcement named, asked in an unknown way), encryption (for a password or for credentials
-// the request carries), or a Kerberos ticket (none, refused).
+// the request carries), or a Kerberos ticket (none, refused); or the server's certificate is not
+// trusted, and nothing was sent.
 enum class Ending {
   None,
   NotAsked,
@@ -27,7 +28,8 @@ enum class Ending {
   UnknownScheme,
   NotEncrypted,
   NoTicket,
-  TicketRefused
+  TicketRefused,
+  Untrusted
 };
 
 // What one exchange with a server has met, from its request to its answer. Each exchange has a

@@ -87,6 +87,8 @@ WordedFailure NoAnswerFailure(const QString& tree, const ExchangeState& exchange
     case Ending::UnknownScheme:
       return {Kind::Transport, QStringLiteral("The print server %1 asks for a password in a way this program "
                                               "does not know: %2").arg(tree, cause)};
+    // The cause names the server and what is wrong with its certificate.
+    case Ending::Untrusted: return {Kind::Untrusted, cause};
     case Ending::None: break;
   }
   if (exchange.timedOut && exchange.answerBegan)

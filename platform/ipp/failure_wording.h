@@ -24,6 +24,7 @@ struct WordedFailure {
     Transport,    // no answer came
     Password,     // a password the request could not give
     HttpRefusal,  // refused over HTTP before any IPP answer
+    Untrusted,    // nothing was sent: the server's certificate is not trusted
   };
   Kind kind = Kind::Transport;
   QString text;

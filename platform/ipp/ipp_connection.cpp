@@ -305,6 +305,7 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
     return nullptr;
   }
   for (;;) {
+    if (!TrustHeld()) return nullptr;
     exchange_->challenged = false;
     ippSetState(request.get(), IPP_STATE_IDLE);
     http_status_t status = cupsSendRequest(http_, request.get(), resource, ippLength(request.get()));
@@ -368,6 +369,7 @@ void IppConnection::FailTransport() {
   switch (failure.kind) {
     case WordedFailure::Kind::Password: throw PasswordFailure(failure.text);
     case WordedFailure::Kind::HttpRefusal: throw HttpRefusal(failure.text, status);
+    case WordedFailure::Kind::Untrusted: throw UntrustedFailure(failure.text);
     case WordedFailure::Kind::Transport: break;
   }
   if (exchange_->broken && !exchange_->timedOut && exchange_->ending == Ending::None) {

@@ -5,6 +5,7 @@
 #include "platform/ipp/queue_place.h"
 #include "platform/ipp/read_credentials.h"
 #include "platform/ipp/server_list.h"
+#include "platform/ipp/server_trust.h"
 #include "platform/network/print_network.h"
 
 #include <cups/cups.h>
@@ -60,6 +61,12 @@ class ConnectionBroken : public TransportFailure {
 // The server asked for a password that the request could not give: none was asked for or given,
 // or the one given was refused. The server is there all the same.
 class PasswordFailure : public TransportFailure {
+ public:
+  using TransportFailure::TransportFailure;
+};
+
+// The server presented a certificate that is not trusted: nothing was sent to it.
+class UntrustedFailure : public TransportFailure {
  public:
   using TransportFailure::TransportFailure;
 };
@@ -143,6 +150,11 @@ class IppConnection final : private ChallengedConnection {
   // How the user is asked for a password: on the connection's own thread unless told otherwise.
   using PasswordAsker = ipp::PasswordAsker;
   void AskPasswordsThrough(PasswordAsker asker) { asker_ = std::move(asker); }
+  // Likewise whether to trust a certificate that changed; only the window's connections ask.
+  using TrustAsker = std::function<bool(const network::TrustQuestion&)>;
+  void AskTrustThrough(TrustAsker asker) { trustAsker_ = std::move(asker); }
+  // What this connection's server presents is trusted for, shared by all its connections.
+  ServerTrust& Trust() const { return *trust_; }
 
  private:
   Answer ExchangeOnce(IppMessage request, const char* resource, double answerSeconds, Passwords passwords,
@@ -158,6 +170,10 @@ class IppConnection final : private ChallengedConnection {
   ipp_t* RoundTrip(IppMessage& request, const char* resource);
   // The answer to the request numbered `requestId`.
   ipp_t* ReadAnswer(int requestId);
+  // After each handshake and before each request: whether the server's certificate is trusted
+  // (the window's connections ask the user once about one that is not); false, with the cause,
+  // when it is not, and nothing may be sent.
+  bool TrustHeld();
   [[noreturn]] void FailTransport();
   void ForgetCredentials();
   // What answering a password challenge takes of the connection.
@@ -177,6 +193,7 @@ class IppConnection final : private ChallengedConnection {
                                 const char* resource, void* self);
 
   ServerAddress address_;
+  const std::shared_ptr<ServerTrust> trust_ = ServerTrust::Of(address_);
   Deadlines deadlines_;
   Waiter waiter_;
   const std::shared_ptr<SocketDeadlines> socketDeadlines_;
@@ -188,6 +205,7 @@ class IppConnection final : private ChallengedConnection {
   std::shared_ptr<ReadCredentials> credentials_;
   PasswordAsker asker_;
   ExchangeState* exchange_ = nullptr;  // what the request under way has met; its own, made by Exchange
+  TrustAsker trustAsker_;
   bool broken_ = false;  // a request found the connection refused or reset, since TakeBroken
   std::atomic<int> guard_{0};  // the socket's deadline, as SocketDeadlines armed it
 };

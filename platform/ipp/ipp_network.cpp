@@ -9,6 +9,7 @@
 #include "platform/network/reprint_refusals.h"
 #include "platform/network/state_reasons.h"
 #include "platform/network/server_wait.h"
+#include "platform/network/trust_prompt.h"
 
 using network::Failure;
 
@@ -70,6 +71,7 @@ IppNetwork::Server::Server(const ServerAddress& address_, Deadlines deadlines_, 
       deadlines(deadlines_),
       wait(wait_),
       credentials(std::make_shared<ReadCredentials>()),
+      trust(ServerTrust::Of(address_)),
       watcher(address_, deadlines_, pacing, places, credentials, wait_) {}
 
 RequestWorker& IppNetwork::Server::Worker() {
@@ -158,7 +160,7 @@ std::vector<network::DirEntry> IppNetwork::List(const QString& tree, const QStri
   Server* server = Find(tree);
   if (!server) return entries;
   // A server that has just failed to answer is not asked again before the next pass.
-  if (server->watcher.Unreachable()) return entries;
+  if (server->watcher.Unreachable() || server->trust->Declined()) return entries;
   try {
     const std::vector<QString> names =
         server->Worker().Run([&](IppConnection& connection) { return server->places.Names(connection, Passwords::NotAsked); });
@@ -203,8 +205,13 @@ QueuePlace IppNetwork::Offering(const Located& at, IppConnection& connection, ip
   return queue;
 }
 
+void IppNetwork::RefuseDeclined(const Located& at) {
+  if (at.server.trust->Declined()) throw UntrustedFailure(at.server.trust->Refusal());
+}
+
 network::QueueState IppNetwork::Queue(const QString& path, network::Reading reading) {
   const Located at = Locate(path);
+  RefuseDeclined(at);
   return at.server.watcher.Queue(at.printer, reading, [&] {
     return at.server.Worker().Run([&](IppConnection& connection) { return ReadPrinter(connection, Place(at, connection)); });
   });
@@ -212,6 +219,7 @@ network::QueueState IppNetwork::Queue(const QString& path, network::Reading read
 
 network::JobsRead IppNetwork::Jobs(const QString& queue, network::Reading reading) {
   const Located at = Locate(queue);
+  RefuseDeclined(at);
   return at.server.watcher.Jobs(at.printer, reading, [&] {
     return at.server.Worker().Run([&](IppConnection& connection) { return ReadQueueJobs(connection, Place(at, connection)); });
   });
@@ -221,6 +229,9 @@ void IppNetwork::Freshen(std::chrono::milliseconds nextPass) {
   const auto now = Clock::now();
   const std::optional<Clock::time_point> expected =
       nextPass.count() > 0 ? std::optional(now + nextPass) : std::nullopt;
+  // A certificate a watcher refused is put to the user here, once, before the pass reads.
+  for (const auto& server : servers_)
+    if (const auto question = server->trust->TakeQuestion()) server->trust->Answer(*question, network::AskTrust(*question));
   std::vector<std::pair<ServerWatcher*, quint64>> rounds;
   for (const auto& server : servers_) {
     server->watcher.ExpectPass(expected);

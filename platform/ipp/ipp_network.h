@@ -72,6 +72,7 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
     WindowWait& wait;
     ServerQueues places;
     const std::shared_ptr<ReadCredentials> credentials;
+    const std::shared_ptr<ServerTrust> trust;
     ServerWatcher watcher;
     std::unique_ptr<RequestWorker> worker;  // made at the first request of the window
   };
@@ -85,6 +86,8 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   // An announced tree now listed, unless a configured server has its name.
   const AnnouncedTree* Announced(const QString& tree) const;
   Located Locate(const QString& path);
+  // A queue of a server whose certificate the user did not trust cannot be read.
+  static void RefuseDeclined(const Located& at);
   // Runs a request of the window on the queue's server.
   template <typename Work>
   auto OnServer(const QString& queue, Work work);

@@ -1,6 +1,7 @@
 #include "platform/ipp/request_worker.h"
 
 #include "platform/network/server_wait.h"
+#include "platform/network/trust_prompt.h"
 
 namespace ipp {
 
@@ -9,12 +10,16 @@ RequestWorker::RequestWorker(ServerAddress address, Deadlines deadlines, std::sh
     : connection_(std::move(address), deadlines, Waiter::Window, std::move(credentials)),
       wait_(wait),
       thread_([this] { Serve(); }) {
-  // The question is the window's: it is asked there while the window waits for the request.
-  connection_.AskPasswordsThrough([this](const network::PasswordRequest& question) {
-    std::optional<network::PasswordAnswer> answer;
-    wait_.OnWindow([&] { answer = network::AskPassword(question); });
-    return answer;
-  });
+  // The questions are the window's: they are asked there while the window waits for the request.
+  const auto onWindow = [this](auto ask) {
+    return [this, ask](const auto& question) {
+      decltype(ask(question)) answer{};
+      wait_.OnWindow([&] { answer = ask(question); });
+      return answer;
+    };
+  };
+  connection_.AskPasswordsThrough(onWindow(network::AskPassword));
+  connection_.AskTrustThrough(onWindow(network::AskTrust));
 }
 
 RequestWorker::~RequestWorker() {

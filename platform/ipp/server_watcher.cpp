@@ -189,7 +189,7 @@ void ServerWatcher::ExpectPass(std::optional<Clock::time_point> at) {
 
 std::optional<quint64> ServerWatcher::RoundSince(Clock::time_point since) {
   const std::lock_guard lock(mutex_);
-  if (kept_.Empty() || stopping_) return std::nullopt;
+  if (kept_.Empty() || stopping_ || connection_.Trust().Refused()) return std::nullopt;
   const std::optional<quint64> round = rounds_.Since(since, Clock::now());
   if (round) wake_.notify_all();
   return round;
@@ -310,6 +310,8 @@ void ServerWatcher::Follow(Work& work) {
       eventsRest_.Succeeded();
     } catch (const PasswordFailure&) {
       throw;
+    } catch (const UntrustedFailure&) {
+      throw;
     } catch (const network::Failure&) {
       // A busy server, or an event side that broke (a reset, a stall): the queues themselves may
       // still be read, and the events are asked for again after a rest.
@@ -366,6 +368,8 @@ void ServerWatcher::Read(const Work& work) {
     const quint64 ticket = Ticket();
     try {
       read(NameOf(key), ticket);
+    } catch (const UntrustedFailure&) {
+      throw;  // the server's, not the queue's: the user is asked
     } catch (const TransportFailure& failure) {
       // Kept as of this read, so that what an earlier read of this round found (the printer read
       // well, its jobs not) does not hide it.
@@ -412,16 +416,21 @@ void ServerWatcher::Round() {
   }
   bool failed = false;
   try {
-    Follow(work);
-    Read(work);
-    AskEndings();
-    ended_.Read(
-        connection_, [this](const QString& key) { return places_.Find(connection_, NameOf(key)); },
-        [this](const QString& key) {
-          const std::lock_guard lock(mutex_);
-          const std::optional<network::QueueState> state = kept_.State(key);
-          return state ? state->endedJobs : std::vector<network::JobEnd>();
-        });
+    // A server whose certificate is refused is asked nothing until the user has trusted it.
+    if (!connection_.Trust().Refused()) {
+      Follow(work);
+      Read(work);
+      AskEndings();
+      ended_.Read(
+          connection_, [this](const QString& key) { return places_.Find(connection_, NameOf(key)); },
+          [this](const QString& key) {
+            const std::lock_guard lock(mutex_);
+            const std::optional<network::QueueState> state = kept_.State(key);
+            return state ? state->endedJobs : std::vector<network::JobEnd>();
+          });
+    }
+  } catch (const UntrustedFailure&) {
+    // The window asks the user at its next pass; what is kept stays until then.
   } catch (const TransportFailure& failure) {
     Fail(failure, ticket);
     failed = true;

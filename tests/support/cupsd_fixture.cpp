@@ -149,6 +149,11 @@ QString CupsdServer::Tree() const { return QStringLiteral("127.0.0.1:%1").arg(po
 QString CupsdServer::Uri() const { return QStringLiteral("ipp://") + Tree(); }
 QString CupsdServer::Socket() const { return dir_.filePath("cups.sock"); }
 QString CupsdServer::StateFolder() const { return dir_.filePath("state"); }
+QString CupsdServer::EncryptedUri() const { return QStringLiteral("ipps://") + Tree(); }
+
+void CupsdServer::NewCertificate() {
+  for (const QString& file : QDir(dir_.filePath("ssl")).entryList(QDir::Files)) QFile::remove(dir_.filePath("ssl/" + file));
+}
 
 void CupsdServer::WriteConfiguration(Policy policy) const {
   const QString root = dir_.path();
@@ -158,17 +163,19 @@ void CupsdServer::WriteConfiguration(Policy policy) const {
   WriteFile(root + "/cups-files.conf", QStringLiteral(
       "User lp\nGroup lp\nSystemGroup %2\nFileDevice Yes\n"
       "ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
-      "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n").arg(root, StockSystemGroups()));
+      "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n%3")
+      .arg(root, StockSystemGroups(), encrypted_ ? QStringLiteral("ServerKeychain %1/ssl\n").arg(root) : QString()));
   // A client on another address names the server by it; ssl/ keeps the certificate made for it.
   const QString elsewhere = alsoOn_.isEmpty() ? QString() : QStringLiteral("Listen %1:%2\nServerAlias *\n").arg(alsoOn_).arg(port_);
   const QString allowed = alsoOn_.isEmpty() ? QString() : QStringLiteral("  Allow from %1\n").arg(alsoOn_);
   const QString browsing = announced_ ? QStringLiteral("Browsing Yes\nBrowseLocalProtocols dnssd\nDefaultShared Yes\n")
                                       : QStringLiteral("Browsing No\n");
   WriteFile(root + "/cupsd.conf", QStringLiteral(
-      "Listen 127.0.0.1:%1\nListen %5\n%2LogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
+      "Listen 127.0.0.1:%1\nListen %5\n%2%7LogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
       "MaxJobsPerUser 0\n%6WebInterface No\nDefaultAuthType Basic\n"
       "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n%3</Location>\n%4").arg(port_)
-      .arg(elsewhere, allowed, PolicyTakingRequestsFromElsewhere(policy), Socket(), browsing));
+      .arg(elsewhere, allowed, PolicyTakingRequestsFromElsewhere(policy), Socket(), browsing,
+           encrypted_ ? QStringLiteral("ServerName 127.0.0.1\n") : QString()));
 }
 
 // The policies of this machine take the other address's requests as they take loopback's.

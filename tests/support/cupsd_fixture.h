@@ -45,6 +45,12 @@ class CupsdServer {
   // system bus (DBUS_SYSTEM_BUS_ADDRESS). cupsd announces only when it also listens on an address
   // other than loopback.
   void Announce() { announced_ = true; }
+  // From the next start on, the server names itself 127.0.0.1 and keeps its keychain in its own
+  // folder, so that the certificate it makes itself for encrypted connections (EncryptedUri, or an
+  // upgrade) is made out for the address it is reached by.
+  void Encrypt() { encrypted_ = true; }
+  // The server makes itself a new certificate at its next start: a new key, dates from then on.
+  void NewCertificate();
   void Stop();
   bool Running() const;
 
@@ -56,6 +62,7 @@ class CupsdServer {
   QString Socket() const;
   // The folder where the server keeps its local certificates; libcups finds them by CUPS_STATEDIR.
   QString StateFolder() const;
+  QString EncryptedUri() const;  // "ipps://127.0.0.1:port"
 
   // Runs a CUPS command (lp, lpstat, lpadmin, cancel, cupsenable, ...) against this server; gives
   // its standard output, and its exit code in `exitCode`.
@@ -109,6 +116,7 @@ class CupsdServer {
   int port_ = 0;
   QString alsoOn_;
   bool announced_ = false;
+  bool encrypted_ = false;
   std::unique_ptr<ChildProcess> cupsd_;
 };
 

@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoAnswerCase{"NoKerberosTicket", Ending::NoTicket, "", false, HTTP_STATUS_UNAUTHORIZED, Kind::Password,
                      "asks for a Kerberos ticket, and none was found: kinit obtains one."},
         NoAnswerCase{"KerberosTicketRefused", Ending::TicketRefused, "", false, HTTP_STATUS_UNAUTHORIZED,
-                     Kind::Password, "refused your Kerberos ticket."}),
+                     Kind::Password, "refused your Kerberos ticket."},
+        NoAnswerCase{"Untrusted", Ending::Untrusted, "The print server S presented no certificate.", false, kOk,
+                     Kind::Untrusted, "presented no certificate."}),
     testing_support::RowName());
 
 // The one ending whose words do not follow the server's name.

@@ -5,6 +5,7 @@
 #include "platform/ipp/ipp_network.h"
 #include "platform/network/password_prompt.h"
 #include "platform/network/server_wait.h"
+#include "platform/network/trust_prompt.h"
 #include "tests/platform/ipp/hanging_proxy.h"
 #include "tests/platform/ipp/server_view.h"
 #include "tests/platform/ipp/silent_server.h"
@@ -268,11 +269,21 @@ TEST_F(Passwords, GoToAnotherMachineOnlyEncrypted) {
   const QString remoteTree = *address + ":" + QString::number(remote.Port());
   InstallServers({remoteTree});
   answers = {Right()};
+  // The certificate cupsd made itself names its host, not the address it is reached by here: the
+  // user is asked, and trusts it.
+  std::vector<network::TrustQuestion> trustAsked;
+  network::SetTrustPrompt([&](const network::TrustQuestion& question) {
+    trustAsked.push_back(question);
+    return true;
+  });
   TNWPrtQAdm control;
   control.SetFullName("NDS:\\\\" + remoteTree + "\\P1");
   EXPECT_NE(control.HoldQueue(), kOleFalse);
+  network::SetTrustPrompt({});
   EXPECT_FALSE(PrinterEnabled(server, "P1"));
   EXPECT_EQ(asked.size(), 1u);
+  ASSERT_EQ(trustAsked.size(), 1u);
+  EXPECT_TRUE(trustAsked.front().change.contains(QLatin1String("is made out for another name")));
   // The connection was upgraded, and nothing that passed shows the password.
   const std::string credentials = (user.Name() + ":" + user.Password()).toUtf8().toBase64().toStdString();
   bool upgraded = false;

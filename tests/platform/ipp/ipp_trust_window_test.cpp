@@ -10,7 +10,10 @@
 #include "tests/support/named_cases.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/tree_clicks.h"
+#include "tests/support/window_clicks.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QSslCertificate>
 
@@ -62,8 +65,11 @@ class EncryptedServer : public ::testing::Test {
     chosen.reset();
   }
   // The server restarts with a new certificate: one it makes itself, or one that expires after
-  // `days`.
+  // `days`. Updating is off meanwhile (the user unchecked it), so that no look of the watcher's
+  // finds the server down; the test's passes are the Update button's.
   void Renew(int days) {
+    if (main->AutoUpdate->isChecked()) ClickAsUser(main->AutoUpdate);
+    Pump(2500);  // past the look the watcher had timed for the next tick
     server.Stop();
     server.NewCertificate();
     if (days != 0) {
@@ -73,10 +79,10 @@ class EncryptedServer : public ::testing::Test {
     ASSERT_TRUE(server.Start(policy_, &why)) << why.toStdString();
     operationsBefore = server.LoggedOperations().size();
   }
-  // Update passes as the timer runs them, until `done` holds.
+  // Update passes, as the Update button runs them, until `done` holds.
   bool PassUntil(const std::function<bool()>& done) {
     for (int pass = 0; pass < kPasses && !done(); ++pass) {
-      main->UpdateButtonClick(main->Timer1);
+      main->UpdateButtonClick(main->UpdateButton);
       Pump(100);
     }
     return done();
@@ -201,7 +207,7 @@ TEST_F(EncryptedServer, NotTrustingTheNewCertificateRefusesTheServerForTheRun) {
                                                " has changed since it was trusted."))
         << failures.front().text.toStdString();
   }
-  for (int pass = 0; pass < 5; ++pass) main->UpdateButtonClick(main->Timer1);
+  for (int pass = 0; pass < 5; ++pass) main->UpdateButtonClick(main->UpdateButton);
   EXPECT_EQ(OperationsSinceRenewal(), 0);
   EXPECT_EQ(KeptFingerprint(), kept);
 }

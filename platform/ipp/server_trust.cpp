@@ -25,10 +25,21 @@ std::mutex& StoreMutex() {
   return mutex;
 }
 
+// The name the server's certificate must be made out for: the host the user configured, or the one
+// an announcement named (its address is only where that name was found).
+QString NameOf(const ServerAddress& address) {
+  if (!address.announced) return address.host;
+  QString name = address.tree;
+  const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+  if (colon > name.lastIndexOf(QLatin1Char(']'))) name.truncate(colon);
+  if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) name = name.mid(1, name.size() - 2);
+  return name;
+}
+
 // libcups names a store's file by a common name, with every character but letters, digits, "-"
-// and "." made "_": host and port make one name per server.
+// and "." made "_": name and port make one name per server.
 QByteArray StoreName(const ServerAddress& address) {
-  return (address.host.toLower() + QLatin1Char(':') + QString::number(address.port)).toUtf8();
+  return (NameOf(address).toLower() + QLatin1Char(':') + QString::number(address.port)).toUtf8();
 }
 
 network::CertificateFacts FactsOf(const QSslCertificate& certificate) {
@@ -91,7 +102,7 @@ std::optional<network::TrustQuestion> ServerTrust::Check(const CertificateChain&
   const QSslCertificate leaf = certificates.value(0);
   const network::CertificateFacts facts = FactsOf(leaf);
   const QList<QSslError> errors = leaf.isNull() ? QList<QSslError>{QSslError(QSslError::UnspecifiedError)}
-                                                : QSslCertificate::verify(certificates, address_.host);
+                                                : QSslCertificate::verify(certificates, NameOf(address_));
   if (errors.isEmpty()) {
     Trust(chain, facts, Basis::Authority);
     return std::nullopt;

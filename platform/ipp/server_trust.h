@@ -22,7 +22,8 @@ using CertificateChain = QList<QByteArray>;
 // Whether what one print server presents on an encrypted connection may be spoken to; shared by
 // every connection to that server, on any thread.
 //
-// A certificate is trusted when a trusted authority of the system signed it for the server's name,
+// A certificate is trusted when a trusted authority of the system signed it for the server's name
+// (the host the user configured, or the one its announcement named),
 // or when it is the one kept for the server (whatever its dates). A server with none kept has a
 // certificate that is valid now and made out for its name kept on first use, in libcups' store of
 // the user's (~/.cups/ssl, one file per server and port). Anything else (a certificate other than

@@ -152,6 +152,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, RefusedAtFirstUse,
                                                         "is made out for another name (print.example"}),
                          testing_support::RowName());
 
+// An announced server is reached at the address its announcement resolved to; its certificate is
+// made out for the name announced, and kept under it.
+TEST_F(Trust, OfAnAnnouncedServerIsMadeOutForTheNameAnnounced) {
+  ipp::ServerAddress announced{QStringLiteral("192.0.2.7"), 8631, true, QStringLiteral("printhost.local:8631")};
+  announced.announced = true;
+  ipp::ServerTrust trust(announced, Store());
+  EXPECT_EQ(trust.Check(Made(QStringLiteral("printhost.local"))), std::nullopt);
+  EXPECT_EQ(KeptFiles(), QStringList{QStringLiteral("printhost.local_8631.crt")});
+  EXPECT_TRUE(ipp::ServerTrust(announced, Store()).Check(Made(QStringLiteral("192.0.2.7"))).has_value());
+}
+
 TEST_F(Trust, WithoutAStoreKeepsForTheRunOnly) {
   const ipp::CertificateChain chain = Made();
   ipp::ServerTrust trust({QStringLiteral("127.0.0.1"), 8631, true, Tree(8631)}, QString());

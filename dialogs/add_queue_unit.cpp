@@ -3,6 +3,7 @@
 #include "dialogs/add_queue_unit.h"
 
 #include "text/nds_utils.h"
+#include "platform/network/print_network.h"
 #include "platform/nwlib/nw_trees.h"
 #include "platform/ui/error_report.h"
 
@@ -42,6 +43,16 @@ void TAddQueueForm::FillTreeList() {
   for (int i = 0; !preferred.isEmpty() && selected < 0 && i < trees.size(); ++i)
     if (trees[i].compare(preferred, Qt::CaseInsensitive) == 0) selected = i;
   NWTreeList->setCurrentIndex(selected);
+  NoteCertificates();
+}
+
+void TAddQueueForm::NoteCertificates() {
+  for (int i = 0; i < NWTreeList->count(); ++i) {
+    const QString certificate = network::CertificateOfTree(NWTreeList->itemText(i));
+    NWTreeList->setItemData(i, certificate.isEmpty() ? QVariant() : QVariant(QStringLiteral("Certificate: ") + certificate),
+                            Qt::ToolTipRole);
+  }
+  NWTreeList->setToolTip(NWTreeList->currentData(Qt::ToolTipRole).toString());
 }
 
 void TAddQueueForm::showEvent(QShowEvent* event) {
@@ -55,6 +66,7 @@ void TAddQueueForm::showEvent(QShowEvent* event) {
   }
   if (const QScreen* desktop = QGuiApplication::primaryScreen())
     move(desktop->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  NoteCertificates();  // known once a server was reached
   ui::Guarded([this] { FormShow(); });
 }
 
@@ -95,6 +107,7 @@ void TAddQueueForm::NWTreeListChange() {
     NW->SetNDSContextFlags(NW->NDSContextFlags() | flag);
   NWQTreeView->SetNWBase(NW);
   QueueEdit->clear();
+  NoteCertificates();  // the browse has reached the server
 }
 
 void TAddQueueForm::NWTreesChanged() { FillTreeList(); }

@@ -59,6 +59,9 @@ class TAddQueueForm : public QDialog {
   void ConnectHandlers();
   // The tree list holds the network's trees, each once, with the preferred one selected.
   void FillTreeList();
+  // Each encrypted server's line in the tree list tells, when pointed at, how its certificate is
+  // trusted: its fingerprint, signed by an authority or kept on first use.
+  void NoteCertificates();
 
   AddQueueFunction add_queue_;
   bool& no_auto_add_;

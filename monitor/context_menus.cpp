@@ -2,6 +2,7 @@
 
 #include "monitor/main_unit.h"
 
+#include "platform/network/print_network.h"
 #include "platform/ui/modal_windows.h"
 #include "text/nds_utils.h"
 #include "text/safe_text.h"
@@ -77,6 +78,8 @@ void TMain::CreateMenus() {
   QueueMenu_Info_fullname = NewItem(QueueMenu, QString(), "QueueMenu_Info_fullname");
   QueueMenu_Info_Description = NewItem(QueueMenu, QString(), "QueueMenu_Info_Description");
   QueueMenu_Info_Server = NewItem(QueueMenu, QString(), "QueueMenu_Info_Server");
+  QueueMenu_Info_Certificate = NewItem(QueueMenu, QString(), "QueueMenu_Info_Certificate");
+  QueueMenu_Info_Certificate->setVisible(false);
   QueueMenu_CompletedJobs = NewItem(QueueMenu, QStringLiteral("Completed Jobs..."), "QueueMenu_CompletedJobs");
 }
 
@@ -106,6 +109,10 @@ void TMain::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
     QueueMenu_Info_fullname->setText(QStringLiteral("Full Name:\t") + CaptionValue(queue->DottedName));
     QueueMenu_Info_Description->setText(QStringLiteral("Description:\t") + CaptionValue(NWQ->Description()));
     QueueMenu_Info_Server->setText(QStringLiteral("Server:\t") + CaptionValue(NDSPathToDotted(NWQ->HostServer())));
+    // What the server's certificate is trusted for, where it has one.
+    const QString certificate = network::CertificateOfQueue(queue->FullName);
+    QueueMenu_Info_Certificate->setText(QStringLiteral("Certificate:\t") + CaptionValue(certificate));
+    QueueMenu_Info_Certificate->setVisible(!certificate.isEmpty());
     QueueMenu_ShowExpanded->setChecked(queue->Expanded);
     menu = QueueMenu;
   }
@@ -134,6 +141,7 @@ void TMain::RunMenuCommand(QAction* chosen) {
   };
   for (const auto& [item, command] : commands)
     if (item == chosen) return (this->*command)();
-  for (QAction* information : {QueueMenu_Info_fullname, QueueMenu_Info_Description, QueueMenu_Info_Server})
+  for (QAction* information :
+       {QueueMenu_Info_fullname, QueueMenu_Info_Description, QueueMenu_Info_Server, QueueMenu_Info_Certificate})
     if (information == chosen) return OnEmptyMenuClick(chosen);
 }

@@ -96,6 +96,7 @@ class TMain : public QWidget {
   QAction* QueueMenu_Info_fullname;
   QAction* QueueMenu_Info_Description;
   QAction* QueueMenu_Info_Server;
+  QAction* QueueMenu_Info_Certificate;  // shown for a queue of an encrypted server only
   QAction* QueueMenu_CompletedJobs;
   nwlib::TNWBase* NWBase_Main;
   QFileDialog* SaveDialog;

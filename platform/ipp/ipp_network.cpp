@@ -246,6 +246,11 @@ void IppNetwork::Freshen(std::chrono::milliseconds nextPass) {
       QDeadlineTimer(kPassWait));
 }
 
+QString IppNetwork::CertificateOf(const QString& tree) {
+  const Server* server = Find(tree);
+  return server ? server->trust->Shown() : QString();
+}
+
 void IppNetwork::Forget(const QString& queue) {
   try {
     const Located at = Locate(queue);

@@ -59,6 +59,7 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   void Reprint(const QString& queue, const QString& id) override;
   void Freshen(std::chrono::milliseconds nextPass) override;
   void Forget(const QString& queue) override;
+  QString CertificateOf(const QString& tree) override;
   void FollowTrees(std::function<void()> changed) override;
 
   void CatchUp() override;

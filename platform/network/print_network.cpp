@@ -1,5 +1,7 @@
 #include "platform/network/print_network.h"
 
+#include "platform/network/nds_path.h"
+
 namespace network {
 namespace {
 std::unique_ptr<PrintNetwork>& Installed() {
@@ -28,6 +30,13 @@ void FreshenReads(std::chrono::milliseconds nextPass) {
 
 void ForgetQueue(const QString& queue) {
   if (HasNetwork()) Network().Forget(queue);
+}
+
+QString CertificateOfTree(const QString& tree) { return HasNetwork() ? Network().CertificateOf(tree) : QString(); }
+
+QString CertificateOfQueue(const QString& queue) {
+  const std::optional<NdsPath> path = ParseNdsPath(queue);
+  return path ? CertificateOfTree(path->tree) : QString();
 }
 
 }  // namespace network

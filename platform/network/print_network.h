@@ -198,6 +198,13 @@ class PrintNetwork {
   // The program no longer shows the queue: nothing kept of it reaches a later read, and nothing
   // is asked on its behalf any more.
   virtual void Forget(const QString& queue) { (void)queue; }
+  // How the certificate of the tree's print server is trusted, as the windows show it: its SHA-256
+  // fingerprint, and whether an authority signed it or it was kept on first use. Empty where the
+  // server is not reached encrypted, or not yet.
+  virtual QString CertificateOf(const QString& tree) {
+    (void)tree;
+    return {};
+  }
   // Trees that come and go while the program runs (print servers found as this network announces
   // them): `changed` is called on the window's thread after each change of TreeNames, for as long
   // as the network lives. The call makes such a network begin to look for them. A network whose
@@ -214,5 +221,9 @@ void InstallNetwork(std::unique_ptr<PrintNetwork> network);
 // The process's network's Freshen and Forget, when there is one.
 void FreshenReads(std::chrono::milliseconds nextPass);
 void ForgetQueue(const QString& queue);
+// The process's network's word on the certificate of a tree's server, or of a queue's (by its NDS
+// path); empty without one.
+QString CertificateOfTree(const QString& tree);
+QString CertificateOfQueue(const QString& queue);
 
 }  // namespace network

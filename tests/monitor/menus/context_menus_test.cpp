@@ -27,9 +27,11 @@ class ContextMenuTest : public FixtureWindowTest {
     ShowMainWindow(*main);
   }
   TTreeNode* Job(int at) const { return Queue(0)->Child(at); }
+  // The items the menu shows.
   QStringList Captions(const QMenu& menu) const {
     QStringList captions;
-    for (const QAction* item : menu.actions()) captions << (item->isSeparator() ? "-" : item->text());
+    for (const QAction* item : menu.actions())
+      if (item->isVisible()) captions << (item->isSeparator() ? "-" : item->text());
     return captions;
   }
 };

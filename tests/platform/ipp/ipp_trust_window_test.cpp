@@ -5,16 +5,20 @@
 // goes to a server so refused. What is kept goes to the test's own home folder (the tests' main
 // points HOME there), never to the user's.
 
+#include "dialogs/add_queue_unit.h"
 #include "platform/ipp/ipp_network.h"
 #include "tests/platform/ipp/window_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/tree_clicks.h"
 #include "tests/support/window_clicks.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QDir>
+#include <QFile>
 #include <QSslCertificate>
 
 #include <gtest/gtest.h>
@@ -111,6 +115,12 @@ class EncryptedServer : public ::testing::Test {
   QString KeptFingerprint() const {
     return FingerprintOf(QSslCertificate::fromPath(Store() + QStringLiteral("/127.0.0.1_%1.crt").arg(server.Port())).value(0));
   }
+  // The certificate's line of the queue menu, as the menu opened on the first queue shows it;
+  // empty when hidden.
+  QString CertificateLine() {
+    ChooseFromMenu(*main, answers, main->TreeView1->TopNode(0), main->QueueMenu_Info_Certificate);
+    return main->QueueMenu_Info_Certificate->isVisible() ? main->QueueMenu_Info_Certificate->text() : QString();
+  }
   static ModalAnswerer::Answer Press(ui::Answer answer) {
     return [answer](const ui::ModalWindow& window) { ui::PressBoxButton(window.widget, answer); };
   }
@@ -131,8 +141,19 @@ TEST_F(EncryptedServer, KeepsTheFirstCertificateAndTakesTheSameOneSilently) {
   EXPECT_TRUE(answers.Seen().empty());
   EXPECT_EQ(KeptFiles(), QStringList{QStringLiteral("127.0.0.1_%1.crt").arg(server.Port())});
   EXPECT_EQ(KeptFingerprint(), FingerprintOf(ServerCertificate()));
+  // The queue's menu and the server's line in the Add Print Queue dialog tell what is trusted.
+  const QString trusted = "SHA-256 " + FingerprintOf(ServerCertificate()) + ", kept on first use";
+  EXPECT_EQ(CertificateLine(), "Certificate:\t" + trusted);
+  QString pointedAt;
+  answers.Then([&](const ui::ModalWindow& dialog) {
+    pointedAt = main->AddQueueForm->NWTreeList->itemData(0, Qt::ToolTipRole).toString();
+    ModalAnswerer::Dismiss(dialog);
+  });
+  ClickAsUser(main->AddQueueButton);
+  EXPECT_EQ(pointedAt, "Certificate: " + trusted);
   Close();
 
+  answers.Clear();
   Open({"P1"});
   ASSERT_TRUE(server.SubmitHeld("P1", QStringLiteral("Again")).size());
   EXPECT_TRUE(PassUntil([&] { return Shows(0, "Again"); }));
@@ -148,6 +169,7 @@ struct RenewalCase {
 class Renewed : public EncryptedServer, public ::testing::WithParamInterface<RenewalCase> {};
 
 TEST_P(Renewed, CertificatesStopTheServerWithOneBoxUntilTheUserTrustsThem) {
+  const LogCapture log(QStringLiteral("spoolwarden.ipp.info=true"));
   Begin(CupsdServer::Policy::Open, {"P1", "P2"});
   Open({"P1", "P2"});
   ASSERT_EQ(main->TreeView1->topLevelItemCount(), 2);
@@ -185,6 +207,18 @@ TEST_P(Renewed, CertificatesStopTheServerWithOneBoxUntilTheUserTrustsThem) {
   EXPECT_EQ(main->TreeView1->topLevelItemCount(), 2);
   EXPECT_EQ(answers.Seen().size(), 1U);
   EXPECT_EQ(KeptFingerprint(), FingerprintOf(renewed));
+  EXPECT_EQ(CertificateLine(), "Certificate:\tSHA-256 " + FingerprintOf(renewed) + ", trusted by you");
+
+  // The diagnostics tell the fingerprints, never a key.
+  EXPECT_EQ(log.LinesWith(FingerprintOf(old) + " trusted: kept on first use").size(), 1) << log.Lines().join('\n').toStdString();
+  EXPECT_EQ(log.LinesWith(FingerprintOf(renewed) + " refused: ").size(), 1) << log.Lines().join('\n').toStdString();
+  EXPECT_EQ(log.LinesWith(FingerprintOf(renewed) + " trusted by the user").size(), 1);
+  QFile key(Keychain() + QStringLiteral("/127.0.0.1.key"));
+  ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+  const QString keyLine = QString::fromLatin1(key.readAll().split('\n').value(1));
+  ASSERT_FALSE(keyLine.isEmpty());
+  EXPECT_TRUE(log.LinesWith(keyLine).isEmpty());
+  EXPECT_TRUE(log.LinesWith(QStringLiteral("PRIVATE KEY")).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Renewed,

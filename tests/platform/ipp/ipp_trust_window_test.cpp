@@ -81,7 +81,7 @@ class EncryptedServer : public ::testing::Test {
     }
     QString why;
     ASSERT_TRUE(server.Start(policy_, &why)) << why.toStdString();
-    operationsBefore = server.LoggedOperations().size();
+    MarkOperations();
   }
   // Update passes, as the Update button runs them, until `done` holds.
   bool PassUntil(const std::function<bool()>& done) {
@@ -105,6 +105,15 @@ class EncryptedServer : public ::testing::Test {
   }
   // The IPP requests the server logged since it was renewed.
   qsizetype OperationsSinceRenewal() const { return server.LoggedOperations().size() - operationsBefore; }
+  // Counts from now on; cupsd logs a request a moment after its client has the answer (lp's).
+  void MarkOperations() {
+    qsizetype logged = -1;
+    while (logged != server.LoggedOperations().size()) {
+      logged = server.LoggedOperations().size();
+      Pump(300);
+    }
+    operationsBefore = logged;
+  }
 
   QString Keychain() const { return server.Folder() + QStringLiteral("/ssl"); }
   QSslCertificate ServerCertificate() const {
@@ -176,7 +185,7 @@ TEST_P(Renewed, CertificatesStopTheServerWithOneBoxUntilTheUserTrustsThem) {
   const QSslCertificate old = ServerCertificate();
   Renew(GetParam().days);
   ASSERT_TRUE(server.SubmitHeld("P1", QStringLiteral("After")).size());
-  operationsBefore = server.LoggedOperations().size();
+  MarkOperations();
   qsizetype askedMeanwhile = -1;
   answers.Then([&](const ui::ModalWindow& box) {
     askedMeanwhile = OperationsSinceRenewal();

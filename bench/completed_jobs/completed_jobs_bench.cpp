@@ -10,7 +10,7 @@
 #include "platform/ipp/ipp_network.h"
 #include "platform/ipp/server_list.h"
 #include "shell/program_windows.h"
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/server_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

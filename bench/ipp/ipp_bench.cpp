@@ -6,7 +6,7 @@
 #include "platform/ipp/job_reading.h"
 #include "platform/ui/error_report.h"
 #include "shell/program_windows.h"
-#include "tests/support/cupsd_fixture.h"
+#include "tests/servers/cupsd_fixture.h"
 
 #include <QApplication>
 

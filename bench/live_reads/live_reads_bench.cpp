@@ -13,8 +13,8 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_observer.h"
 #include "shell/program_windows.h"
-#include "tests/platform/ipp/hanging_proxy.h"
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/hanging_proxy.h"
+#include "tests/servers/server_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,8 +9,8 @@
 #include "platform/ipp/ipp_network.h"
 #include "platform/ui/error_report.h"
 #include "shell/program_windows.h"
-#include "tests/support/cupsd_fixture.h"
-#include "tests/support/notification_standin.h"
+#include "tests/servers/cupsd_fixture.h"
+#include "tests/servers/notification_standin.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -15,7 +15,7 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_observer.h"
 #include "shell/program_windows.h"
-#include "tests/platform/ipp/fake_ipp_server.h"
+#include "tests/servers/fake_ipp_server.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

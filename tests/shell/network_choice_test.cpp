@@ -4,8 +4,8 @@
 
 #include "platform/simnet/sim_printing.h"
 #include "shell/network_choice.h"
-#include "tests/platform/ipp/test_sockets.h"
-#include "tests/support/cupsd_fixture.h"
+#include "tests/servers/test_sockets.h"
+#include "tests/servers/cupsd_fixture.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/network_setting.h"

@@ -5,13 +5,13 @@
 #include "dialogs/credentials_dialog.h"
 #include "monitor/attention_notices.h"
 #include "platform/network/print_network.h"
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/server_view.h"
 #include "tests/support/fixture_network.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/network_setting.h"
-#include "tests/support/notification_standin.h"
+#include "tests/servers/notification_standin.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

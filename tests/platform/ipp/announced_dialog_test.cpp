@@ -8,7 +8,7 @@
 #include "platform/ipp/ipp_network.h"
 #include "tests/platform/ipp/dialog_driving.h"
 #include "tests/platform/ipp/fake_browser.h"
-#include "tests/platform/ipp/fake_ipp_server.h"
+#include "tests/servers/fake_ipp_server.h"
 #include "tests/platform/nwlib/browse_tree_probe.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/main_window_fixture.h"

@@ -5,12 +5,12 @@
 
 #include "platform/network/print_network.h"
 #include "tests/platform/ipp/dialog_driving.h"
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/server_view.h"
 #include "tests/platform/nwlib/browse_tree_probe.h"
-#include "tests/support/child_process.h"
-#include "tests/support/cupsd_fixture.h"
-#include "tests/support/ippeveprinter_fixture.h"
-#include "tests/support/local_process.h"
+#include "tests/servers/child_process.h"
+#include "tests/servers/cupsd_fixture.h"
+#include "tests/servers/ippeveprinter_fixture.h"
+#include "tests/servers/local_process.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/network_setting.h"
 

@@ -5,7 +5,7 @@
 
 #include "tests/platform/ipp/hostile_watch.h"
 #include "tests/platform/ipp/memory_growth.h"
-#include "tests/support/child_process.h"
+#include "tests/servers/child_process.h"
 #include "tests/support/named_cases.h"
 
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ipp/pacing.h"
-#include "tests/platform/ipp/fake_ipp_server.h"
+#include "tests/servers/fake_ipp_server.h"
 
 #include <gtest/gtest.h>
 

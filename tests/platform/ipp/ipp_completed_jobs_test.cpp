@@ -3,9 +3,9 @@
 // another user's jobs whose names and owners the server keeps private; Reprint and the server's
 // refusals; and on a printer's own IPP service.
 
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/server_view.h"
 #include "tests/support/completed_jobs_window.h"
-#include "tests/support/ippeveprinter_fixture.h"
+#include "tests/servers/ippeveprinter_fixture.h"
 #include "tests/support/network_setting.h"
 #include "tests/support/tree_clicks.h"
 #include "tests/support/window_clicks.h"

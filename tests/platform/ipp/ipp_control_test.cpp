@@ -2,9 +2,9 @@
 // member of the control, and the server's state checked after each.
 
 #include "control/NWPrtQAdmLib_TLB.h"
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/server_view.h"
 #include "tests/support/failure_of.h"
-#include "tests/support/ippeveprinter_fixture.h"
+#include "tests/servers/ippeveprinter_fixture.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/network_setting.h"
 #include "tests/support/qt_print.h"

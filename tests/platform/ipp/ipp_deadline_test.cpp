@@ -3,7 +3,7 @@
 // when its wait is interrupted from another thread; a connection reset gives a reason that says so.
 
 #include "platform/ipp/ipp_connection.h"
-#include "tests/platform/ipp/fake_ipp_server.h"
+#include "tests/servers/fake_ipp_server.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 

@@ -4,8 +4,8 @@
 #include "control/NWPrtQAdmLib_TLB.h"
 #include "platform/ipp/ipp_network.h"
 #include "platform/network/password_prompt.h"
-#include "tests/platform/ipp/server_view.h"
-#include "tests/platform/ipp/test_sockets.h"
+#include "tests/servers/server_view.h"
+#include "tests/servers/test_sockets.h"
 #include "tests/support/log_capture.h"
 
 #include <QRegularExpression>

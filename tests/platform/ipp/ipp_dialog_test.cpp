@@ -7,7 +7,7 @@
 #include "resources/resources.h"
 #include "tests/platform/nwlib/browse_tree_probe.h"
 #include "tests/support/tree_clicks.h"
-#include "tests/support/ippeveprinter_fixture.h"
+#include "tests/servers/ippeveprinter_fixture.h"
 #include "tests/support/named_cases.h"
 
 #include <cups/cups.h>

@@ -3,10 +3,10 @@
 // back read at the time of the command.
 
 #include "platform/ipp/ipp_network.h"
-#include "tests/platform/ipp/hanging_proxy.h"
+#include "tests/servers/hanging_proxy.h"
 #include "tests/platform/ipp/window_fixture.h"
 #include "tests/support/tree_clicks.h"
-#include "tests/support/ippeveprinter_fixture.h"
+#include "tests/servers/ippeveprinter_fixture.h"
 #include "tests/support/named_cases.h"
 
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "dialogs/credential_fields_model.h"
 #include "dialogs/credentials_dialog.h"
 #include "platform/network/job_credentials.h"
-#include "tests/platform/ipp/hanging_proxy.h"
+#include "tests/servers/hanging_proxy.h"
 #include "tests/platform/ipp/window_fixture.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/tree_clicks.h"

@@ -4,7 +4,7 @@
 // the tree shows, never for a server.
 
 #include "platform/ipp/ipp_network.h"
-#include "tests/platform/ipp/hanging_proxy.h"
+#include "tests/servers/hanging_proxy.h"
 #include "tests/platform/ipp/window_fixture.h"
 
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // and the other server's queues go on being read.
 
 #include "platform/ipp/ipp_network.h"
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/server_view.h"
 #include "tests/platform/ipp/window_fixture.h"
 #include "tests/support/named_cases.h"
 

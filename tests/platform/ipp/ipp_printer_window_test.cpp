@@ -5,7 +5,7 @@
 #include "resources/resources.h"
 #include "tests/platform/ipp/window_fixture.h"
 #include "tests/support/tree_clicks.h"
-#include "tests/support/ippeveprinter_fixture.h"
+#include "tests/servers/ippeveprinter_fixture.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/named_cases.h"
 

@@ -3,8 +3,8 @@
 
 #include "platform/ipp/ipp_network.h"
 #include "platform/ipp/job_endings.h"
-#include "tests/platform/ipp/fake_ipp_server.h"
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/fake_ipp_server.h"
+#include "tests/servers/server_view.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 

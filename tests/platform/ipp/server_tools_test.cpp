@@ -1,8 +1,8 @@
 // The tools the server tests run are found as a normal user's login PATH stands (no /usr/sbin),
 // and one that is missing is said to be missing, not taken for a tool that refused.
 
-#include "tests/support/child_process.h"
-#include "tests/support/cupsd_fixture.h"
+#include "tests/servers/child_process.h"
+#include "tests/servers/cupsd_fixture.h"
 
 #include <QScopeGuard>
 

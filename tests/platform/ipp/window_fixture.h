@@ -3,7 +3,7 @@
 // The main window watching queues of private cupsd servers, for tests of its commands and
 // dialogs over IPP.
 
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/server_view.h"
 #include "tests/support/network_setting.h"
 #include "tests/support/window_test.h"
 

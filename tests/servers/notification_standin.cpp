@@ -1,6 +1,6 @@
-#include "tests/support/notification_standin.h"
+#include "tests/servers/notification_standin.h"
 
-#include "tests/support/local_process.h"
+#include "tests/servers/local_process.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -3,7 +3,7 @@
 // What the private cupsd itself says, read with libcups' own job list and the CUPS tools, apart
 // from the program's IPP code, so that tests check each effect independently.
 
-#include "tests/support/cupsd_fixture.h"
+#include "tests/servers/cupsd_fixture.h"
 
 #include <QString>
 

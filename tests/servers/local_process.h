@@ -3,7 +3,7 @@
 // What the fixtures of local servers share: a free loopback port, a program run to its end, the
 // wait for a started server to listen, and the start that makes sure it took its port.
 
-#include "tests/support/child_process.h"
+#include "tests/servers/child_process.h"
 
 #include <QByteArray>
 #include <QProcessEnvironment>

@@ -1,4 +1,4 @@
-#include "tests/platform/ipp/fake_ipp_server.h"
+#include "tests/servers/fake_ipp_server.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>

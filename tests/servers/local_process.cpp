@@ -1,4 +1,4 @@
-#include "tests/support/local_process.h"
+#include "tests/servers/local_process.h"
 
 #include <QDeadlineTimer>
 #include <QTcpServer>

@@ -1,4 +1,4 @@
-#include "tests/platform/ipp/server_view.h"
+#include "tests/servers/server_view.h"
 
 #include "platform/ipp/catching_up.h"
 #include "platform/network/print_network.h"

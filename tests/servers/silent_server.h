@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/platform/ipp/loopback_server.h"
+#include "tests/servers/loopback_server.h"
 
 namespace testing_support {
 

@@ -1,6 +1,6 @@
-#include "tests/platform/ipp/loopback_server.h"
+#include "tests/servers/loopback_server.h"
 
-#include "tests/platform/ipp/test_sockets.h"
+#include "tests/servers/test_sockets.h"
 
 #include <unistd.h>
 

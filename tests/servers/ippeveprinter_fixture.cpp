@@ -1,6 +1,6 @@
-#include "tests/support/ippeveprinter_fixture.h"
+#include "tests/servers/ippeveprinter_fixture.h"
 
-#include "tests/support/local_process.h"
+#include "tests/servers/local_process.h"
 
 #include <QDir>
 #include <QFile>

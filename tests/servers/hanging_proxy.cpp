@@ -1,6 +1,6 @@
-#include "tests/platform/ipp/hanging_proxy.h"
+#include "tests/servers/hanging_proxy.h"
 
-#include "tests/platform/ipp/test_sockets.h"
+#include "tests/servers/test_sockets.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
-#include "tests/support/cupsd_fixture.h"
+#include "tests/servers/cupsd_fixture.h"
 
-#include "tests/support/local_process.h"
+#include "tests/servers/local_process.h"
 
 #include <cups/cups.h>
 

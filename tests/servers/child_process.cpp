@@ -1,4 +1,4 @@
-#include "tests/support/child_process.h"
+#include "tests/servers/child_process.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tests/platform/ipp/silent_server.h"
+#include "tests/servers/silent_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -3,7 +3,7 @@
 // A session bus of the tests' own and a stand-in for the desktop's notification service on it,
 // which records every call made to it.
 
-#include "tests/support/child_process.h"
+#include "tests/servers/child_process.h"
 
 #include <QDBusConnection>
 #include <QObject>

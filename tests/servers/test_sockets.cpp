@@ -1,4 +1,4 @@
-#include "tests/platform/ipp/test_sockets.h"
+#include "tests/servers/test_sockets.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/child_process.h"
-#include "tests/support/local_process.h"
+#include "tests/servers/child_process.h"
+#include "tests/servers/local_process.h"
 
 #include <QString>
 #include <QStringList>

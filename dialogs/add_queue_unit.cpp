@@ -19,7 +19,7 @@ using nwlib::TNWContextFlag;
 using nwlib::TNWDSObjType;
 
 TAddQueueForm::TAddQueueForm(QWidget* owner, AddQueueFunction addQueue, bool& noAutoAdd)
-    : QDialog(owner), add_queue_(std::move(addQueue)), no_auto_add_(noAutoAdd) {
+    : QDialog(owner), addQueue_(std::move(addQueue)), noAutoAdd_(noAutoAdd) {
   CreateComponents();
   ConnectHandlers();
   FormCreate();
@@ -60,8 +60,8 @@ void TAddQueueForm::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   // Trees found on the network join the list while the dialog is open; a program that never
   // shows the dialog (a kiosk) never looks for them.
-  if (!following_trees_) {
-    following_trees_ = true;
+  if (!followingTrees_) {
+    followingTrees_ = true;
     nwlib::FollowNWTrees(*this, [this] { ui::Guarded([this] { NWTreesChanged(); }); });
   }
   if (const QScreen* desktop = QGuiApplication::primaryScreen())
@@ -115,7 +115,7 @@ void TAddQueueForm::NWTreesChanged() { FillTreeList(); }
 void TAddQueueForm::AddQueueButtonClick() {
   const QString typed = QueueEdit->text();
   if (!typed.isEmpty()) {
-    no_auto_add_ = add_queue_(DottedToNDSPath(NW->NDSPreferredTree(), typed));
+    noAutoAdd_ = addQueue_(DottedToNDSPath(NW->NDSPreferredTree(), typed));
   }
   reject();
 }

@@ -63,7 +63,7 @@ class TAddQueueForm : public QDialog {
   // trusted: its fingerprint, signed by an authority or kept on first use.
   void NoteCertificates();
 
-  AddQueueFunction add_queue_;
-  bool& no_auto_add_;
-  bool following_trees_ = false;  // from the first showing on
+  AddQueueFunction addQueue_;
+  bool& noAutoAdd_;
+  bool followingTrees_ = false;  // from the first showing on
 };

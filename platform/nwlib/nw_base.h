@@ -38,14 +38,14 @@ class TNWBase : public QObject {
   void SetNDSPreferredTree(const QString& tree);
 
   // "[Root]" (or empty) for the root of the tree, otherwise the dotted name of a container.
-  QString NDSContextName() const { return context_name_; }
-  void SetNDSContextName(const QString& name) { context_name_ = name; }
+  QString NDSContextName() const { return contextName_; }
+  void SetNDSContextName(const QString& name) { contextName_ = name; }
 
-  TNWContextFlags NDSContextFlags() const { return context_flags_; }
-  void SetNDSContextFlags(TNWContextFlags flags) { context_flags_ = flags; }
+  TNWContextFlags NDSContextFlags() const { return contextFlags_; }
+  void SetNDSContextFlags(TNWContextFlags flags) { contextFlags_ = flags; }
 
   // The tree the context is in; empty when no directory was reachable when the component was made.
-  QString ContextTree() const { return context_tree_; }
+  QString ContextTree() const { return contextTree_; }
 
   // The objects directly below a container given by its name parts from the context down (none:
   // the context itself). Directory failures give an empty list.
@@ -60,9 +60,9 @@ class TNWBase : public QObject {
  private:
   QStringList ContextParts() const;
 
-  QString context_name_ = QStringLiteral("[Root]");
-  TNWContextFlags context_flags_ = kDefaultContextFlags;
-  QString context_tree_;
+  QString contextName_ = QStringLiteral("[Root]");
+  TNWContextFlags contextFlags_ = kDefaultContextFlags;
+  QString contextTree_;
 };
 
 }  // namespace nwlib

@@ -70,7 +70,7 @@ TNWTreeView::TNWTreeView(QWidget* parent) : ui::TTreeView(parent) {
 }
 
 void TNWTreeView::SetNWBase(TNWBase* base) {
-  nw_base_ = base;
+  nwBase_ = base;
   Refill();
 }
 
@@ -87,12 +87,12 @@ void TNWTreeView::Refill() {
 void TNWTreeView::ListBelow(ui::TTreeNode* node) {
   QTreeWidgetItem* level = node ? static_cast<QTreeWidgetItem*>(node) : invisibleRootItem();
   qDeleteAll(level->takeChildren());
-  if (!nw_base_) return;
+  if (!nwBase_) return;
   QList<QTreeWidgetItem*> listed;
-  for (const network::DirEntry& entry : nw_base_->List(PathOf(node)))
+  for (const network::DirEntry& entry : nwBase_->List(PathOf(node)))
     if (filter_.Contains(entry.objectClass)) listed << new TNWTreeNode(entry);
   level->addChildren(listed);
-  if (sort_by_text_) level->sortChildren(0, Qt::AscendingOrder);
+  if (sortByText_) level->sortChildren(0, Qt::AscendingOrder);
 }
 
 void TNWTreeView::NodeExpanded(QTreeWidgetItem* item) {
@@ -134,7 +134,7 @@ void TNWTreeView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !pressed_) return;
   pressed_ = false;
   // The release that ends a double click is no click of its own.
-  if (std::exchange(in_double_click_, false)) return;
+  if (std::exchange(inDoubleClick_, false)) return;
   const QPoint at = event->position().toPoint();
   if (ui::OnItem(HitTestAt(at))) {
     if (QTreeWidgetItem* node = NodeAt(at)) node->setExpanded(!node->isExpanded());
@@ -146,7 +146,7 @@ void TNWTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
   ui::TTreeView::mouseDoubleClickEvent(event);
   if (event->button() != Qt::LeftButton) return;
   pressed_ = true;
-  in_double_click_ = true;
+  inDoubleClick_ = true;
   if (OnDblClick) ui::Guarded(OnDblClick);
 }
 

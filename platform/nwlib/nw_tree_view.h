@@ -25,15 +25,15 @@ class TNWTreeView : public ui::TTreeView {
   // Setting the component or the filter clears the tree and lists the objects directly below the
   // component's context whose class passes the filter. The tree drops a component that is
   // destroyed, and then lists nothing.
-  TNWBase* NWBase() const { return nw_base_; }
+  TNWBase* NWBase() const { return nwBase_; }
   void SetNWBase(TNWBase* base);
   TNWDSObjSet ShowObjFilter() const { return filter_; }
   void SetShowObjFilter(TNWDSObjSet filter);
-  TNWObjListType ShowObjType() const { return list_type_; }
-  void SetShowObjType(TNWObjListType type) { list_type_ = type; }
+  TNWObjListType ShowObjType() const { return listType_; }
+  void SetShowObjType(TNWObjListType type) { listType_ = type; }
   // Whether every listing keeps its nodes in alphabetical order.
-  bool SortByText() const { return sort_by_text_; }
-  void SetSortByText(bool sorted) { sort_by_text_ = sorted; }
+  bool SortByText() const { return sortByText_; }
+  void SetSortByText(bool sorted) { sortByText_ = sorted; }
 
   // The full name of the selected node (its dotted name, without a leading dot); empty when no
   // node is selected.
@@ -59,12 +59,12 @@ class TNWTreeView : public ui::TTreeView {
   void ListBelow(ui::TTreeNode* node);
   void NodeExpanded(QTreeWidgetItem* item);
 
-  QPointer<TNWBase> nw_base_;  // reads none once the component is destroyed
+  QPointer<TNWBase> nwBase_;  // reads none once the component is destroyed
   TNWDSObjSet filter_;
-  TNWObjListType list_type_ = TNWObjListType::nwlNDSObjList;
-  bool sort_by_text_ = false;
+  TNWObjListType listType_ = TNWObjListType::nwlNDSObjList;
+  bool sortByText_ = false;
   bool pressed_ = false;  // a left press in the tree that has not been released yet
-  bool in_double_click_ = false;
+  bool inDoubleClick_ = false;
 };
 
 }  // namespace nwlib

@@ -137,23 +137,23 @@ network::Job& SimNetwork::FindJob(SimQueue& queue, const QString& queuePath, con
 }
 
 QStringList SimNetwork::TreeNames() {
-  if (!directory_available_) return {};
+  if (!directoryAvailable_) return {};
   if (advertised_) return *advertised_;
   QStringList names;
   for (const SimTree& tree : trees_) names << tree.name;
   return names;
 }
 
-QString SimNetwork::PreferredTree() { return directory_available_ ? preferred_ : QString(); }
+QString SimNetwork::PreferredTree() { return directoryAvailable_ ? preferred_ : QString(); }
 
 void SimNetwork::SetPreferredTree(const QString& tree) {
-  if (directory_available_) preferred_ = tree;
+  if (directoryAvailable_) preferred_ = tree;
 }
 
 std::vector<network::DirEntry> SimNetwork::List(const QString& treeName, const QStringList& container) {
   ++calls_[Operation::List];
   std::vector<network::DirEntry> entries;
-  SimTree* tree = directory_available_ ? FindTree(treeName) : nullptr;
+  SimTree* tree = directoryAvailable_ ? FindTree(treeName) : nullptr;
   if (!tree || failures_.count(Operation::List)) return entries;
   auto* level = &tree->top;
   for (const QString& part : container) {

@@ -65,7 +65,7 @@ class SimNetwork : public network::PrintNetwork {
 
   // Tree names as advertised; by default the names of the trees in their order.
   void SetAdvertisedTrees(QStringList names) { advertised_ = std::move(names); }
-  void SetDirectoryAvailable(bool available) { directory_available_ = available; }
+  void SetDirectoryAvailable(bool available) { directoryAvailable_ = available; }
 
   // Scripted failures: every later call of `op` (on `queuePath` only, when given) throws
   // `message` until cleared.
@@ -110,7 +110,7 @@ class SimNetwork : public network::PrintNetwork {
   std::deque<SimTree> trees_;
   std::optional<QStringList> advertised_;
   QString preferred_;
-  bool directory_available_ = true;
+  bool directoryAvailable_ = true;
   struct ScriptedFailure {
     QString message;
     QString queue;

@@ -115,7 +115,7 @@ void LiveNetwork::MaybeArrive(SimQueue& queue) {
 
 network::Job LiveNetwork::NewJob(const SimQueue& queue) {
   network::Job job;
-  job.id = QString::number(next_id_++, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+  job.id = QString::number(nextId_++, 16).toUpper().rightJustified(8, QLatin1Char('0'));
   const QString user = QLatin1String(kUsers[random_.bounded(static_cast<int>(kUsers.size()))]);
   // Users live in the container of the queue's print server.
   auto home = network::ParseNdsPath(queue.hostServer).value_or(network::NdsPath{});

@@ -30,7 +30,7 @@ class LiveNetwork : public SimNetwork {
   QTimer beat_;
   QRandomGenerator random_{20261222};
   std::map<QString, int> remaining_;  // beats left, by job identifier
-  int next_id_ = 0x5000;
+  int nextId_ = 0x5000;
 };
 
 }  // namespace simnet

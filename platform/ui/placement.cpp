@@ -33,8 +33,8 @@ QFont LayoutFont(const QString& family, int layoutPixelHeight) {
 TFormPlacement::TFormPlacement(QWidget& client, QSize layoutClient)
     : QObject(&client),
       client_(client),
-      client_size_(Scaled(layoutClient.width()), Scaled(layoutClient.height())) {
-  client_.resize(client_size_);
+      clientSize_(Scaled(layoutClient.width()), Scaled(layoutClient.height())) {
+  client_.resize(clientSize_);
   client_.installEventFilter(this);
 }
 
@@ -45,8 +45,8 @@ void TFormPlacement::Place(QWidget& control, QRect layoutRect, Anchors anchors) 
 
 void TFormPlacement::Apply(const Entry& entry, QSize now) const {
   if (!entry.control) return;
-  const int dw = now.width() - client_size_.width();
-  const int dh = now.height() - client_size_.height();
+  const int dw = now.width() - clientSize_.width();
+  const int dh = now.height() - clientSize_.height();
   QRect r = entry.rect;
   const bool left = entry.anchors.testFlag(Anchor::Left);
   const bool right = entry.anchors.testFlag(Anchor::Right);

@@ -34,7 +34,7 @@ class TFormPlacement : public QObject {
   TFormPlacement(QWidget& client, QSize layoutClient);
 
   void Place(QWidget& control, QRect layoutRect, Anchors anchors);
-  QSize ClientSize() const { return client_size_; }
+  QSize ClientSize() const { return clientSize_; }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -47,7 +47,7 @@ class TFormPlacement : public QObject {
   void Apply(const Entry& entry, QSize now) const;
 
   QWidget& client_;
-  QSize client_size_;
+  QSize clientSize_;
   std::vector<Entry> entries_;
 };
 

@@ -100,8 +100,8 @@ TTreeNode* NodeRef::Standing() const {
 }
 
 void TTreeNode::SetImageIndex(int index) {
-  if (index == image_index_) return;
-  image_index_ = index;
+  if (index == imageIndex_) return;
+  imageIndex_ = index;
   setData(0, kImageRole, index);
 }
 
@@ -162,8 +162,8 @@ void TTreeView::SetSelected(TTreeNode* node) {
 TTreeNode* TTreeView::NodeAt(QPoint pos) const { return static_cast<TTreeNode*>(itemAt(pos)); }
 
 void TTreeView::SetDropTarget(TTreeNode* node) {
-  if (drop_target_.get() == node) return;
-  drop_target_ = NodeRef(node);
+  if (dropTarget_.get() == node) return;
+  dropTarget_ = NodeRef(node);
   // The whole view waits for the next paint: the rows of the old and the new target would each
   // cost a layout of every row, once for each job node a read adds.
   if (updatesEnabled()) viewport()->update();
@@ -244,7 +244,7 @@ void TTreeView::dropEvent(QDropEvent* event) {
 void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const {
   QTreeWidget::drawRow(painter, option, index);
-  TTreeNode* target = drop_target_.get();
+  TTreeNode* target = dropTarget_.get();
   if (target && itemFromIndex(index) == target) {
     QColor mark = palette().highlight().color();
     mark.setAlpha(60);

@@ -48,7 +48,7 @@ class TTreeNode : public QTreeWidgetItem {
   TTreeNode* NextSibling() const;
 
   // The picture index, normal and selected alike; setting the index it has changes nothing.
-  int ImageIndex() const { return image_index_; }
+  int ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int index);
   // Sets the text only when it differs, so that an unchanged pass does no layout work.
   void SetText(const QString& text);
@@ -87,7 +87,7 @@ class TTreeNode : public QTreeWidgetItem {
   std::shared_ptr<Life> life_;
   std::any data_;
   mutable int row_ = -1;  // the place where the node was last found; -1 before the first look
-  int image_index_ = -1;
+  int imageIndex_ = -1;
   QString description_;  // as set, so that a pass compares it without reading the item's data
   Tone tone_ = Tone::Plain;
 };
@@ -130,7 +130,7 @@ class TTreeView : public QTreeWidget {
   HitTests HitTestAt(QPoint pos) const;
 
   // The node that shows the drop highlight; at most one does.
-  TTreeNode* DropTarget() const { return drop_target_.get(); }
+  TTreeNode* DropTarget() const { return dropTarget_.get(); }
   void SetDropTarget(TTreeNode* node);
 
   // Mouse-down: a left or middle press is raised when it happens; the right button is raised on
@@ -151,7 +151,7 @@ class TTreeView : public QTreeWidget {
 
  private:
   QRect LabelRect(const QModelIndex& index, QRect* icon) const;
-  NodeRef drop_target_;
+  NodeRef dropTarget_;
   QList<QIcon> images_;
 };
 

@@ -3,13 +3,13 @@
 namespace testing_support {
 
 void RecordingNetwork::FailRead(int nth, const QString& message) {
-  reads_to_failure_ = nth;
+  readsToFailure_ = nth;
   failure_ = message;
 }
 
 network::JobsRead RecordingNetwork::Jobs(const QString& queue, network::Reading reading) {
   reads << queue;
-  if (reads_to_failure_ > 0 && --reads_to_failure_ == 0) throw network::Failure(failure_);
+  if (readsToFailure_ > 0 && --readsToFailure_ == 0) throw network::Failure(failure_);
   return simnet::SimNetwork::Jobs(queue, reading);
 }
 

@@ -23,7 +23,7 @@ class RecordingNetwork : public simnet::SimNetwork {
   std::vector<std::pair<QString, QString>> moves;     // job and target of every move asked for
 
  private:
-  int reads_to_failure_ = 0;
+  int readsToFailure_ = 0;
   QString failure_;
 };
 

@@ -108,6 +108,11 @@ void NotificationStandIn::CloseNotification(uint id) {
   calls_.push_back({QStringLiteral("CloseNotification"), id, 0, {}, {}, -1, {}});
 }
 
-QStringList NotificationStandIn::GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+QStringList NotificationStandIn::GetCapabilities() {
+  ++capabilitiesAsked_;
+  QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
+  if (rendersMarkup_) capabilities << QStringLiteral("body-markup");
+  return capabilities;
+}
 
 }  // namespace testing_support

@@ -53,11 +53,20 @@ class NotificationStandIn : public QObject {
   void Leave();
   const std::vector<NoticeCall>& Calls() const { return calls_; }
   std::vector<NoticeCall> Notices() const;  // the Notify calls
-  void Forget() { calls_.clear(); }
+  // As new: no calls, asked nothing, renders no markup.
+  void Forget() {
+    calls_.clear();
+    capabilitiesAsked_ = 0;
+    rendersMarkup_ = false;
+  }
   // As a click on the notice does: its default action.
   void Click(uint id);
   // As choosing one of its other actions does, by the action's name.
   void Choose(uint id, const QString& action);
+  // Whether it says it renders markup in bodies ("body-markup"), as many desktops' services do;
+  // and how often it was asked.
+  void RenderMarkup(bool renders) { rendersMarkup_ = renders; }
+  int CapabilitiesAsked() const { return capabilitiesAsked_; }
 
  public slots:
   uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
@@ -69,6 +78,8 @@ class NotificationStandIn : public QObject {
   QDBusConnection bus_;
   std::vector<NoticeCall> calls_;
   uint last_ = 0;
+  bool rendersMarkup_ = false;
+  int capabilitiesAsked_ = 0;
 };
 
 }  // namespace testing_support

@@ -431,6 +431,71 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"AnotherUsersJobAborted", false, "Aborted", {"aborted-by-system"}, nullptr, 0}),
     testing_support::RowName());
 
+// A server's name that reads as markup, told to a service that renders markup in bodies and to
+// one that does not: both show it as the server gave it. Notices made before the service has said
+// which it is wait for its answer, and it is asked once.
+struct MarkupCase {
+  const char* name;
+  bool rendersMarkup;
+  const char* body;  // as sent to the service
+};
+
+class MarkupInNotices : public SimulatedNotices, public ::testing::WithParamInterface<MarkupCase> {};
+
+TEST_P(MarkupInNotices, ShowsTheServersTextsAsTheyAre) {
+  const MarkupCase& row = GetParam();
+  service->RenderMarkup(row.rendersMarkup);
+  const QString owner = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+  simnet::SimQueue& q1 = *net->FindQueue(kQ1);
+  q1.hostServer = QStringLiteral("NDS:\\\\T\\ACME\\<b>FS1</b> & \"Rob's\"");
+  q1.jobs = {MakeJob("1", owner, "<img src=x> & y", "Printing"), MakeJob("2", owner, "Report", "Printing")};
+  main = StartProgram({kQ1});
+  for (network::Job& job : q1.jobs) job.status = QStringLiteral("Aborted");
+  main->UpdateQ();
+  ASSERT_TRUE(PumpUntil([] { return service->Notices().size() == 2; })) << service->Notices().size();
+  Pump(300);
+  const auto notices = service->Notices();
+  ASSERT_EQ(notices.size(), 2U);
+  // A summary is plain text to every service.
+  EXPECT_EQ(notices[0].summary, "Your job <img src=x> & y was aborted");
+  for (const NoticeCall& notice : notices) EXPECT_EQ(notice.body, row.body);
+  EXPECT_EQ(service->CapabilitiesAsked(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MarkupInNotices,
+    ::testing::Values(MarkupCase{"ToAServiceOfPlainText", false, "Queue Q1 on server <b>FS1</b> & \"Rob's\"."},
+                      MarkupCase{"ToAServiceThatRendersMarkup", true,
+                                 "Queue Q1 on server &lt;b&gt;FS1&lt;/b&gt; &amp; &quot;Rob&apos;s&quot;."}),
+    testing_support::RowName());
+
+// Until the service says whether it renders markup, the latest notice of each key waits; one
+// withdrawn meanwhile is never sent. Another service in its place is asked again.
+TEST(NoticesBeforeTheServiceAnswers, WaitAndAreAskedForAgainOfANewService) {
+  ASSERT_TRUE(service && service->Serve());
+  service->Forget();
+  ui::DesktopNotices notices;
+  notices.Show("a", "A", "<b>a</b>", ui::Urgency::Low);
+  notices.Withdraw("a");
+  notices.Show("b", "B", "first", ui::Urgency::Low);
+  notices.Show("b", "B", "<b>b</b>", ui::Urgency::Low);
+  ASSERT_TRUE(PumpUntil([] { return !service->Notices().empty(); }));
+  Pump(300);
+  ASSERT_EQ(service->Calls().size(), 1U);
+  EXPECT_EQ(service->Calls()[0].summary, "B");
+  EXPECT_EQ(service->Calls()[0].body, "<b>b</b>");
+  EXPECT_EQ(service->CapabilitiesAsked(), 1);
+
+  service->Leave();
+  service->RenderMarkup(true);
+  ASSERT_TRUE(service->Serve());
+  Pump(300);
+  notices.Show("c", "C", "<b>c</b>", ui::Urgency::Low);
+  ASSERT_TRUE(PumpUntil([] { return service->Notices().size() == 2; }));
+  EXPECT_EQ(service->Notices()[1].body, "&lt;b&gt;c&lt;/b&gt;");
+  EXPECT_EQ(service->CapabilitiesAsked(), 2);
+}
+
 // The budgets of new notices, on queues added to the fixture network: those that need
 // attention have turns of their own, which routine ones never take, and a sum of them names its
 // printers.

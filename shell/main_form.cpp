@@ -4,6 +4,7 @@
 
 #include "dialogs/add_queue_unit.h"
 #include "monitor/attention_notices.h"
+#include "platform/network/print_network.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"
 #include "shell/command_line.h"
@@ -49,6 +50,8 @@ void TMain::FormCreate() {
     if (commandLine.NamesSettingsFile()) {
       LoadSettings(commandLine.SettingsFile());
     } else {
+      // One short look for the trees of all the queues named, not one per queue.
+      network::FindTreesOf(commandLine.QueueNames());
       for (const QString& name : commandLine.QueueNames()) AddQueue(name);
     }
   }

@@ -2,6 +2,7 @@
 
 #include "monitor/main_unit.h"
 
+#include "platform/network/print_network.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"
 #include "shell/settings_format.h"
@@ -60,6 +61,10 @@ void TMain::LoadSettings(const QString& fileName) {
       // A changed text runs the period rule, which may correct UpdateSeconds once more.
       AutoUpdateTimeEdit->setText(QString::number(Schedule->UpdateSeconds));
     }
+    QStringList names;
+    for (const TSettingsQueue& line : content->Queues) names << line.Name;
+    // One short look for the trees of all the file's queues, not one per queue.
+    network::FindTreesOf(names);
     for (const TSettingsQueue& line : content->Queues) {
       // A queue that cannot be added has been reported by AddQueue itself.
       if (TQueueNodeData* queue = QueueData(AddQueue(line.Name))) {

@@ -9,6 +9,7 @@
 #include <net/if.h>
 
 #include <map>
+#include <set>
 
 namespace ipp {
 
@@ -20,6 +21,11 @@ struct AvahiBrowser::Session {
   std::vector<AvahiServiceBrowser*> browsers;
   std::map<ServiceKey, AvahiServiceResolver*> resolvers;
   std::map<ServiceKey, bool> told;  // the services told as resolved
+  // Until the browse has settled: the browsers that have read all the network answers for now,
+  // and the services found whose resolver has not answered yet.
+  std::set<AvahiServiceBrowser*> answered;
+  std::set<ServiceKey> unresolved;
+  bool settled = false;
 
   ~Session() {
     // Stopping joins Avahi's thread; after that nothing runs there.
@@ -35,7 +41,18 @@ struct AvahiBrowser::Session {
     return {interface, protocol, QString::fromUtf8(name), QString::fromUtf8(type), QString::fromUtf8(domain)};
   }
 
+  void Settle() {
+    if (settled) return;
+    settled = true;
+    if (events.settled) events.settled();
+  }
+
+  void SettleOnceAnswered() {
+    if (answered.size() == browsers.size() && unresolved.empty()) Settle();
+  }
+
   void Gone(const ServiceKey& key) {
+    unresolved.erase(key);
     if (const auto resolver = resolvers.find(key); resolver != resolvers.end()) {
       avahi_service_resolver_free(resolver->second);
       resolvers.erase(resolver);
@@ -50,10 +67,13 @@ struct AvahiBrowser::Session {
 
   static void OnClient(AvahiClient*, AvahiClientState state, void* self) {
     // A daemon that ends takes its services along; nothing is browsed after that.
-    if (state == AVAHI_CLIENT_FAILURE) static_cast<Session*>(self)->LoseAll();
+    if (state != AVAHI_CLIENT_FAILURE) return;
+    auto& session = *static_cast<Session*>(self);
+    session.LoseAll();
+    session.Settle();
   }
 
-  static void OnBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
+  static void OnBrowse(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
                        const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* self) {
     auto& session = *static_cast<Session*>(self);
     if (event == AVAHI_BROWSER_NEW) {
@@ -62,10 +82,16 @@ struct AvahiBrowser::Session {
       // The address of the protocol the service was seen over.
       if (AvahiServiceResolver* resolver = avahi_service_resolver_new(session.client, interface, protocol, name, type,
                                                                       domain, protocol, AvahiLookupFlags(0),
-                                                                      &Session::OnResolve, self))
+                                                                      &Session::OnResolve, self)) {
         session.resolvers.emplace(key, resolver);
+        session.unresolved.insert(key);
+      }
     } else if (event == AVAHI_BROWSER_REMOVE) {
       session.Gone(Key(interface, protocol, name, type, domain));
+      session.SettleOnceAnswered();
+    } else if (event == AVAHI_BROWSER_ALL_FOR_NOW || event == AVAHI_BROWSER_FAILURE) {
+      session.answered.insert(browser);
+      session.SettleOnceAnswered();
     }
   }
 
@@ -76,18 +102,24 @@ struct AvahiBrowser::Session {
     auto& session = *static_cast<Session*>(self);
     const ServiceKey key = Key(interface, protocol, name, type, domain);
     // A service that cannot be resolved (it went quiet) is left out until it is seen again.
-    if (event != AVAHI_RESOLVER_FOUND || !address) return;
+    if (event == AVAHI_RESOLVER_FOUND && address) session.Tell(key, host, *address, port, txt);
+    // Told or not, the service has had its answer and holds up no settling.
+    session.unresolved.erase(key);
+    session.SettleOnceAnswered();
+  }
+
+  void Tell(const ServiceKey& key, const char* host, const AvahiAddress& address, uint16_t port, AvahiStringList* txt) {
     ResolvedService service;
     service.key = key;
     service.hostName = QString::fromUtf8(host);
     char text[AVAHI_ADDRESS_STR_MAX] = {};
-    avahi_address_snprint(text, sizeof text, address);
+    avahi_address_snprint(text, sizeof text, &address);
     service.address = QString::fromLatin1(text);
-    service.ipv6 = address->proto == AVAHI_PROTO_INET6;
+    service.ipv6 = address.proto == AVAHI_PROTO_INET6;
     // A link-local IPv6 address means something only on its interface.
     char interfaceName[IF_NAMESIZE] = {};
     if (service.ipv6 && service.address.startsWith(QLatin1String("fe80:"), Qt::CaseInsensitive) &&
-        if_indextoname(static_cast<unsigned>(interface), interfaceName))
+        if_indextoname(static_cast<unsigned>(key.interface), interfaceName))
       service.address += QLatin1Char('%') + QString::fromLatin1(interfaceName);
     service.port = port;
     for (AvahiStringList* item = txt; item; item = avahi_string_list_get_next(item)) {
@@ -98,8 +130,8 @@ struct AvahiBrowser::Session {
       avahi_free(pairKey);
       avahi_free(value);
     }
-    session.told[key] = true;
-    session.events.resolved(service);
+    told[key] = true;
+    events.resolved(service);
   }
 };
 

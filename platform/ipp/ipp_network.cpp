@@ -80,8 +80,8 @@ RequestWorker& IppNetwork::Server::Worker() {
 }
 
 IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines, Pacing pacing,
-                       std::unique_ptr<ServiceBrowser> browser)
-    : deadlines_(deadlines), pacing_(pacing), browser_(std::move(browser)) {
+                       BrowserMaker browsers)
+    : deadlines_(deadlines), pacing_(pacing), browsers_(std::move(browsers)) {
   for (const ServerAddress& server : servers) {
     servers_.push_back(std::make_unique<Server>(server, deadlines, pacing, wait_));
     if (!byTree_.contains(server.tree.toLower())) byTree_.insert(server.tree.toLower(), servers_.back().get());
@@ -108,13 +108,46 @@ QStringList IppNetwork::TreeNames() {
 
 void IppNetwork::FollowTrees(std::function<void()> changed) {
   treesChanged_ = std::move(changed);
-  if (!browser_) return;
-  discovery_ = std::make_unique<TreeDiscovery>(std::move(browser_), [this](const std::vector<AnnouncedTree>& trees) {
-    announced_ = trees;
-    if (treesChanged_) treesChanged_();
-  });
-  discovery_->Start();
+  following_ = true;
+  Discover();
 }
+
+bool IppNetwork::Discover() {
+  if (!discovery_ && browsers_) {
+    discovery_ = std::make_unique<TreeDiscovery>(
+        browsers_(),
+        [this](const std::vector<AnnouncedTree>& trees) {
+          announced_ = trees;
+          wait_.Wake();
+          if (treesChanged_) treesChanged_();
+        },
+        [this] { wait_.Wake(); });
+    discovery_->Start();
+  }
+  return discovery_ && discovery_->Browsing();
+}
+
+void IppNetwork::FindTrees(const QStringList& queues) {
+  QStringList unknown;
+  for (const QString& queue : queues)
+    if (const std::optional<network::NdsPath> path = network::ParseNdsPath(queue);
+        path && !Known(path->tree) && !unknown.contains(path->tree, Qt::CaseInsensitive))
+      unknown << path->tree;
+  if (unknown.isEmpty() || !Discover()) return;
+  // Not only until the trees are seen: the first sighting of a server may be its ipp service,
+  // and the ipps one, which it is to be reached over, come a moment later.
+  {
+    const network::ServerWait shown;
+    wait_.Until([&] { return discovery_->Settled(); }, QDeadlineTimer(kSettleBound));
+  }
+  // Each tree found gets its server now, so that its queues are read when the browse has ended.
+  for (const QString& tree : unknown) Find(tree);
+  if (following_) return;
+  discovery_.reset();
+  announced_.clear();
+}
+
+bool IppNetwork::Known(const QString& tree) const { return byTree_.contains(tree.toLower()) || Announced(tree); }
 
 bool IppNetwork::Configured(const QString& tree) const {
   for (size_t i = 0; i < configured_; ++i)

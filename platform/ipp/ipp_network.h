@@ -19,11 +19,11 @@
 namespace ipp {
 
 // Print servers over IPP, each one directory tree whose root holds the server's queues. The trees
-// are the configured servers and, once something follows the trees and a browser was given, the
-// servers and printers this network announces, as long as they are announced. A path that names
-// any other tree is refused, so that nothing makes the program reach a host that neither the user
-// nor the network named. A tree once used stays known when its announcement ends: its queues are
-// still watched.
+// are the configured servers and, while something follows the trees or looks for the trees of the
+// queues it is about to read, and browsers can be made, the servers and printers this network
+// announces, as long as they are announced. A path that names any other tree is refused, so that
+// nothing makes the program reach a host that neither the user nor the network named. A tree once
+// used stays known when its announcement ends or the browse stops: its queues are still watched.
 //
 // Reads of a queue go through the server's watcher, which says what a kept read, a first read
 // and a read as now are. Commands, first reads and browsing run on the server's request worker
@@ -31,8 +31,11 @@ namespace ipp {
 // the queue again, so that the next read shows what the command did.
 class IppNetwork : public network::PrintNetwork, public CatchingUp {
  public:
+  // Makes a browser for each browse; none browses nothing.
+  using BrowserMaker = std::function<std::unique_ptr<ServiceBrowser>()>;
+
   explicit IppNetwork(const std::vector<ServerAddress>& servers, Deadlines deadlines = {}, Pacing pacing = {},
-                      std::unique_ptr<ServiceBrowser> browser = nullptr);
+                      BrowserMaker browsers = {});
   ~IppNetwork() override;
   IppNetwork(const IppNetwork&) = delete;
   IppNetwork& operator=(const IppNetwork&) = delete;
@@ -61,6 +64,7 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   void Forget(const QString& queue) override;
   QString CertificateOf(const QString& tree) override;
   void FollowTrees(std::function<void()> changed) override;
+  void FindTrees(const QStringList& queues) override;
 
   void CatchUp() override;
 
@@ -83,7 +87,10 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   };
   // The server of a tree, made when an announced tree is first used.
   Server* Find(const QString& tree);
+  bool Known(const QString& tree) const;
   bool Configured(const QString& tree) const;
+  // Begins to browse unless it does already; whether it browses.
+  bool Discover();
   // An announced tree now listed, unless a configured server has its name.
   const AnnouncedTree* Announced(const QString& tree) const;
   Located Locate(const QString& path);
@@ -110,9 +117,10 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   size_t configured_ = 0;
   QHash<QString, Server*> byTree_;  // by the tree's name in lower case
   QString preferred_;
-  std::unique_ptr<ServiceBrowser> browser_;  // until the trees are followed
+  const BrowserMaker browsers_;
   std::unique_ptr<TreeDiscovery> discovery_;
   std::vector<AnnouncedTree> announced_;
+  bool following_ = false;  // the browse goes on for as long as the network lives
   std::function<void()> treesChanged_;
 };
 

@@ -14,7 +14,7 @@ bool NamesPrintServers(const QString& setting) {
 std::unique_ptr<network::PrintNetwork> OpenIppNetwork(const QString& setting, QString* cause) {
   const auto servers = ParseServerList(setting, cause);
   if (!servers) return nullptr;
-  return std::make_unique<IppNetwork>(*servers, Deadlines{}, Pacing{}, std::make_unique<AvahiBrowser>());
+  return std::make_unique<IppNetwork>(*servers, Deadlines{}, Pacing{}, [] { return std::make_unique<AvahiBrowser>(); });
 }
 
 }  // namespace ipp

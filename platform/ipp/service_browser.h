@@ -41,6 +41,9 @@ class ServiceBrowser {
   struct Events {
     std::function<void(const ResolvedService&)> resolved;
     std::function<void(const ServiceKey&)> removed;
+    // Once: everything the network answered the browse with so far has been told (both types
+    // browsed and each service found resolved or given up), or nothing more can be browsed.
+    std::function<void()> settled;
   };
   virtual ~ServiceBrowser() = default;
   // Begins to browse. The events come on a thread of the browser's, one at a time, until the

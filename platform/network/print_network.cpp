@@ -28,6 +28,10 @@ void FreshenReads(std::chrono::milliseconds nextPass) {
   if (HasNetwork()) Network().Freshen(nextPass);
 }
 
+void FindTreesOf(const QStringList& queues) {
+  if (HasNetwork()) Network().FindTrees(queues);
+}
+
 void ForgetQueue(const QString& queue) {
   if (HasNetwork()) Network().Forget(queue);
 }

@@ -210,6 +210,13 @@ class PrintNetwork {
   // as the network lives. The call makes such a network begin to look for them. A network whose
   // trees are fixed never calls it.
   virtual void FollowTrees(std::function<void()> changed) { (void)changed; }
+  // The queues named (in either notation) are about to be read, at start-up or from a settings
+  // file. Such a network looks for the trees they name that it does not know yet: it browses,
+  // if it does not already, and waits a short, bounded while, with the window's event loop
+  // running, for them or for the browse to settle. The trees found stay known, also when it stops
+  // browsing afterwards (unless the trees are followed, it does). A network whose trees are fixed
+  // does nothing.
+  virtual void FindTrees(const QStringList& queues) { (void)queues; }
 };
 
 // The one print network of the process.
@@ -218,8 +225,9 @@ bool HasNetwork();
 // Makes `network` the process's network (tests install their own); none removes it.
 void InstallNetwork(std::unique_ptr<PrintNetwork> network);
 
-// The process's network's Freshen and Forget, when there is one.
+// The process's network's Freshen, FindTrees and Forget, when there is one.
 void FreshenReads(std::chrono::milliseconds nextPass);
+void FindTreesOf(const QStringList& queues);
 void ForgetQueue(const QString& queue);
 // The process's network's word on the certificate of a tree's server, or of a queue's (by its NDS
 // path); empty without one.

@@ -2,6 +2,8 @@
 // the announced trees join the tree list after the configured ones while the dialog is open and
 // leave it when they go; a queue picked in one is watched as any other; no password goes to an
 // announced server unencrypted; without a daemon to browse with, the dialog is as it always was.
+// And the queues of announced trees named at start-up or in a settings file: the program looks
+// for their trees once, for a short while, and reads those it found.
 
 #include "dialogs/add_queue_unit.h"
 #include "platform/ipp/avahi_browser.h"
@@ -12,10 +14,15 @@
 #include "tests/platform/nwlib/browse_tree_probe.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/named_cases.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +50,7 @@ class AnnouncedTrees : public ::testing::Test {
     const QString tree = QStringLiteral("127.0.0.1:%1").arg(configured.Port());
     network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
         std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), configured.Port(), false, tree}},
-        ipp::Deadlines{}, ipp::Pacing{}, std::make_unique<FakeBrowser>(browser)));
+        ipp::Deadlines{}, ipp::Pacing{}, FakeBrowser::Maker(browser)));
     main = StartProgram(arguments);
     form = main->AddQueueForm;
   }
@@ -59,8 +66,32 @@ class AnnouncedTrees : public ::testing::Test {
     return QStringLiteral("printhost.local:%1").arg(server.Port());
   }
   void ChooseTree(int index) { ChooseTreeByKeys(*form, index); }
+  static QString QueuePath(const QString& tree, const char* queue) {
+    return "NDS:\\\\" + tree + "\\" + QLatin1String(queue);
+  }
+  // A settings file watching these queues.
+  QString SettingsFile(const QStringList& queues) {
+    QByteArray text = "SWD1.5=Update=2,\r\n";
+    for (const QString& queue : queues) text += queue.toUtf8() + "=Expanded,UseDefaults,\r\n";
+    const QString path = folder.filePath(QStringLiteral("announced.swd"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    return path;
+  }
+  // Starts the program as told and gives how long start-up took.
+  qint64 TimedStart(const QStringList& arguments) {
+    QElapsedTimer clock;
+    clock.start();
+    Start(arguments);
+    return clock.elapsed();
+  }
+  QString UnknownTreeBox(const QString& tree) const {
+    return "Could not read Queue because:\r" + tree +
+           " is not one of the configured print servers (SPOOLWARDEN_NETWORK), nor one that this network announces.";
+  }
   void DoubleClick(const QString& queue) { DoubleClickQueue(*form, queue); }
 
+  QTemporaryDir folder;
   FakeIppServer configured{FakeIppServer::Behaviour{}};
   std::shared_ptr<FakeBrowser::State> browser = std::make_shared<FakeBrowser::State>();
   ModalAnswerer answers;
@@ -168,13 +199,111 @@ TEST_F(AnnouncedTrees, AKioskBrowsesNothing) {
   EXPECT_FALSE(browser->started);
 }
 
+// A queue of an announced tree named at start-up: the program browses until the tree is found or
+// the browse settles, within the bound, and then reads it or reports it as any unknown tree.
+struct StartRow {
+  const char* name;
+  bool fromFile;  // named in a settings file, else on the command line
+  int announcedAfterMs;  // none below 0
+  int settledAfterMs;  // none below 0
+  bool daemon;
+  int atLeastMs, belowMs;  // how long start-up takes
+};
+using testing_support::PrintTo;
+
+class AnnouncedAtStart : public AnnouncedTrees, public ::testing::WithParamInterface<StartRow> {};
+
+constexpr int kBound = static_cast<int>(ipp::kSettleBound.count());
+
+TEST_P(AnnouncedAtStart, IsReadOnceFoundAndFailsWithTheUsualBoxOtherwise) {
+  const StartRow& row = GetParam();
+  FakeIppServer announced{FakeIppServer::Behaviour{}};
+  if (!row.daemon) browser->refusal = QStringLiteral("the Avahi daemon cannot be reached (Daemon not running)");
+  if (row.announcedAfterMs >= 0)
+    QTimer::singleShot(row.announcedAfterMs, [&] { browser->Announce(CupsQueue(announced, "P1")); });
+  if (row.settledAfterMs >= 0) QTimer::singleShot(row.settledAfterMs, [&] { browser->Settle(); });
+  const QString queue = QueuePath(AnnouncedTree(announced), "P1");
+  const qint64 took = TimedStart(row.fromFile ? QStringList{"/@", SettingsFile({queue}), "x"} : QStringList{queue});
+
+  EXPECT_GE(took, row.atLeastMs);
+  EXPECT_LT(took, row.belowMs);
+  EXPECT_FALSE(browser->started) << "the browse ends with the start-up; the dialog browses anew";
+  EXPECT_EQ(browser->starts, row.daemon ? 1 : 0);
+  if (row.announcedAfterMs >= 0) {
+    ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1);
+    EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(0))->FullName, queue);
+    EXPECT_EQ(main->TreeView1->TopNode(0)->childCount(), 3) << "its jobs";
+    EXPECT_TRUE(answers.Seen().empty());
+  } else {
+    EXPECT_EQ(main->TreeView1->topLevelItemCount(), 0);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].text, UnknownTreeBox(AnnouncedTree(announced)));
+    EXPECT_EQ(answers.Seen()[0].caption, queue);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AnnouncedAtStart, ::testing::Values(
+    StartRow{"FromASettingsFileAnnouncedAfterHalfASecond", true, 500, 600, true, 550, kBound},
+    StartRow{"OnTheCommandLineAnnouncedAfterHalfASecond", false, 500, 600, true, 550, kBound},
+    StartRow{"AnnouncedButNeverSettledIsReadAtTheBound", true, 500, -1, true, kBound, kBound + 2500},
+    StartRow{"NeverAnnouncedFailsAtTheBound", true, -1, -1, true, kBound, kBound + 2500},
+    StartRow{"SettledWithoutItFailsOnceSettled", true, -1, 300, true, 250, kBound},
+    StartRow{"WithoutADaemonFailsWithoutWaiting", true, -1, -1, false, 0, 1500}),
+    testing_support::RowName());
+
+TEST_F(AnnouncedTrees, AllTheQueuesOfAFileWaitForTheirTreesOnceAndTheDialogBrowsesAnew) {
+  FakeIppServer announced{FakeIppServer::Behaviour{}}, other{FakeIppServer::Behaviour{}};
+  const QString never = QStringLiteral("gone.local:9");
+  QTimer::singleShot(400, [&] { browser->Announce(CupsQueue(announced, "P1")); });
+  QTimer::singleShot(600, [&] { browser->Announce(CupsQueue(other, "P1", 2)); });
+  const QStringList queues{QueuePath(ConfiguredTree(), "P1"), QueuePath(AnnouncedTree(announced), "P1"),
+                           QueuePath(never, "P1"), QueuePath(AnnouncedTree(other), "P1")};
+  const qint64 took = TimedStart({"/@", SettingsFile(queues), "x"});
+  EXPECT_GE(took, kBound) << "one tree never came";
+  EXPECT_LT(took, 2 * kBound) << "one wait, not one per queue";
+  EXPECT_EQ(browser->starts, 1);
+  QStringList read;
+  for (int at = 0; at < main->TreeView1->topLevelItemCount(); ++at)
+    read << TMain::QueueData(main->TreeView1->TopNode(at))->FullName;
+  EXPECT_EQ(read, (QStringList{queues[0], queues[1], queues[3]}));
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].text, UnknownTreeBox(never));
+
+  WhileShown([&] {
+    EXPECT_TRUE(browser->started);
+    browser->Announce(CupsQueue(announced, "P1"));
+    EXPECT_TRUE(PumpUntil([&] { return Listed() == QStringList{ConfiguredTree(), AnnouncedTree(announced)}; }))
+        << Listed().join(' ').toStdString();
+  });
+  EXPECT_EQ(browser->starts, 2);
+}
+
+TEST_F(AnnouncedTrees, AKioskReadsTheAnnouncedTreesOfItsSettingsFileAndBrowsesNoLonger) {
+  FakeIppServer announced{FakeIppServer::Behaviour{}};
+  QTimer::singleShot(200, [&] {
+    browser->Announce(CupsQueue(announced, "P1"));
+    browser->Settle();
+  });
+  const QString queue = QueuePath(AnnouncedTree(announced), "P1");
+  Start({"/@", SettingsFile({queue}), "/KIOSK"});
+  ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1);
+  EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(0))->FullName, queue);
+  EXPECT_EQ(browser->starts, 1);
+  EXPECT_FALSE(browser->started) << "browsed for the start-up's reads only";
+  announced.AddJob();
+  EXPECT_TRUE(PumpUntil([&] { return main->TreeView1->TopNode(0)->childCount() == 4; }, 10000))
+      << "the queue is watched on";
+  EXPECT_EQ(browser->starts, 1);
+  EXPECT_TRUE(answers.Seen().empty()) << "no box, no dialog";
+}
+
 // Avahi's own client where the system bus is missing.
 TEST(AvahiBrowser, WithoutASystemBusSaysWhyNothingIsBrowsed) {
   const QByteArray before = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
   qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/spoolwarden-test-bus");
   ipp::AvahiBrowser browser;
   QString why;
-  const bool started = browser.Start({[](const ipp::ResolvedService&) {}, [](const ipp::ServiceKey&) {}}, &why);
+  const bool started = browser.Start({[](const ipp::ResolvedService&) {}, [](const ipp::ServiceKey&) {}, [] {}}, &why);
   if (before.isNull()) qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   else qputenv("DBUS_SYSTEM_BUS_ADDRESS", before);
   EXPECT_FALSE(started);

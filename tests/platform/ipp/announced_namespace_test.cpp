@@ -1,7 +1,8 @@
 // The program finding a CUPS server and an IPP Everywhere printer as they announce themselves, in
 // a network namespace of the test's own: loopback with multicast on, a private system bus, a
 // private Avahi daemon on loopback alone, and the two servers announcing through it. Everything
-// started is stopped by its process id and the namespace removed. It needs root.
+// started is stopped by its process id and the namespace removed. Then a kiosk started with a
+// settings file naming a queue of each finds them as it starts. It needs root.
 
 #include "platform/network/print_network.h"
 #include "tests/platform/ipp/dialog_driving.h"
@@ -15,6 +16,7 @@
 #include "tests/support/network_setting.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -187,6 +189,7 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
   const QString printed = printer.Submit(QStringLiteral("Report"));
   ASSERT_FALSE(printed.isEmpty()) << "the printer refused the job";
 
+  QString cupsTree, printerTree;
   {
     // The program as installed: the machine's own CUPS, which this namespace does not have.
     const NetworkSetting setting{QString()};
@@ -194,7 +197,6 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
     ModalAnswerer answers;
     std::unique_ptr<TMain> main = StartProgram();
     TAddQueueForm& form = *main->AddQueueForm;
-    QString cupsTree, printerTree;
     QStringList browsed;
     WhileDialogShown(*main, answers, [&] {
       EXPECT_TRUE(PumpUntil([&] {
@@ -229,6 +231,31 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
     EXPECT_EQ(answers.Seen().size(), 2u) << "the two dialogs, no box";
     main.reset();
   }
+  if (cupsTree.isEmpty() || printerTree.isEmpty()) return;
+
+  // A network that has never browsed, and a kiosk whose settings file names both queues.
+  const NetworkSetting setting{QString()};
+  ASSERT_TRUE(setting.Open(&why)) << why.toStdString();
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("announced.swd"));
+  const QStringList queues{"NDS:\\\\" + cupsTree + "\\P1", "NDS:\\\\" + printerTree + "\\" + printer.Name()};
+  QFile settings(file);
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write(("SWD1.5=Update=2,\r\n" + queues.join("=Expanded,UseDefaults,\r\n") + "=Expanded,UseDefaults,\r\n").toUtf8());
+  settings.close();
+  ModalAnswerer answers;
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<TMain> main = StartProgram({"/@", file, "/KIOSK"});
+  RecordProperty("StartUpMs", static_cast<int>(clock.elapsed()));
+  ASSERT_EQ(main->TreeView1->topLevelItemCount(), 2) << avahi.Log().toStdString();
+  for (int at : {0, 1}) EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(at))->FullName, queues[at]);
+  EXPECT_EQ(TreeTexts(*main).size(), 4) << "the server's two jobs, the printer's none: " << TreeTexts(*main).join('\n').toStdString();
+  // The printer is reached over ipps, which it announces too, with a certificate made out for
+  // localhost: the one box asks whether to trust it, and the answer's first button does.
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_TRUE(answers.Seen()[0].text.startsWith("The certificate of the print server " + printerTree + " is made out for"))
+      << answers.Seen()[0].text.toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ipp/ipp_network.h"
 #include "platform/ipp/service_browser.h"
 
 #include <memory>
@@ -15,7 +16,8 @@ class FakeBrowser : public ipp::ServiceBrowser {
  public:
   struct State {
     QString refusal;  // why Start fails; none lets it start
-    bool started = false;
+    bool started = false;  // a browser browses now
+    int starts = 0;  // browsers started so far
     Events events;
     std::mutex mutex;
 
@@ -24,6 +26,10 @@ class FakeBrowser : public ipp::ServiceBrowser {
     }
     void Withdraw(const ipp::ServiceKey& key) {
       Tell([&] { events.removed(key); });
+    }
+    // What is announced so far is all the network answers for now.
+    void Settle() {
+      Tell([&] { events.settled(); });
     }
 
    private:
@@ -36,6 +42,10 @@ class FakeBrowser : public ipp::ServiceBrowser {
   };
 
   explicit FakeBrowser(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  // Makes the browsers of a network, each telling what the test tells `state`.
+  static ipp::IppNetwork::BrowserMaker Maker(std::shared_ptr<State> state) {
+    return [state] { return std::make_unique<FakeBrowser>(state); };
+  }
   ~FakeBrowser() override {
     const std::lock_guard lock(state_->mutex);
     state_->started = false;
@@ -49,6 +59,7 @@ class FakeBrowser : public ipp::ServiceBrowser {
     }
     state_->events = std::move(events);
     state_->started = true;
+    ++state_->starts;
     return true;
   }
 

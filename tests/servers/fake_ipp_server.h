@@ -7,13 +7,20 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace testing_support {
+
+// The parts of a fake print server, known only to its own files.
+namespace fake_ipp {
+struct Client;
+struct Printer;
+struct Site;
+}  // namespace fake_ipp
 
 // A print server written for the tests, that misbehaves on purpose. Each of its ports is one print
 // server; the usual one has one port and one printer, P1, with three held jobs. It answers every
@@ -122,20 +129,34 @@ class FakeIppServer : public LoopbackServer {
   std::string QueueName(int queue) const;
 
  private:
-  struct Client;
-  struct Printer;
-  struct Subscription;
-  struct Site;
+  using Client = fake_ipp::Client;
+  using Printer = fake_ipp::Printer;
+  using Site = fake_ipp::Site;
+  // What becomes of a request: its answer is sent, its connection is reset, or nothing comes.
+  enum class Reply { Send, Reset, None };
+
+  // Connections and requests (fake_ipp_server.cpp).
   void Serve() override;
   void Take(Client& client);
   void Answer(Client& client, const std::string& head, const std::string& body);
-  // The answers of the event side, and of the printers; false when the request has no answer
-  // but a reset connection.
-  bool AnswerEvents(Client& client, ipp_t* request, ipp_t* answer);
-  void AnswerPrinter(ipp_t* request, ipp_t* answer, Site& site);
-  void AnswerJobs(Client& client, ipp_t* request, int id, bool misbehaving);
-  void Send(Client& client);
+
+  // How the answers travel, and the faults of the wire (fake_ipp_wire.cpp).
+  bool ResetsConnections() const;
+  // Answers a request from its head alone, or by a fault whatever it asks; false when it goes on.
+  bool AnswerByHead(Client& client, const std::string& head, Wire wire);
+  bool AnswerAtFault(Client& client, ipp_t* request, Wire wire);
+  void AnswerJobs(Client& client, ipp_t* request, bool misbehaving);
+  void SendAnswer(Client& client, const std::string& bytes, Wire wire, int id);
   void SendEndless(Client& client, const std::string& bytes);
+  void Send(Client& client);
+
+  // The printers and their jobs (fake_ipp_printers.cpp).
+  void AnswerPrinters(std::size_t site, ipp_t* request, ipp_t* answer);
+  // The answer to Get-Jobs of the printer the request names; none when there is no such printer.
+  std::shared_ptr<const std::string> HeldJobs(std::size_t site, ipp_t* request);
+
+  // Subscriptions and their events (fake_ipp_events.cpp).
+  Reply AnswerEvents(std::size_t site, ipp_t* request, ipp_t* answer, bool misbehaving);
   void Notify(Site& site, const Printer& printer, const char* event, int job, int jobState = 0);
 
   Behaviour behaviour_;

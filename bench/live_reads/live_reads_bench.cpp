@@ -4,7 +4,8 @@
 //  (b) the requests of passes over idle queues, and the requests the window's thread makes;
 //  (c) the requests that one changed queue among them costs;
 //  (d) the time from a job's creation on the server to its node in the tree;
-//  (e) the longest stall of the event loop while a command waits for a server that has hung.
+//  (e) the longest stall of the event loop while a command waits for a server that has hung;
+//  (f) the requests and the time of a pass over the queues of a server that refuses subscriptions.
 
 #include "monitor/main_unit.h"
 #include "platform/ipp/ipp_network.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -241,14 +244,69 @@ void CommandOnAHungServer() {
   network::InstallNetwork(nullptr);
 }
 
+// The Update button's pass over 20 queues of a server that refuses subscriptions: it waits for
+// the watcher's look of its own, so its time is the look's.
+void ServerWithoutSubscriptions() {
+  constexpr int kQueues = 20, kJobsEach = 5, kPasses = 10;
+  CupsdServer server;
+  QStringList printers, queues{"spoolwarden"};
+  for (int i = 1; i <= kQueues; ++i) {
+    printers << QStringLiteral("P%1").arg(i);
+    queues << QueuePath(server.Tree(), printers.back());
+  }
+  QString why;
+  if (!StartWithStoppedPrinters(server, CupsdServer::Policy::NoSubscriptions, printers, &why)) {
+    std::fprintf(stderr, "cupsd did not start: %s\n", qPrintable(why));
+    return;
+  }
+  for (const QString& printer : printers)
+    for (int job = 0; job < kJobsEach; ++job) server.SubmitHeld(printer, QStringLiteral("Job %1").arg(job));
+  InstallServers({server.Uri()});
+  auto main = CreateProgramWindows(queues);
+  main->Timer1->SetEnabled(false);
+  testing_support::CatchUpWithServers();
+  server.Run("lpstat", {"-c"});  // a mark in the server's log: the program asks for no classes
+  std::vector<qint64> times;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    // What a look read is fresh for half a second: a pass sooner after it asks nothing.
+    QEventLoop rest;
+    QTimer::singleShot(600, &rest, &QEventLoop::quit);
+    rest.exec();
+    // The pass writes the time of the update under the tree when it is done.
+    main->InfoLabel->clear();
+    QElapsedTimer taken;
+    taken.start();
+    main->UpdateButtonClick(main->UpdateButton);
+    while (main->InfoLabel->text().isEmpty() && taken.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    times.push_back(taken.elapsed());
+  }
+  server.Stop();  // writes out the access log
+  const QStringList logged = server.LoggedOperations();
+  const QStringList passes = logged.mid(logged.lastIndexOf("CUPS-Get-Classes") + 1);
+  std::sort(times.begin(), times.end());
+  std::printf("(f) %d passes of the Update button over %d queues of %d jobs, server refusing subscriptions:\n"
+              "    requests per pass %.1f (Get-Jobs %d, Get-Printer-Attributes %d, CUPS-Get-Printers %d, all %lld)\n"
+              "    a pass with its look: median %lld ms, longest %lld ms\n",
+              kPasses, kQueues, kJobsEach, static_cast<double>(passes.size()) / kPasses, Count(passes, "Get-Jobs"),
+              Count(passes, "Get-Printer-Attributes"), Count(passes, "CUPS-Get-Printers"),
+              static_cast<long long>(passes.size()), static_cast<long long>(times[kPasses / 2]),
+              static_cast<long long>(times.back()));
+  main.reset();
+  network::InstallNetwork(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ui::TApplication application(argc, argv);
-  HungBesideHealthy();
-  IdleAndChangedQueues();
-  CreationToNode();
-  CommandOnAHungServer();
+  // The parts named by their letters ("live_reads_bench b f"), all of them without arguments.
+  const QStringList chosen = application.arguments().mid(1);
+  const std::pair<const char*, void (*)()> parts[] = {{"a", HungBesideHealthy},   {"b", IdleAndChangedQueues},
+                                                      {"d", CreationToNode},      {"e", CommandOnAHungServer},
+                                                      {"f", ServerWithoutSubscriptions}};
+  for (const auto& [letter, part] : parts)
+    if (chosen.isEmpty() || chosen.contains(QLatin1String(letter))) part();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "text/shown_text.h"
 
 #include <QHash>
+#include <QUrl>
 #include <QSet>
 
 #include <optional>
@@ -20,6 +21,7 @@ const char* const kJobAttributes[] = {
     "job-media-progress", "job-printer-state-message",
 };
 const int kJobAttributeCount = static_cast<int>(std::size(kJobAttributes));
+const char* const kJobQueueAttribute = "job-printer-uri";
 
 // Three bytes of UTF-8 at the most make one UTF-16 unit: bytes cut there still give more than a
 // line, so that the line is cut and ends in the ellipsis.
@@ -43,6 +45,18 @@ QStringList ShownReasons(ipp_attribute_t* attribute) {
   for (int at = 0; at < count; ++at)
     if (const char* reason = ippGetString(attribute, at, nullptr)) reasons << text::ShownLine(text::SafeText(QString::fromUtf8(reason)));
   return reasons;
+}
+
+QString QueueOfUri(ipp_attribute_t* attribute) {
+  const char* uri = ippGetValueTag(attribute) == IPP_TAG_URI ? ippGetString(attribute, 0, nullptr) : nullptr;
+  if (!uri) return {};
+  const QString path = QUrl(QString::fromUtf8(uri)).path();
+  for (const QLatin1String folder : {QLatin1String("/printers/"), QLatin1String("/classes/")})
+    if (path.startsWith(folder)) {
+      const QString name = path.mid(folder.size());
+      return name.contains('/') ? QString() : name;
+    }
+  return {};
 }
 
 namespace {
@@ -90,6 +104,7 @@ struct JobReader {
   SharedTexts* shared;
   network::Job job;
   int id = 0;
+  QString queue;  // as its job-printer-uri names it
   // The state is the server's number as sent, which need not be one of the enumeration.
   int state = IPP_JSTATE_PENDING;
   bool incoming = false;
@@ -133,6 +148,8 @@ struct JobReader {
       job.mediaProgress = percent >= 0 && percent <= 100 ? percent : -1;
     } else if (is == QLatin1String("job-printer-state-message")) {
       job.printerMessage = shared->Of(ShownText(attribute));
+    } else if (is == QLatin1String(kJobQueueAttribute)) {
+      queue = QueueOfUri(attribute);
     }
   }
 
@@ -147,19 +164,34 @@ struct JobReader {
   }
 };
 
-}  // namespace
-
-std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree) {
-  std::vector<network::Job> jobs;
+// Calls `take` with each job of the answer and its queue, in the answer's order.
+template <typename Take>
+void ForEachJob(ipp_t* answer, const QString& tree, Take&& take) {
   JobIds ids;
   SharedTexts shared;
   JobReader reading(shared);
   ForEachGroup(
       answer, IPP_TAG_JOB, [&](ipp_attribute_t* attribute) { reading.Read(attribute, tree); },
       [&] {
-        if (ids.Take(reading.id)) jobs.push_back(reading.Finish());
+        if (ids.Take(reading.id)) {
+          QString queue = std::move(reading.queue);
+          take(reading.Finish(), std::move(queue));
+        }
         reading = JobReader(shared);
       });
+}
+
+}  // namespace
+
+std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree) {
+  std::vector<network::Job> jobs;
+  ForEachJob(answer, tree, [&](network::Job job, QString) { jobs.push_back(std::move(job)); });
+  return jobs;
+}
+
+std::vector<ServerJob> ReadServerJobs(ipp_t* answer, const QString& tree) {
+  std::vector<ServerJob> jobs;
+  ForEachJob(answer, tree, [&](network::Job job, QString queue) { jobs.push_back({std::move(queue), std::move(job)}); });
   return jobs;
 }
 

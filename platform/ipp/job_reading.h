@@ -29,6 +29,22 @@ QStringList ShownReasons(ipp_attribute_t* attribute);
 // as not sent (a job without a numeric id is left out).
 std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree);
 
+// The queue a URI of a CUPS server names: the NAME of a path /printers/NAME or /classes/NAME,
+// whatever host and port it names the server by (a server names itself by its own host name).
+// Empty for a value of another type or another path.
+QString QueueOfUri(ipp_attribute_t* attribute);
+
+// What a read of a server's root asks of each job besides kJobAttributes: the queue it is in.
+extern const char* const kJobQueueAttribute;
+
+// A job of a Get-Jobs answer about a whole server, with the queue its job-printer-uri names (empty
+// when it names none).
+struct ServerJob {
+  QString queue;
+  network::Job job;
+};
+std::vector<ServerJob> ReadServerJobs(ipp_t* answer, const QString& tree);
+
 // How a job ended, read from its job-id (an event's notify-job-id), job-state,
 // job-state-reasons and job-impressions-completed wherever a server sends them (a job event, a job's attributes): attribute by attribute, then Finish, which
 // gives none when the job has not ended or its id is no job's.

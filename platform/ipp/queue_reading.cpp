@@ -1,56 +1,47 @@
 #include "platform/ipp/queue_reading.h"
 
 #include "platform/ipp/job_reading.h"
-#include "platform/network/nds_path.h"
+#include "platform/ipp/printer_reading.h"
+#include "platform/ipp/server_split.h"
 #include "text/safe_text.h"
-#include "text/shown_text.h"
 
 namespace ipp {
 namespace {
 
-constexpr const char* kPrinterAttributes[] = {
-    "printer-name",          "printer-info",          "printer-state",             "printer-is-accepting-jobs",
-    "printer-state-reasons", "printer-state-message", "printer-alert-description", "marker-names",
-    "marker-levels",         "marker-low-levels"};
-// A printer sends a few reasons and supplies; what goes beyond is not kept.
-constexpr int kMostValues = 32;
+using Outcome = ServerRead::Outcome;
 
-QString Text(ipp_t* message, const char* name) {
-  ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_ZERO);
-  return QString::fromUtf8(attribute ? ippGetString(attribute, 0, nullptr) : "");
-}
-
-// The texts of an attribute of text, name or keyword values (each one line at the longest, safe to
-// show: they are only shown); a value of another type counts as not sent.
-QStringList Texts(ipp_t* message, const char* name) {
-  QStringList texts;
-  ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_ZERO);
-  const int count = std::min(attribute ? ippGetCount(attribute) : 0, kMostValues);
-  for (int at = 0; at < count; ++at)
-    if (const char* text = ippGetString(attribute, at, nullptr)) texts << text::ShownLine(text::SafeText(QString::fromUtf8(text)));
-  return texts;
-}
-
-// The values of an attribute of integers; one of another type counts as not sent.
-std::vector<int> Integers(ipp_t* message, const char* name) {
-  std::vector<int> values;
-  ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_INTEGER);
-  const int count = std::min(attribute ? ippGetCount(attribute) : 0, kMostValues);
-  for (int at = 0; at < count; ++at) values.push_back(ippGetInteger(attribute, at));
-  return values;
-}
-
-// The supplies as CUPS names them (marker-*), with the level below which each is low. A
-// printer's own service words its supplies (printer-supply) without one.
-std::vector<network::Supply> Supplies(ipp_t* message) {
-  std::vector<network::Supply> supplies;
-  const QStringList names = Texts(message, "marker-names");
-  const std::vector<int> levels = Integers(message, "marker-levels"), low = Integers(message, "marker-low-levels");
-  for (qsizetype at = 0; at < names.size(); ++at) {
-    const auto i = static_cast<std::size_t>(at);
-    supplies.push_back({names[at], i < levels.size() ? levels[i] : -1, i < low.size() ? low[i] : -1});
+// A request about all the server's queues; none when the server refused it before answering: a
+// password it asked for (a queue's own read may need none), a refusal over HTTP.
+std::optional<Answer> AskWhole(IppConnection& server, IppMessage request) {
+  try {
+    return server.Exchange(std::move(request), "/");
+  } catch (const PasswordFailure&) {
+    return std::nullopt;
+  } catch (const HttpRefusal&) {
+    return std::nullopt;
   }
-  return supplies;
+}
+
+// Why the answer is none to use: a server's own trouble (5xx) is for now, anything else it says
+// is for good. None when it is one to use.
+std::optional<Outcome> Declined(const std::optional<Answer>& answer) {
+  if (!answer) return Outcome::Refused;
+  if (answer->Succeeded()) return std::nullopt;
+  return answer->status >= IPP_STATUS_ERROR_INTERNAL ? Outcome::Busy : Outcome::Refused;
+}
+
+std::vector<const char*> Plus(const char* const* attributes, int count, const char* more) {
+  std::vector<const char*> all(attributes, attributes + count);
+  all.push_back(more);
+  return all;
+}
+
+int JobsIn(ipp_t* answer) {
+  int jobs = 0;
+  for (ipp_attribute_t* id = ippFindAttribute(answer, "job-id", IPP_TAG_ZERO); id;
+       id = ippFindNextAttribute(answer, "job-id", IPP_TAG_ZERO))
+    ++jobs;
+  return jobs;
 }
 
 }  // namespace
@@ -67,26 +58,10 @@ IppMessage SendToQueue(IppConnection& server, IppMessage request, const QueuePla
 
 network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue) {
   IppMessage request = server.NewPrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(kPrinterAttributes)), nullptr, kPrinterAttributes);
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kPrinterAttributeCount,
+                nullptr, kPrinterAttributes);
   IppMessage answer = SendToQueue(server, std::move(request), queue, "/");
-  const ServerAddress& address = server.Address();
-  network::QueueState state;
-  state.name = Text(answer.get(), "printer-name");
-  if (state.name.isEmpty()) state.name = queue.name;
-  state.fullName = network::FormatNdsPath({address.tree, {state.name}});
-  state.description = text::SafeText(Text(answer.get(), "printer-info"));  // only shown
-  // The server is named as its tree is: with its port when that is not the usual one.
-  state.hostServer = network::FormatNdsPath({address.tree, {address.tree}});
-  ipp_attribute_t* printerState = ippFindAttribute(answer.get(), "printer-state", IPP_TAG_ENUM);
-  state.paused = printerState && ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
-  ipp_attribute_t* accepting = ippFindAttribute(answer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-  state.accepting = !accepting || ippGetBoolean(accepting, 0);
-  state.stateReasons = Texts(answer.get(), "printer-state-reasons");
-  state.stateMessage = Texts(answer.get(), "printer-state-message").value(0);
-  state.alerts = Texts(answer.get(), "printer-alert-description");
-  state.supplies = Supplies(answer.get());
-  return state;
+  return PrinterState(answer.get(), server.Address().tree, queue.name);
 }
 
 std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QueuePlace& queue) {
@@ -109,6 +84,31 @@ std::optional<network::JobEnd> ReadJobEnding(IppConnection& server, const QueueP
   std::optional<network::JobEnd> end = ReadJobEnd(answer.message.get());
   // An answer about another job says nothing of this one.
   return end && end->id == QString::number(id) ? end : std::nullopt;
+}
+
+ServerRead ReadServer(IppConnection& server, const std::set<QString>& watched) {
+  IppMessage listing = server.NewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  const std::vector<const char*> states = Plus(kPrinterAttributes, kPrinterAttributeCount, "printer-uri-supported");
+  ippAddStrings(listing.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(states.size()), nullptr, states.data());
+  std::optional<Answer> printers = AskWhole(server, std::move(listing));
+  // CUPS answers "not found" while it has no queue.
+  if (printers && printers->status == IPP_STATUS_ERROR_NOT_FOUND) *printers = Answer{IppMessage(ippNew()), IPP_STATUS_OK, {}};
+  if (const auto declined = Declined(printers)) return {*declined, {}};
+
+  IppMessage request = server.NewServerRequest(IPP_OP_GET_JOBS);
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", kMostJobsReadWhole);
+  const std::vector<const char*> jobAttributes = Plus(kJobAttributes, kJobAttributeCount, kJobQueueAttribute);
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(jobAttributes.size()), nullptr, jobAttributes.data());
+  const std::optional<Answer> jobs = AskWhole(server, std::move(request));
+  if (const auto declined = Declined(jobs)) return {*declined, {}};
+  // An answer cut at the limit leaves jobs out.
+  if (JobsIn(jobs->message.get()) >= kMostJobsReadWhole) return {Outcome::Refused, {}};
+  auto shares = SplitServerRead(printers->message.get(), jobs->message.get(), watched, server.Address().tree);
+  if (!shares) return {Outcome::Refused, {}};
+  return {Outcome::Read, std::move(*shares)};
 }
 
 }  // namespace ipp

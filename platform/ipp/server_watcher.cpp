@@ -363,6 +363,35 @@ void ServerWatcher::AskEndings() {
   }
 }
 
+// Two requests read every queue of a CUPS server, however many: a round that reads them all reads
+// them so. A queue the server does not list is left to its own read, which tells why it is gone.
+// One queue alone costs two requests either way, and its own read carries only its jobs.
+void ServerWatcher::ReadWhole(Work& work) {
+  const std::set<QString> watched = [this] {
+    const std::lock_guard lock(mutex_);
+    return kept_.Watched();
+  }();
+  if (!readWhole_ || places_.Kind() != ServerKind::Cups || watched.size() < 2 || work.jobs != watched ||
+      work.printers != watched)
+    return;
+  const quint64 ticket = Ticket();
+  ServerRead read = ReadServer(connection_, watched);
+  if (read.outcome != ServerRead::Outcome::Read) {
+    readWhole_ = read.outcome == ServerRead::Outcome::Busy;
+    return;
+  }
+  const auto now = Clock::now();
+  for (auto& [key, share] : read.shares) {
+    if (!share.state) continue;
+    KeepState(key, std::move(*share.state), ticket);
+    KeepJobs(key, std::move(share.jobs), ticket);
+    work.printers.erase(key);
+    work.jobs.erase(key);
+    const std::lock_guard lock(mutex_);
+    kept_.ReadWhole(key, now);
+  }
+}
+
 void ServerWatcher::Read(const Work& work) {
   const auto reading = [this](const QString& key, auto read) {
     const quint64 ticket = Ticket();
@@ -419,6 +448,7 @@ void ServerWatcher::Round() {
     // A server whose certificate is refused is asked nothing until the user has trusted it.
     if (!connection_.Trust().Refused()) {
       Follow(work);
+      ReadWhole(work);
       Read(work);
       AskEndings();
       ended_.Read(

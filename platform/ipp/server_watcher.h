@@ -111,6 +111,9 @@ class ServerWatcher : public CatchingUp {
   void Run();
   void Round();
   void Follow(Work& work);
+  // Reads a CUPS server's queues at once where the round reads them all; takes out of `work`
+  // what it kept.
+  void ReadWhole(Work& work);
   void Read(const Work& work);
   void AskEndings();
   void Fail(const TransportFailure& failure, quint64 ticket);
@@ -131,6 +134,7 @@ class ServerWatcher : public CatchingUp {
   bool stopping_ = false, stopped_ = false;
   std::optional<Clock::time_point> leaveBy_;
   bool polling_ = false;  // the server offers no subscriptions
+  bool readWhole_ = true;  // until the server refuses reads of all its queues at once
   bool subscribed_ = false;  // as the events say, for the window's thread
   std::optional<QString> unreachable_;
   Clock::time_point unreachableUntil_;

@@ -398,6 +398,32 @@ TEST_F(FakeServerControl, ASiteServesEachPortWithItsOwnQueuesAndEvents) {
   EXPECT_EQ(site.RequestTimes(0).size(), 0u) << "the servers not asked for";
 }
 
+// A server that lists its queues as CUPS does but answers a request for the jobs of its root with
+// one printer's jobs, as a printer's own service answers any resource: its queues are read one by
+// one, each with its own jobs, and the read of all of them at once is not asked for again.
+TEST_F(FakeServerControl, AServerWhoseRootIsOnePrintersIsReadQueueByQueue) {
+  FakeSite site({1, 3, 2}, FakeIppServer::Behaviour{});
+  Install(site);
+  const auto read = [&](int queue) {
+    NWPrtQAdmLib_TLB::TNWPrtQAdm control;
+    control.SetFullName("NDS:\\\\" + tree + "\\" + QString::fromStdString(site.QueueName(queue)));
+    QStringList ids;
+    for (int at = 0; at < control.PrintJobs()->Count(); ++at) ids << control.PrintJobs()->Item(at).ID();
+    return ids;
+  };
+  const QStringList first[] = {read(0), read(1), read(2)};
+  const auto wholeReads = [&] {
+    const std::vector<std::string> requests = site.Requests();
+    return std::count(requests.begin(), requests.end(), "CUPS-Get-Printers");
+  };
+  CatchUpWithServers();
+  const auto afterFirstRound = wholeReads();
+  for (int round = 0; round < 3; ++round) CatchUpWithServers();
+  for (int queue = 0; queue < 3; ++queue) EXPECT_EQ(read(queue), first[queue]) << site.QueueName(queue);
+  EXPECT_EQ(first[1], (QStringList{"3", "4"}));
+  EXPECT_EQ(wholeReads(), afterFirstRound) << "asked once, refused for good";
+}
+
 // A server that cannot encrypt the connection, on another machine as far as the program can tell:
 // the password is neither asked for nor sent.
 TEST_F(FakeServerControl, APasswordIsNotSentToAnotherMachineThatCannotEncrypt) {

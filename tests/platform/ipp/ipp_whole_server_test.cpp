@@ -1,0 +1,147 @@
+// A CUPS server that refuses subscriptions, in each way servers refuse them, watched with many of
+// its queues in the tree: every pass reads them all in two requests, its printers' listing and
+// the jobs of its root, and shows each change of any of them, classes included.
+
+#include "platform/ipp/ipp_network.h"
+#include "tests/platform/ipp/window_fixture.h"
+#include "tests/support/named_cases.h"
+#include "tests/support/tree_clicks.h"
+#include "tests/support/window_clicks.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testing_support;
+using testing_support::PrintTo;
+
+constexpr int kPrinters = 19;  // and one class: 20 queues
+// Between two passes of the Update button: what a look read is fresh for half a second.
+constexpr int kBetweenPassesMs = 600;
+
+struct WholeCase {
+  const char* name;
+  CupsdServer::Policy policy;
+  bool overLocalSocket;  // else over loopback
+};
+
+class WholeServerReads : public ::testing::TestWithParam<WholeCase> {
+ protected:
+  void SetUp() override {
+    const WholeCase& c = GetParam();
+    QStringList printers;
+    for (int i = 1; i <= kPrinters; ++i) printers << QStringLiteral("P%1").arg(i);
+    QString why;
+    ASSERT_TRUE(StartWithStoppedPrinters(server, c.policy, printers, &why)) << why.toStdString();
+    // A class of one stopped printer holds its jobs as the printer does.
+    server.Run("lpadmin", {"-p", "P1", "-c", "Floor"});
+    server.Run("cupsenable", {"Floor"});
+    server.Run("cupsaccept", {"Floor"});
+    printers << QStringLiteral("Floor");
+    before = server.SubmitHeld("P5", QStringLiteral("Before"));
+    ASSERT_FALSE(server.SubmitHeld("Floor", QStringLiteral("Grouped")).isEmpty());
+
+    std::vector<ipp::ServerAddress> servers{{QStringLiteral("127.0.0.1"), server.Port(), false, server.Tree()}};
+    QString tree = server.Tree();
+    if (c.overLocalSocket) {
+      servers = {{server.Socket(), 0, false, QStringLiteral("localhost")}};
+      tree = QStringLiteral("localhost");
+    }
+    network::InstallNetwork(std::make_unique<ipp::IppNetwork>(servers));
+    QStringList queues;
+    for (const QString& printer : printers) queues << "NDS:\\\\" + tree + "\\" + printer;
+    main = StartProgram(queues);
+    ASSERT_EQ(main->TreeView1->topLevelItemCount(), queues.size());
+    main->Timer1->SetEnabled(false);
+    ShowMainWindow(*main);
+  }
+  void TearDown() override {
+    main.reset();
+    network::InstallNetwork(nullptr);
+  }
+  // The user's Update: a pass that asks the watcher for a look of its own.
+  void Pass() {
+    ClickAsUser(main->UpdateButton);
+    Pump(kBetweenPassesMs);
+  }
+  bool Shows(const QString& printer, const QString& title) const {
+    for (int queue = 0; queue < main->TreeView1->topLevelItemCount(); ++queue) {
+      const TTreeNode* node = main->TreeView1->TopNode(queue);
+      if (node->text(0) != printer) continue;
+      for (int row = 0; row < node->childCount(); ++row)
+        if (node->Child(row)->text(0).endsWith("(" + title + ")")) return true;
+    }
+    return false;
+  }
+
+  CupsdServer server;
+  QString before;
+  ModalAnswerer answers;
+  std::unique_ptr<TMain> main;
+};
+
+TEST_P(WholeServerReads, CostTwoRequestsAPassAndShowEachChange) {
+  EXPECT_TRUE(Shows("P5", "Before"));
+  EXPECT_TRUE(Shows("Floor", "Grouped"));
+  Pass();  // the reads of the start are behind
+  constexpr int kPasses = 3;
+  server.Mark();
+  for (int pass = 0; pass < kPasses; ++pass) Pass();
+  server.Mark();
+
+  ASSERT_FALSE(server.SubmitHeld("P17", QStringLiteral("Fresh")).isEmpty());
+  Pass();
+  EXPECT_TRUE(Shows("P17", "Fresh")) << "a new job shows at the next pass";
+  server.Run("cancel", {"P5-" + before});
+  Pass();
+  EXPECT_FALSE(Shows("P5", "Before")) << "a cancelled job leaves at the next pass";
+  EXPECT_TRUE(Shows("P17", "Fresh"));
+  EXPECT_TRUE(Shows("Floor", "Grouped")) << "a class's job is its own";
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), kPrinters + 1);
+  EXPECT_TRUE(answers.Seen().empty()) << answers.Seen().front().text.toStdString();
+
+  server.Stop();  // writes out the access log
+  const QStringList idle = server.LoggedAfterMark(0);
+  EXPECT_EQ(idle.count("CUPS-Get-Printers"), kPasses) << idle.join(' ').toStdString();
+  EXPECT_EQ(idle.count("Get-Jobs"), kPasses) << idle.join(' ').toStdString();
+  EXPECT_EQ(idle.size(), 2 * kPasses) << "nothing else: " << idle.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, WholeServerReads,
+    ::testing::Values(WholeCase{"RefusingAsTooMany", CupsdServer::Policy::NoSubscriptions, false},
+                      WholeCase{"RefusingForAPassword", CupsdServer::Policy::SubscriptionsNeedPassword, false},
+                      WholeCase{"Forbidding", CupsdServer::Policy::SubscriptionsForbidden, true}),
+    testing_support::RowName());
+
+// A queue deleted on the server is missing from its listing: it fails as its own read fails, with
+// one box, and the others stay, still read whole.
+class QueueDeletedOnTheServer : public WholeServerReads {};
+
+TEST_P(QueueDeletedOnTheServer, LeavesWithItsBoxAndTheOthersStay) {
+  Pass();  // the reads of the start are behind
+  server.Run("lpadmin", {"-x", "P9"});
+  Pass();
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].caption, "P9");
+  EXPECT_TRUE(answers.Seen()[0].text.contains("The print server " + server.Tree() + " has no print queue P9."))
+      << answers.Seen()[0].text.toStdString();
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), kPrinters);
+  server.Mark();
+  Pass();
+  server.Mark();
+  ASSERT_FALSE(server.SubmitHeld("P10", QStringLiteral("After")).isEmpty());
+  Pass();
+  EXPECT_TRUE(Shows("P10", "After"));
+  EXPECT_EQ(answers.Seen().size(), 1u);
+  server.Stop();
+  EXPECT_EQ(server.LoggedAfterMark(0), (QStringList{"CUPS-Get-Printers", "Get-Jobs"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, QueueDeletedOnTheServer,
+                         ::testing::Values(WholeCase{"RefusingAsTooMany", CupsdServer::Policy::NoSubscriptions, false}),
+                         testing_support::RowName());
+
+}  // namespace

@@ -199,8 +199,16 @@ void TMain::UpdateQ() {
 void TMain::ClearJobs(TTreeNode* queueNode, int from) {
   const int count = queueNode->childCount();
   if (count == 0) return;
-  for (int at = count - 1; at >= from; --at) {
-    TTreeNode* jobNode = queueNode->Child(at);
+  // The nodes are taken out by their place before they are deleted: a node deleted in its tree
+  // looks for itself among all its siblings. When all go, they go in one step.
+  QList<QTreeWidgetItem*> surplus;
+  if (from == 0) {
+    surplus = queueNode->takeChildren();
+  } else {
+    for (int at = count - 1; at >= from; --at) surplus << queueNode->takeChild(at);
+  }
+  for (QTreeWidgetItem* item : surplus) {
+    auto* jobNode = static_cast<TTreeNode*>(item);
     delete JobData(jobNode);
     delete jobNode;
   }

@@ -66,7 +66,15 @@ void TMain::FormClose() {
 
 void TMain::FormDestroy() {
   SettingsLines.clear();
-  for (TTreeNode* node = TreeView1->TopNode(0); node;) node = RemoveQueue(node);
+  // Every queue leaves the tree in one step, so that the view hears of one removal rather than
+  // of each node (each one makes it lay out what is left); then each node goes with its records.
+  for (QTreeWidgetItem* item : TreeView1->invisibleRootItem()->takeChildren()) {
+    auto* queueNode = static_cast<TTreeNode*>(item);
+    if (const TQueueNodeData* queue = QueueData(queueNode)) network::ForgetQueue(queue->FullName);
+    ClearJobs(queueNode, 0);
+    delete QueueData(queueNode);
+    delete queueNode;
+  }
 }
 
 void TMain::AboutWindow() {

@@ -3,10 +3,13 @@
 // the jobs of its root, and shows each change of any of them, classes included.
 
 #include "platform/ipp/ipp_network.h"
+#include "platform/network/password_prompt.h"
 #include "tests/platform/ipp/window_fixture.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/tree_clicks.h"
 #include "tests/support/window_clicks.h"
+
+#include <cups/cups.h>
 
 #include <QPushButton>
 
@@ -143,5 +146,57 @@ TEST_P(QueueDeletedOnTheServer, LeavesWithItsBoxAndTheOthersStay) {
 INSTANTIATE_TEST_SUITE_P(Servers, QueueDeletedOnTheServer,
                          ::testing::Values(WholeCase{"RefusingAsTooMany", CupsdServer::Policy::NoSubscriptions, false}),
                          testing_support::RowName());
+
+// A server that shows its queues only after a password: the one given at the first read goes with
+// the reads of all its queues at once too, and nothing more is asked.
+TEST(WholeServerReadsWithAPassword, TakeThePasswordKeptAtTheFirstRead) {
+  if (!TemporaryUser::Makeable()) GTEST_SKIP() << "Not checked without root: the password of another user, who must be made";
+  TemporaryUser user{QStringLiteral("lpadmin")};
+  ASSERT_TRUE(user.Made()) << "cannot make a user with a known password: " << user.Why().toStdString();
+  CupsdServer server;
+  QString why;
+  ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1", "P2", "P3"}, &why)) << why.toStdString();
+  ASSERT_FALSE(server.SubmitHeld("P2", QStringLiteral("Kept")).isEmpty());
+  ASSERT_TRUE(server.Start(CupsdServer::Policy::PasswordToRead, &why)) << why.toStdString();
+  // The server takes the program's subscription: every look reads every queue whole all the same.
+  ipp::Pacing pacing;
+  pacing.fullReadEvery = std::chrono::milliseconds(0);
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
+      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, server.Tree()}}, ipp::Deadlines{},
+      pacing));
+  ModalAnswerer answers;
+  std::unique_ptr<TMain> main = StartProgram();
+  int asked = 0;
+  // Answered here instead of in the window's dialog.
+  network::SetPasswordPrompt([&](const network::PasswordRequest&) -> std::optional<network::PasswordAnswer> {
+    ++asked;
+    return network::PasswordAnswer{user.Name(), user.Password()};
+  });
+  main->NoAutoAdd = true;  // an empty tree opens no dialog
+  for (const char* printer : {"P1", "P2", "P3"})
+    ASSERT_NE(main->AddQueue(QueuePath(server, printer)), nullptr)
+        << printer << ": " << (answers.Seen().empty() ? "" : answers.Seen().back().text.toStdString());
+  main->Timer1->SetEnabled(false);
+  constexpr int kPasses = 3;
+  Pump(kBetweenPassesMs);  // the first reads are behind
+  server.Mark();
+  for (int pass = 0; pass < kPasses; ++pass) {
+    main->UpdateButtonClick(main->UpdateButton);
+    Pump(kBetweenPassesMs);
+  }
+  server.Mark();
+  EXPECT_EQ(TreeTexts(*main), (QStringList{"P1", "P2", "  " + QString::fromUtf8(cupsUser()) + "  (Kept)", "P3"}));
+  EXPECT_EQ(asked, 1) << "one question, at the first read";
+  EXPECT_TRUE(answers.Seen().empty()) << answers.Seen().front().text.toStdString();
+  main.reset();
+  network::InstallNetwork(nullptr);
+  network::SetPasswordPrompt({});
+  server.Stop();
+  // The server logs a request it challenged once more when the password comes.
+  const QStringList passes = server.LoggedAfterMark(0);
+  EXPECT_GE(passes.count("CUPS-Get-Printers"), kPasses) << passes.join(' ').toStdString();
+  EXPECT_EQ(passes.count("Get-Jobs"), passes.count("CUPS-Get-Printers")) << passes.join(' ').toStdString();
+  EXPECT_EQ(passes.count("Get-Printer-Attributes"), 0) << passes.join(' ').toStdString();
+}
 
 }  // namespace

@@ -26,6 +26,7 @@ struct AvahiBrowser::Session {
   std::set<AvahiServiceBrowser*> answered;
   std::set<ServiceKey> unresolved;
   bool settled = false;
+  bool waitingForDaemon = false;  // the daemon went away; a new client waits for it to come back
 
   ~Session() {
     // Stopping joins Avahi's thread; after that nothing runs there.
@@ -65,12 +66,52 @@ struct AvahiBrowser::Session {
     while (!told.empty()) Gone(told.begin()->first);
   }
 
-  static void OnClient(AvahiClient*, AvahiClientState state, void* self) {
-    // A daemon that ends takes its services along; nothing is browsed after that.
-    if (state != AVAHI_CLIENT_FAILURE) return;
+  // Browses both types with `with`; false, with the reason, when the daemon does not let it.
+  bool Browse(AvahiClient* with, QString* why) {
+    client = with;
+    for (const char* type : {"_ipp._tcp", "_ipps._tcp"}) {
+      AvahiServiceBrowser* browser = avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type, nullptr,
+                                                               AvahiLookupFlags(0), &Session::OnBrowse, this);
+      if (!browser) {
+        *why = QStringLiteral("the Avahi daemon does not browse %1 (%2)")
+                   .arg(QString::fromLatin1(type), QString::fromUtf8(avahi_strerror(avahi_client_errno(client))));
+        return false;
+      }
+      browsers.push_back(browser);
+    }
+    return true;
+  }
+
+  // The daemon went away (it ended, or restarts): its services go with it. A new client waits for
+  // a daemon to take its name on the bus again and browses anew then.
+  void Reconnect() {
+    LoseAll();
+    for (AvahiServiceBrowser* browser : browsers) avahi_service_browser_free(browser);
+    browsers.clear();
+    answered.clear();
+    avahi_client_free(client);
+    client = nullptr;
+    waitingForDaemon = true;
+    int error = 0;
+    // Its first state may come before it returns.
+    AvahiClient* waiting =
+        avahi_client_new(avahi_threaded_poll_get(poll), AVAHI_CLIENT_NO_FAIL, &Session::OnClient, this, &error);
+    if (!client) client = waiting;
+  }
+
+  static void OnClient(AvahiClient* with, AvahiClientState state, void* self) {
     auto& session = *static_cast<Session*>(self);
-    session.LoseAll();
+    if (state == AVAHI_CLIENT_S_RUNNING && session.waitingForDaemon) {
+      session.waitingForDaemon = false;
+      QString why;  // a daemon back that does not browse is one that did not come back
+      session.Browse(with, &why);
+      return;
+    }
+    if (state != AVAHI_CLIENT_FAILURE) return;
+    // A start-up waiting for the browse waits no longer: nothing comes before the daemon does.
     session.Settle();
+    if (avahi_client_errno(with) == AVAHI_ERR_DISCONNECTED) session.Reconnect();
+    else session.LoseAll();
   }
 
   static void OnBrowse(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
@@ -154,17 +195,7 @@ bool AvahiBrowser::Start(Events events, QString* why) {
     *why = QStringLiteral("the Avahi daemon cannot be reached (%1)").arg(QString::fromUtf8(avahi_strerror(error)));
     return false;
   }
-  for (const char* type : {"_ipp._tcp", "_ipps._tcp"}) {
-    AvahiServiceBrowser* browser = avahi_service_browser_new(session->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type,
-                                                             nullptr, AvahiLookupFlags(0), &Session::OnBrowse,
-                                                             session.get());
-    if (!browser) {
-      *why = QStringLiteral("the Avahi daemon does not browse %1 (%2)")
-                 .arg(QString::fromLatin1(type), QString::fromUtf8(avahi_strerror(avahi_client_errno(session->client))));
-      return false;
-    }
-    session->browsers.push_back(browser);
-  }
+  if (!session->Browse(session->client, why)) return false;
   if (avahi_threaded_poll_start(session->poll) < 0) {
     *why = QStringLiteral("Avahi's thread could not be started");
     return false;

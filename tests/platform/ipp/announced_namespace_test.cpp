@@ -1,8 +1,9 @@
 // The program finding a CUPS server and an IPP Everywhere printer as they announce themselves, in
 // a network namespace of the test's own: loopback with multicast on, a private system bus, a
 // private Avahi daemon on loopback alone, and the two servers announcing through it. Everything
-// started is stopped by its process id and the namespace removed. Then a kiosk started with a
-// settings file naming a queue of each finds them as it starts. It needs root.
+// started is stopped by its process id and the namespace removed. A kiosk started with a settings
+// file naming a queue of each finds them as it starts; a server's queue stays watched while the
+// daemon restarts, and the dialog lists the server again. It needs root.
 
 #include "platform/network/print_network.h"
 #include "tests/platform/ipp/dialog_driving.h"
@@ -130,18 +131,13 @@ class PrivateAvahi {
     // the first (CTest runs each test in a process of its own).
     address_ = "unix:path=" + bus;
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8());
-    const QString log = dir_.filePath("avahi.log");
-    avahi_ = std::make_unique<ChildProcess>(
-        QStringLiteral("unshare"),
-        QStringList{"--mount", "--propagation", "private", "sh", "-c",
-                    "mount -t tmpfs tmpfs /run && exec avahi-daemon -f '" + dir_.filePath("avahi.conf") +
-                        "' --no-drop-root --no-chroot --no-rlimits"},
-        QProcessEnvironment::systemEnvironment(), QByteArray(), log);
-    if (!WaitWhileRunning(*avahi_, kStartMs, [&] { return ReadFile(log).contains("Server startup complete"); })) {
-      *why = "avahi-daemon did not come up: " + avahi_->Why() + QString::fromUtf8(ReadFile(log));
-      return false;
-    }
-    return true;
+    return StartDaemon(why);
+  }
+  // The daemon ends and another takes its place on the bus, as when it is restarted.
+  bool Restart(QString* why) {
+    avahi_->Stop();
+    avahi_.reset();
+    return StartDaemon(why);
   }
   // The daemon first, then its bus; the setting is as it was before.
   ~PrivateAvahi() {
@@ -153,6 +149,23 @@ class PrivateAvahi {
   QString Log() { return QString::fromUtf8(ReadFile(dir_.filePath("avahi.log"))); }
 
  private:
+  bool StartDaemon(QString* why) {
+    const QString log = dir_.filePath("avahi.log");
+    const qsizetype startedBefore = ReadFile(log).count("Server startup complete");
+    avahi_ = std::make_unique<ChildProcess>(
+        QStringLiteral("unshare"),
+        QStringList{"--mount", "--propagation", "private", "sh", "-c",
+                    "mount -t tmpfs tmpfs /run && exec avahi-daemon -f '" + dir_.filePath("avahi.conf") +
+                        "' --no-drop-root --no-chroot --no-rlimits"},
+        QProcessEnvironment::systemEnvironment(), QByteArray(), log);
+    if (!WaitWhileRunning(*avahi_, kStartMs,
+                          [&] { return ReadFile(log).count("Server startup complete") > startedBefore; })) {
+      *why = "avahi-daemon did not come up: " + avahi_->Why() + QString::fromUtf8(ReadFile(log));
+      return false;
+    }
+    return true;
+  }
+
   void WriteFile(const char* name, const QString& text) {
     QFile file(dir_.filePath(QString::fromLatin1(name)));
     if (file.open(QIODevice::WriteOnly)) file.write(text.toUtf8());
@@ -163,6 +176,17 @@ class PrivateAvahi {
   QString address_;
   std::unique_ptr<ChildProcess> bus_, avahi_;
 };
+
+// A settings file in `folder` watching `queues`, a new one each time; gives its path.
+QString WriteSettings(const QTemporaryDir& folder, const QStringList& queues) {
+  static int made = 0;
+  const QString path = folder.filePath(QStringLiteral("announced-%1.swd").arg(++made));
+  QFile file(path);
+  QByteArray text = "SWD1.5=Update=2,\r\n";
+  for (const QString& queue : queues) text += queue.toUtf8() + "=Expanded,UseDefaults,\r\n";
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+  return path;
+}
 
 // The tree the dialog lists for a server announced on `port`; empty while it lists none.
 QString TreeOnPort(const TAddQueueForm& form, int port) {
@@ -232,30 +256,53 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
     main.reset();
   }
   if (cupsTree.isEmpty() || printerTree.isEmpty()) return;
+  const QString cupsQueue = "NDS:\\\\" + cupsTree + "\\P1";
+  const QString printerQueue = "NDS:\\\\" + printerTree + "\\" + printer.Name();
+  QTemporaryDir folder;
 
-  // A network that has never browsed, and a kiosk whose settings file names both queues.
+  {
+    // A network that has never browsed, and a kiosk whose settings file names both queues.
+    const NetworkSetting setting{QString()};
+    ASSERT_TRUE(setting.Open(&why)) << why.toStdString();
+    const QString file = WriteSettings(folder, {cupsQueue, printerQueue});
+    ModalAnswerer answers;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<TMain> main = StartProgram({"/@", file, "/KIOSK"});
+    RecordProperty("StartUpMs", static_cast<int>(clock.elapsed()));
+    ASSERT_EQ(main->TreeView1->topLevelItemCount(), 2) << avahi.Log().toStdString();
+    EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(0))->FullName, cupsQueue);
+    EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(1))->FullName, printerQueue);
+    EXPECT_EQ(TreeTexts(*main).size(), 4) << "the server's two jobs, the printer's none: "
+                                          << TreeTexts(*main).join('\n').toStdString();
+    // The printer is reached over ipps, which it announces too, with a certificate made out for
+    // localhost: the one box asks whether to trust it, and the answer's first button does.
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_TRUE(answers.Seen()[0].text.startsWith("The certificate of the print server " + printerTree + " is made out for"))
+        << answers.Seen()[0].text.toStdString();
+  }
+
+  // The server's queue from a settings file, then the dialog, and the daemon restarts: the dialog
+  // lists the server again once it is announced anew, and its queue is watched throughout.
   const NetworkSetting setting{QString()};
   ASSERT_TRUE(setting.Open(&why)) << why.toStdString();
-  QTemporaryDir folder;
-  const QString file = folder.filePath(QStringLiteral("announced.swd"));
-  const QStringList queues{"NDS:\\\\" + cupsTree + "\\P1", "NDS:\\\\" + printerTree + "\\" + printer.Name()};
-  QFile settings(file);
-  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-  settings.write(("SWD1.5=Update=2,\r\n" + queues.join("=Expanded,UseDefaults,\r\n") + "=Expanded,UseDefaults,\r\n").toUtf8());
-  settings.close();
   ModalAnswerer answers;
-  QElapsedTimer clock;
-  clock.start();
-  std::unique_ptr<TMain> main = StartProgram({"/@", file, "/KIOSK"});
-  RecordProperty("StartUpMs", static_cast<int>(clock.elapsed()));
-  ASSERT_EQ(main->TreeView1->topLevelItemCount(), 2) << avahi.Log().toStdString();
-  for (int at : {0, 1}) EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(at))->FullName, queues[at]);
-  EXPECT_EQ(TreeTexts(*main).size(), 4) << "the server's two jobs, the printer's none: " << TreeTexts(*main).join('\n').toStdString();
-  // The printer is reached over ipps, which it announces too, with a certificate made out for
-  // localhost: the one box asks whether to trust it, and the answer's first button does.
-  ASSERT_EQ(answers.Seen().size(), 1u);
-  EXPECT_TRUE(answers.Seen()[0].text.startsWith("The certificate of the print server " + printerTree + " is made out for"))
-      << answers.Seen()[0].text.toStdString();
+  std::unique_ptr<TMain> main = StartProgram({"/@", WriteSettings(folder, {cupsQueue}), "x"});
+  ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1);
+  TAddQueueForm& form = *main->AddQueueForm;
+  WhileDialogShown(*main, answers, [&] {
+    EXPECT_TRUE(PumpUntil([&] { return !TreeOnPort(form, cupsd.Port()).isEmpty(); }, 20000));
+  });
+  ASSERT_TRUE(avahi.Restart(&why)) << why.toStdString();
+  EXPECT_TRUE(PumpUntil([&] { return TreeOnPort(form, cupsd.Port()).isEmpty(); }, 5000)) << "gone with the daemon";
+  WhileDialogShown(*main, answers, [&] {
+    EXPECT_TRUE(PumpUntil([&] { return !TreeOnPort(form, cupsd.Port()).isEmpty(); }, 20000))
+        << TreeListItems(form).join(' ').toStdString() << "\n" << avahi.Log().toStdString();
+  });
+  ASSERT_FALSE(cupsd.SubmitHeld("P1", QStringLiteral("Receipt")).isEmpty());
+  EXPECT_TRUE(PumpUntil([&] { return main->TreeView1->TopNode(0)->childCount() == 3; }, 15000))
+      << TreeTexts(*main).join('\n').toStdString();
+  EXPECT_EQ(answers.Seen().size(), 2u) << "the two dialogs, no box";
 }
 
 }  // namespace

@@ -11,10 +11,14 @@
 #include "platform/network/server_wait.h"
 #include "platform/network/trust_prompt.h"
 
+#include <QLoggingCategory>
+
 using network::Failure;
 
 namespace ipp {
 namespace {
+
+Q_LOGGING_CATEGORY(NetworkLog, "spoolwarden.ipp", QtFatalMsg)
 
 int JobId(const QString& id) {
   bool ok = false;
@@ -95,7 +99,9 @@ IppNetwork::~IppNetwork() {
   // All watchers leave at once, so that closing takes one short wait, not one per server.
   const auto until = Clock::now() + kLeaveWait;
   for (const auto& server : servers_) server->watcher.LeaveBy(until);
+  for (const auto& server : left_) server->watcher.LeaveBy(until);
   servers_.clear();
+  left_.clear();
 }
 
 QStringList IppNetwork::TreeNames() {
@@ -118,6 +124,7 @@ bool IppNetwork::Discover() {
         browsers_(),
         [this](const std::vector<AnnouncedTree>& trees) {
           announced_ = trees;
+          for (const AnnouncedTree& tree : announced_) FollowMove(tree);
           wait_.Wake();
           if (treesChanged_) treesChanged_();
         },
@@ -145,6 +152,21 @@ void IppNetwork::FindTrees(const QStringList& queues) {
   if (following_) return;
   discovery_.reset();
   announced_.clear();
+}
+
+void IppNetwork::FollowMove(const AnnouncedTree& tree) {
+  const QString key = tree.address.tree.toLower();
+  const auto used = byTree_.find(key);
+  if (used == byTree_.end() || Configured(tree.address.tree) || used.value()->address == tree.address) return;
+  // The server the tree was used at leaves; requests under way there finish first, since it lives
+  // on with the network. The queues are read at the new place from the next read on, as at first.
+  const auto at = std::find_if(servers_.begin(), servers_.end(), [&](const auto& s) { return s.get() == used.value(); });
+  qCInfo(NetworkLog).noquote() << "The print server" << tree.address.tree << "is now announced at" << tree.address.host
+                               << (tree.address.tls ? "(ipps)" : "(ipp)") << "and is read there.";
+  (*at)->watcher.Stop();
+  left_.push_back(std::move(*at));
+  *at = std::make_unique<Server>(tree.address, deadlines_, pacing_, wait_);
+  used.value() = at->get();
 }
 
 bool IppNetwork::Known(const QString& tree) const { return byTree_.contains(tree.toLower()) || Announced(tree); }

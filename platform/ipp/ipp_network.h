@@ -91,6 +91,9 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   bool Configured(const QString& tree) const;
   // Begins to browse unless it does already; whether it browses.
   bool Discover();
+  // A tree used since its announcement, announced now at another address (its host moved, or its
+  // ipps service was found after its ipp one), is read at the new one.
+  void FollowMove(const AnnouncedTree& tree);
   // An announced tree now listed, unless a configured server has its name.
   const AnnouncedTree* Announced(const QString& tree) const;
   Located Locate(const QString& path);
@@ -114,6 +117,7 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   const Deadlines deadlines_;
   const Pacing pacing_;
   std::vector<std::unique_ptr<Server>> servers_;  // the configured first, then the announced ones used
+  std::vector<std::unique_ptr<Server>> left_;  // where announced trees were before they moved
   size_t configured_ = 0;
   QHash<QString, Server*> byTree_;  // by the tree's name in lower case
   QString preferred_;

@@ -80,13 +80,13 @@ int IntegerIn(ipp_t* message, const char* name, int otherwise) {
   return attribute ? ippGetInteger(attribute, 0) : otherwise;
 }
 
-FakeIppServer::FakeIppServer(Behaviour behaviour, From from, const char* host)
-    : FakeIppServer(Shape{}, std::move(behaviour), host) {
+FakeIppServer::FakeIppServer(Behaviour behaviour, From from, const char* host, int port)
+    : FakeIppServer(Shape{}, std::move(behaviour), host, port) {
   misbehaving_ = from == From::Start;
 }
 
-FakeIppServer::FakeIppServer(Shape shape, Behaviour behaviour, const char* host)
-    : LoopbackServer(host, shape.servers),
+FakeIppServer::FakeIppServer(Shape shape, Behaviour behaviour, const char* host, int port)
+    : LoopbackServer(host, shape.servers, port),
       behaviour_(std::move(behaviour)),
       misbehaving_(true),
       jobs_(behaviour_.jobs ? JobsAnswer(behaviour_.jobs) : nullptr) {

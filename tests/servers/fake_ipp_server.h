@@ -99,8 +99,9 @@ class FakeIppServer : public LoopbackServer {
     int jobs = 3;
   };
 
-  explicit FakeIppServer(Behaviour behaviour, From from = From::Start, const char* host = "127.0.0.1");
-  FakeIppServer(Shape shape, Behaviour behaviour, const char* host = "127.0.0.1");
+  // On `host`, at `port` (a free one when 0).
+  explicit FakeIppServer(Behaviour behaviour, From from = From::Start, const char* host = "127.0.0.1", int port = 0);
+  FakeIppServer(Shape shape, Behaviour behaviour, const char* host = "127.0.0.1", int port = 0);
   ~FakeIppServer() override;
 
   void Misbehave() { misbehaving_ = true; }

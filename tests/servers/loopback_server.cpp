@@ -6,11 +6,11 @@
 
 namespace testing_support {
 
-LoopbackServer::LoopbackServer(const char* host, int listeners) {
+LoopbackServer::LoopbackServer(const char* host, int listeners, int port) {
   for (int i = 0; i < listeners; ++i) {
-    int port = 0;
-    listeners_.push_back(ListenOn(host, &port));
-    ports_.push_back(port);
+    int at = i == 0 ? port : 0;
+    listeners_.push_back(ListenOn(host, &at));
+    ports_.push_back(at);
   }
 }
 

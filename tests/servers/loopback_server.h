@@ -19,7 +19,8 @@ class LoopbackServer {
   const std::vector<int>& Ports() const { return ports_; }
 
  protected:
-  explicit LoopbackServer(const char* host = "127.0.0.1", int listeners = 1);
+  // The first listener at `port` when it is not 0 (the others, and that one otherwise, at free ports).
+  explicit LoopbackServer(const char* host = "127.0.0.1", int listeners = 1, int port = 0);
   virtual ~LoopbackServer();
 
   void Start();

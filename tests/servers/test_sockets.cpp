@@ -22,7 +22,7 @@ sockaddr_in Address(const char* host, int port) {
 
 int ListenOn(const char* host, int* port) {
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Address(host, 0);
+  sockaddr_in address = Address(host, *port);
   bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);

@@ -90,6 +90,15 @@ class AnnouncedTrees : public ::testing::Test {
            " is not one of the configured print servers (SPOOLWARDEN_NETWORK), nor one that this network announces.";
   }
   void DoubleClick(const QString& queue) { DoubleClickQueue(*form, queue); }
+  // The user adds P1 of `server` in the dialog, once the server is announced and listed.
+  void AddThroughTheDialog(const FakeIppServer& server) {
+    WhileShown([&] {
+      browser->Announce(CupsQueue(server, "P1"));
+      ASSERT_TRUE(PumpUntil([&] { return form->NWTreeList->count() == 2; }));
+      ChooseTree(1);
+      DoubleClick(QStringLiteral("P1"));
+    });
+  }
 
   QTemporaryDir folder;
   FakeIppServer configured{FakeIppServer::Behaviour{}};
@@ -158,6 +167,29 @@ TEST_F(AnnouncedTrees, AQueuePickedInAnAnnouncedServerIsWatchedUnderItsHostAndPo
   EXPECT_EQ(answers.Seen().size(), 1u) << "no box";
 }
 
+TEST_F(AnnouncedTrees, AServerAnnouncedAtAnotherAddressIsReadThereAndNoLongerWhereItWas) {
+  FakeIppServer before{FakeIppServer::Behaviour{}};
+  // The same host and port, moved to another address.
+  FakeIppServer after{FakeIppServer::Behaviour{}, FakeIppServer::From::Start, "127.0.0.2", before.Port()};
+  ASSERT_EQ(after.Port(), before.Port());
+  Start();
+  AddThroughTheDialog(before);
+  ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1);
+  EXPECT_EQ(main->TreeView1->TopNode(0)->childCount(), 3);
+
+  ipp::ResolvedService moved = CupsQueue(before, "P1");
+  moved.address = QStringLiteral("127.0.0.2");
+  browser->Announce(moved);
+  after.AddJob();
+  EXPECT_TRUE(PumpUntil([&] { return main->TreeView1->TopNode(0)->childCount() == 4; }, 10000))
+      << "read at the new address";
+  const size_t askedBefore = before.Requests().size();
+  Pump(2500);  // past a pass
+  EXPECT_EQ(before.Requests().size(), askedBefore) << "nothing asked where it was";
+  EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(0))->FullName, QueuePath(AnnouncedTree(before), "P1"));
+  EXPECT_EQ(answers.Seen().size(), 1u) << "no box";
+}
+
 TEST_F(AnnouncedTrees, GetNoPasswordOverAConnectionThatIsNotEncryptedAndTheBoxSaysSo) {
   FakeIppServer announced({FakeIppServer::Wire::AlwaysUnauthorized, {}});
   int asked = 0;
@@ -166,12 +198,7 @@ TEST_F(AnnouncedTrees, GetNoPasswordOverAConnectionThatIsNotEncryptedAndTheBoxSa
     return network::PasswordAnswer{QStringLiteral("alice"), QStringLiteral("secret")};
   });
   Start();
-  WhileShown([&] {
-    browser->Announce(CupsQueue(announced, "P1"));
-    ASSERT_TRUE(PumpUntil([&] { return form->NWTreeList->count() == 2; }));
-    ChooseTree(1);
-    DoubleClick(QStringLiteral("P1"));
-  });
+  AddThroughTheDialog(announced);
   ASSERT_EQ(answers.Seen().size(), 2u);
   EXPECT_EQ(answers.Seen()[1].text,
             "Could not read Queue because:\rThe print server " + AnnouncedTree(announced) +

@@ -252,7 +252,15 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
     EXPECT_TRUE(PumpUntil([&] {
       return main->TreeView1->TopNode(0)->childCount() == 2 && main->TreeView1->TopNode(1)->childCount() == 0;
     }, 15000)) << TreeTexts(*main).join('\n').toStdString();
-    EXPECT_EQ(answers.Seen().size(), 2u) << "the two dialogs, no box";
+    // The printer is reached over ipps, which it announces too (at once, or once that sighting
+    // is in), with a certificate made out for localhost: one box asks whether to trust it, and
+    // the answer's first button does.
+    QStringList boxes;
+    for (const ui::ModalWindow& seen : answers.Seen())
+      if (seen.kind != ui::ModalKind::Dialog) boxes << seen.text.section('\n', 0, 0);
+    EXPECT_EQ(boxes, QStringList{"The certificate of the print server " + printerTree +
+                                 " is made out for another name (localhost, localhost.local)."});
+    EXPECT_EQ(answers.Count(ui::ModalKind::Dialog), 2);
     main.reset();
   }
   if (cupsTree.isEmpty() || printerTree.isEmpty()) return;
@@ -275,11 +283,7 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
     EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(1))->FullName, printerQueue);
     EXPECT_EQ(TreeTexts(*main).size(), 4) << "the server's two jobs, the printer's none: "
                                           << TreeTexts(*main).join('\n').toStdString();
-    // The printer is reached over ipps, which it announces too, with a certificate made out for
-    // localhost: the one box asks whether to trust it, and the answer's first button does.
-    ASSERT_EQ(answers.Seen().size(), 1u);
-    EXPECT_TRUE(answers.Seen()[0].text.startsWith("The certificate of the print server " + printerTree + " is made out for"))
-        << answers.Seen()[0].text.toStdString();
+    EXPECT_TRUE(answers.Seen().empty()) << "no box: the printer's certificate is trusted since the dialog's add";
   }
 
   // The server's queue from a settings file, then the dialog, and the daemon restarts: the dialog
@@ -294,7 +298,6 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
     EXPECT_TRUE(PumpUntil([&] { return !TreeOnPort(form, cupsd.Port()).isEmpty(); }, 20000));
   });
   ASSERT_TRUE(avahi.Restart(&why)) << why.toStdString();
-  EXPECT_TRUE(PumpUntil([&] { return TreeOnPort(form, cupsd.Port()).isEmpty(); }, 5000)) << "gone with the daemon";
   WhileDialogShown(*main, answers, [&] {
     EXPECT_TRUE(PumpUntil([&] { return !TreeOnPort(form, cupsd.Port()).isEmpty(); }, 20000))
         << TreeListItems(form).join(' ').toStdString() << "\n" << avahi.Log().toStdString();

@@ -305,15 +305,30 @@ int CupsdServer::Subscriptions() const {
   return count;
 }
 
-QStringList CupsdServer::LoggedOperations() const {
-  QFile log(dir_.filePath("log/access_log"));
-  QStringList operations;
-  if (!log.open(QIODevice::ReadOnly)) return operations;
-  // Each line ends with the operation's name and its status: ... 200 1234 Get-Jobs successful-ok
-  for (const QByteArray& line : log.readAll().split('\n')) {
+std::vector<CupsdServer::Logged> CupsdServer::LoggedRequests() const {
+  std::vector<Logged> requests;
+  // Each line names who asked third, and ends with the HTTP status, the size, the operation's name
+  // and its IPP status:
+  // localhost - alice [31/Dec/2026:09:00:00 +0000] "POST /admin/ HTTP/1.1" 200 1234 Pause-Printer successful-ok
+  for (const QByteArray& line : ReadFile(dir_.filePath("log/access_log")).split('\n')) {
     const QList<QByteArray> words = line.trimmed().split(' ');
-    if (words.size() >= 2 && line.contains("\"POST ")) operations << QString::fromUtf8(words[words.size() - 2]);
+    if (words.size() >= 7 && line.contains("\"POST "))
+      requests.push_back({QString::fromUtf8(words[2]), QString::fromUtf8(words[words.size() - 2]),
+                          QString::fromUtf8(words[words.size() - 4])});
   }
+  return requests;
+}
+
+QStringList CupsdServer::LoggedOperations() const {
+  QStringList operations;
+  for (const Logged& request : LoggedRequests()) operations << request.operation;
+  return operations;
+}
+
+QStringList CupsdServer::LoggedOf(const QString& user) const {
+  QStringList operations;
+  for (const Logged& request : LoggedRequests())
+    if (request.user == user) operations << request.operation + ' ' + request.httpStatus;
   return operations;
 }
 
@@ -341,7 +356,8 @@ TemporaryUser::TemporaryUser(const QString& group)
       password_(QStringLiteral("pw-%1").arg(QRandomGenerator::global()->generate64(), 0, 16)) {
   const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   int exitCode = 0;
-  why_ = RunProgram(QStringLiteral("useradd"), {"-M", "-N", "-G", group, "-s", "/usr/sbin/nologin", name_},
+  const QStringList groups = group.isEmpty() ? QStringList() : QStringList{"-G", group};
+  why_ = RunProgram(QStringLiteral("useradd"), QStringList{"-M", "-N"} + groups + QStringList{"-s", "/usr/sbin/nologin", name_},
                     environment, {}, &exitCode);
   if (exitCode != 0) return;
   added_ = made_ = true;

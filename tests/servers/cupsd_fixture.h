@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace testing_support {
 
@@ -101,6 +102,10 @@ class CupsdServer {
   // The IPP operations the server has logged, in order (e.g. "Get-Jobs"). cupsd writes its log
   // out in full when it stops.
   QStringList LoggedOperations() const;
+  // Those it logged as asked by `user` (who proved who they are: "-" for no one), each with the
+  // HTTP status of its answer ("Pause-Printer 200", "Pause-Printer 403"): of an answer refused
+  // over HTTP cupsd logs successful-ok as the IPP status.
+  QStringList LoggedOf(const QString& user) const;
   // A mark in the server's log (lpstat -c asks CUPS-Get-Classes, which the program never does),
   // and the operations logged between the `nth` mark (from 0) and the next one, or the end.
   void Mark() const;
@@ -108,6 +113,12 @@ class CupsdServer {
   QString Folder() const { return dir_.path(); }
 
  private:
+  struct Logged {
+    QString user;
+    QString operation;
+    QString httpStatus;
+  };
+  std::vector<Logged> LoggedRequests() const;
   void WriteConfiguration(Policy policy) const;
   QString PolicyTakingRequestsFromElsewhere(Policy policy) const;
   ServerStart StartOnce(Policy policy, QString* why);
@@ -128,6 +139,7 @@ std::optional<QString> NetworkAddress();
 // Only root can make one; `Made()` tells whether it exists.
 class TemporaryUser {
  public:
+  // In `group` beside the usual group of users; in no other when it is empty.
   explicit TemporaryUser(const QString& group);
   ~TemporaryUser();
   TemporaryUser(const TemporaryUser&) = delete;

@@ -3,6 +3,7 @@
 #include "platform/ipp/catching_up.h"
 #include "platform/network/print_network.h"
 #include "shell/program_windows.h"
+#include "tests/support/tree_clicks.h"
 
 #include <QDeadlineTimer>
 
@@ -10,6 +11,13 @@ namespace testing_support {
 
 std::unique_ptr<TMain> StartProgram(const QStringList& arguments) {
   return CreateProgramWindows(QStringList{QStringLiteral("spoolwarden")} + arguments);
+}
+
+std::unique_ptr<TMain> StartProgramShown(const QStringList& arguments) {
+  std::unique_ptr<TMain> main = StartProgram(arguments);
+  main->Timer1->SetEnabled(false);
+  ShowMainWindow(*main);
+  return main;
 }
 
 bool PassUntil(TMain& main, const std::function<bool()>& done, int ms) {

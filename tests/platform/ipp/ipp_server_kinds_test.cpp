@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,14 @@ namespace {
 using namespace NWPrtQAdmLib_TLB;
 using namespace testing_support;
 using testing_support::PrintTo;
+
+// The server with the policy cupsd comes with, its printer P1 printing and a held job Report on it.
+bool StartStockWithAJob(CupsdServer& server, QString* why) {
+  if (!StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1"}, why)) return false;
+  server.Run("cupsenable", {"P1"});
+  server.SubmitHeld("P1", QStringLiteral("Report"));
+  return server.Start(CupsdServer::Policy::Stock, why);
+}
 
 // How the program reaches this machine's server: over its local socket, whose credentials come
 // with every connection, or over loopback with the server's local certificate, which libcups finds
@@ -38,10 +47,7 @@ class LocalAdmission : public ::testing::TestWithParam<AdmissionCase> {
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "Not checked without root: the stock policy admits root by who it is";
     QString why;
-    ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();
-    server.Run("cupsenable", {"P1"});
-    server.SubmitHeld("P1", QStringLiteral("Report"));
-    ASSERT_TRUE(server.Start(CupsdServer::Policy::Stock, &why)) << why.toStdString();
+    ASSERT_TRUE(StartStockWithAJob(server, &why)) << why.toStdString();
     network::SetPasswordPrompt([this](const network::PasswordRequest& request) -> std::optional<network::PasswordAnswer> {
       asked.push_back(request);
       return std::nullopt;
@@ -95,6 +101,75 @@ INSTANTIATE_TEST_SUITE_P(Stock, LocalAdmission,
                                            AdmissionCase{"WithTheLocalCertificate", Reached::LocalCertificate}),
                          testing_support::RowName());
 
+// Users of this machine other than root, each running the program over the local socket of a
+// server with the stock policy: a member of lpadmin, whom the policy admits by that group, runs
+// the queue commands without a password, as cupsdisable, cupsenable and cancel -a do for them;
+// anyone else is asked for one. The program runs as that user, through setpriv, the case of the
+// other-user cases (other_user_cases.cpp) that the row names; the server's state and its log say
+// what the user got done.
+struct OtherUserCase {
+  const char* name;
+  const char* group;    // the user's group beside the usual one; empty: none
+  const char* session;  // the case the program runs as the user
+  QStringList logged;   // the administrative requests the server logged of the user, with their HTTP status
+};
+
+class OtherUsers : public ::testing::TestWithParam<OtherUserCase> {
+ protected:
+  void SetUp() override {
+    if (!TemporaryUser::Makeable()) GTEST_SKIP() << "Not checked without root: the other users of this machine must be made";
+    ASSERT_TRUE(user.Made()) << "cannot make a user: " << user.Why().toStdString();
+    QString why;
+    ASSERT_TRUE(StartStockWithAJob(server, &why)) << why.toStdString();
+  }
+  // The administrative requests among what the server logged of the user.
+  QStringList Administrative() const {
+    QStringList requests;
+    for (const QString& request : server.LoggedOf(user.Name()))
+      if (!request.startsWith(QLatin1String("Get-")) && !request.contains(QLatin1String("Subscription")) &&
+          !request.startsWith(QLatin1String("CUPS-Get-")))
+        requests << request;
+    return requests;
+  }
+
+  TemporaryUser user{QString::fromLatin1(GetParam().group)};
+  CupsdServer server;
+};
+
+TEST_P(OtherUsers, RunTheQueueCommandsAsTheStockPolicyAdmitsThem) {
+  constexpr int kSessionMs = 60000;
+  const OtherUserCase& row = GetParam();
+  const passwd* account = getpwnam(user.Name().toLocal8Bit().constData());
+  ASSERT_NE(account, nullptr);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));  // this test's own, which only root may enter
+  // cupsd run by root opens its folder (0755) and its socket (0777) to every user, as the
+  // system's own server does.
+  environment.insert(QStringLiteral("SW_SERVER_SOCKET"), server.Socket());
+  ChildProcess program(QStringLiteral("setpriv"),
+                       {"--reuid=" + user.Name(), "--regid=" + QString::number(account->pw_gid), "--init-groups", "--",
+                        QStringLiteral(SW_OTHER_USER_CASES), QStringLiteral("--gtest_filter=AsAnotherUser.") + row.session},
+                       environment);
+  ASSERT_TRUE(program.Why().isEmpty()) << program.Why().toStdString();
+  ASSERT_TRUE(program.WaitForExit(kSessionMs)) << program.Output().toStdString();
+  const std::string output = program.Output().toStdString();
+  EXPECT_EQ(program.ExitCode(), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+  EXPECT_TRUE(PrinterEnabled(server, "P1"));
+  EXPECT_EQ(ActiveJobIds(server, "P1").empty(), row.logged.contains("Cancel-Jobs 200"));
+  server.Stop();  // cupsd writes its log out in full when it stops
+  EXPECT_EQ(Administrative(), row.logged) << server.LoggedOperations().join(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stock, OtherUsers,
+    ::testing::Values(OtherUserCase{"InLpadminOverTheLocalSocket", "lpadmin",
+                                    "InLpadminPausesResumesAndEmptiesTheQueueWithoutAPassword",
+                                    {"Pause-Printer 200", "Resume-Printer 200", "Cancel-Jobs 200", "Resume-Printer 200"}},
+                      OtherUserCase{"OutsideLpadmin", "", "OutsideLpadminIsAskedForAPasswordAndCancellingLeavesTheQueue",
+                                    {"Pause-Printer 403"}}),
+    testing_support::RowName());
+
 // Servers that refuse subscriptions in each way servers do: as too many; with 403 to a user they
 // know, here by the local socket's credentials; with 401 to one who gives no password, while every
 // other operation needs none. Each is watched by reading its queues: the queue stays, shows each
@@ -119,10 +194,8 @@ class RefusedSubscriptions : public ::testing::TestWithParam<RefusalCase> {
       queue = QStringLiteral("NDS:\\\\localhost\\P1");
     }
     network::InstallNetwork(std::make_unique<ipp::IppNetwork>(servers));
-    main = StartProgram({queue});
+    main = StartProgramShown({queue});
     ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1);
-    main->Timer1->SetEnabled(false);
-    ShowMainWindow(*main);
   }
   void TearDown() override {
     main.reset();

@@ -18,6 +18,7 @@ TCredentialsDialog::TCredentialsDialog(const network::CredentialsRequest& reques
                      .arg(text::ShownLine(request.server), text::ShownLine(request.job), text::ShownLine(request.queue));
   if (request.attempt > 1) text = QStringLiteral("The server refused the credentials. ") + text;
   auto* explanation = new QLabel(text, this);
+  explanation->setTextFormat(Qt::PlainText);  // it names what the server calls its job and queue
   explanation->setWordWrap(true);
   layout->addRow(explanation);
   for (int row = 0; row < Fields->rowCount(); ++row) {

@@ -16,6 +16,7 @@ TPasswordDialog::TPasswordDialog(const network::PasswordRequest& request, QWidge
   QString text = QStringLiteral("The print server %1 asks for the password of %2.").arg(text::ShownLine(request.server), text::ShownLine(request.user));
   if (request.attempt > 1) text = QStringLiteral("The password was refused. ") + text;
   auto* explanation = new QLabel(text, this);
+  explanation->setTextFormat(Qt::PlainText);  // it names the server as it was named
   explanation->setWordWrap(true);
   layout->addRow(explanation);
   UserEdit = new QLineEdit(request.user, this);

@@ -113,6 +113,7 @@ void TCompletedJobsForm::CreateComponents(const QString& caption) {
   connect(JobsTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowReprintState(); });
 
   StatusLine = new QLabel(this);
+  StatusLine->setTextFormat(Qt::PlainText);  // a failure may quote the server
   StatusLine->setObjectName(QStringLiteral("StatusLine"));
   StatusLine->setText(QStringLiteral("Reading the completed jobs..."));
   ReprintButton = new QPushButton(QStringLiteral("&Reprint"), this);

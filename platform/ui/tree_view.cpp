@@ -5,9 +5,11 @@
 #include "text/shown_text.h"
 
 #include <QDragMoveEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace ui {
 namespace {
@@ -34,6 +36,16 @@ class TTreeDelegate : public QStyledItemDelegate {
     option->icon = tree_.Images().at(at);
     option->features |= QStyleOptionViewItem::HasDecoration;
     option->decorationSize = QSize(16, 16);
+  }
+  // A node's tooltip is plain text: Qt takes a tip that looks like markup for rich text, so it is
+  // shown as rich text that says the tip as written, on one line as a plain tip is.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    if (event->type() != QEvent::ToolTip || tip.isEmpty()) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()),
+                       view->viewport(), option.rect);
+    return true;
   }
 
  private:

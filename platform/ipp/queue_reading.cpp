@@ -22,12 +22,19 @@ std::optional<Answer> AskWhole(IppConnection& server, IppMessage request) {
   }
 }
 
-// Why the answer is none to use: a server's own trouble (5xx) is for now, anything else it says
-// is for good. None when it is one to use.
+// Why the answer is none to use: a server's passing trouble (busy, unavailable, an error of its
+// own) is for now, anything else it says (the operation not supported, the request refused) is
+// for good. None when it is one to use.
 std::optional<Outcome> Declined(const std::optional<Answer>& answer) {
   if (!answer) return Outcome::Refused;
   if (answer->Succeeded()) return std::nullopt;
-  return answer->status >= IPP_STATUS_ERROR_INTERNAL ? Outcome::Busy : Outcome::Refused;
+  switch (answer->status) {
+    case IPP_STATUS_ERROR_INTERNAL:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TEMPORARY:
+    case IPP_STATUS_ERROR_BUSY: return Outcome::Busy;
+    default: return Outcome::Refused;
+  }
 }
 
 std::vector<const char*> Plus(const char* const* attributes, int count, const char* more) {

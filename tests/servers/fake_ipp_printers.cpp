@@ -19,6 +19,11 @@ std::pair<std::string, bool> PrinterPathOf(ipp_t* request) {
   return {path.section(QLatin1Char('/'), -1).toStdString(), path.startsWith(QLatin1String("/printers/"))};
 }
 
+bool AtRoot(ipp_t* request) {
+  ipp_attribute_t* uri = ippFindAttribute(request, "printer-uri", IPP_TAG_URI);
+  return uri && QUrl(QString::fromUtf8(ippGetString(uri, 0, nullptr))).path() == QLatin1String("/");
+}
+
 // A held job of the usual kind, held as CUPS holds one until it is given credentials.
 void HeldForAuthentication(ipp_t* answer, int id) {
   AddJob(answer, id);
@@ -39,10 +44,10 @@ void AddJob(ipp_t* answer, int id, const char* name, const char* owner, int stat
   ippAddInteger(answer, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", 50);
 }
 
-std::shared_ptr<const std::string> JobsAnswer(const std::function<void(ipp_t*)>& jobs) {
+std::shared_ptr<const std::string> JobsAnswer(const std::function<void(ipp_t*)>& jobs, ipp_status_t status) {
   ipp_t* answer = ippNew();
   ippSetVersion(answer, 2, 0);
-  ippSetStatusCode(answer, IPP_STATUS_OK);
+  ippSetStatusCode(answer, status);
   ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
   ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
   if (jobs) jobs(answer);
@@ -89,6 +94,7 @@ void FakeIppServer::RemoveJob(int id, int queue, int server, int endState) {
 
 std::shared_ptr<const std::string> FakeIppServer::HeldJobs(std::size_t site, ipp_t* request) {
   std::lock_guard lock(mutex_);
+  if (behaviour_.rootAsCups && AtRoot(request)) return RootJobs(*sites_[site]);
   Printer* printer = sites_[site]->PrinterOf(request);
   if (!printer) return nullptr;
   if (!printer->answer)
@@ -98,6 +104,21 @@ std::shared_ptr<const std::string> FakeIppServer::HeldJobs(std::size_t site, ipp
         else testing_support::AddJob(answer, job);
     });
   return printer->answer;
+}
+
+// The answer of a CUPS server to Get-Jobs of its root: every printer's jobs, each naming it.
+std::shared_ptr<const std::string> FakeIppServer::RootJobs(Site& site) {
+  const std::size_t answer = site.rootAnswers++;
+  const auto& statuses = behaviour_.rootStatuses;
+  if (answer < statuses.size() && statuses[answer] != IPP_STATUS_OK)
+    return JobsAnswer({}, statuses[answer]);
+  return JobsAnswer([&](ipp_t* jobs) {
+    for (const Printer& printer : site.printers)
+      for (int job : printer.jobs) {
+        testing_support::AddJob(jobs, job);
+        ippAddString(jobs, IPP_TAG_JOB, IPP_TAG_URI, "job-printer-uri", nullptr, site.PrinterUri(printer).c_str());
+      }
+  });
 }
 
 // The printers' attributes and their jobs' (the jobs held for authentication when the printers

@@ -86,6 +86,11 @@ class FakeIppServer : public LoopbackServer {
     // CUPS-Authenticate-Job answered "401 Unauthorized" with WWW-Authenticate: Negotiate, as
     // CUPS asks for the ticket.
     std::vector<std::string> authInfoRequired = {};
+    // Answers Get-Jobs of its root ("/") as CUPS does, with the jobs of all its printers, each
+    // naming its printer by job-printer-uri; the first answers take these statuses, one after
+    // another, and then it answers them sound. Otherwise its root is its first printer's service.
+    bool rootAsCups = false;
+    std::vector<ipp_status_t> rootStatuses = {};
   };
 
   // When it begins to misbehave: at once, or when told to. Until then it answers as a sound server.
@@ -153,8 +158,10 @@ class FakeIppServer : public LoopbackServer {
 
   // The printers and their jobs (fake_ipp_printers.cpp).
   void AnswerPrinters(std::size_t site, ipp_t* request, ipp_t* answer);
-  // The answer to Get-Jobs of the printer the request names; none when there is no such printer.
+  // The answer to Get-Jobs of the printer the request names, or of the server's root when it
+  // answers that as CUPS does; none when there is no such printer.
   std::shared_ptr<const std::string> HeldJobs(std::size_t site, ipp_t* request);
+  std::shared_ptr<const std::string> RootJobs(Site& site);
 
   // Subscriptions and their events (fake_ipp_events.cpp).
   Reply AnswerEvents(std::size_t site, ipp_t* request, ipp_t* answer, bool misbehaving);

@@ -85,6 +85,7 @@ struct Site {
   std::map<int, Subscription> subscriptions;
   int nextSubscription = 1;
   int nextJob = 1;
+  std::size_t rootAnswers = 0;  // to Get-Jobs of its root
   std::vector<Clock::time_point> times;
 
   std::string PrinterUri(const Printer& printer) const {
@@ -102,6 +103,7 @@ struct Site {
 std::string Bytes(ipp_t* message);
 int IntegerIn(ipp_t* message, const char* name, int otherwise);
 // An answer to Get-Jobs with the jobs that `jobs` adds, as bytes but for its request's number.
-std::shared_ptr<const std::string> JobsAnswer(const std::function<void(ipp_t*)>& jobs);
+std::shared_ptr<const std::string> JobsAnswer(const std::function<void(ipp_t*)>& jobs,
+                                              ipp_status_t status = IPP_STATUS_OK);
 
 }  // namespace testing_support

@@ -398,11 +398,28 @@ TEST_F(FakeServerControl, ASiteServesEachPortWithItsOwnQueuesAndEvents) {
   EXPECT_EQ(site.RequestTimes(0).size(), 0u) << "the servers not asked for";
 }
 
-// A server that lists its queues as CUPS does but answers a request for the jobs of its root with
-// one printer's jobs, as a printer's own service answers any resource: its queues are read one by
-// one, each with its own jobs, and the read of all of them at once is not asked for again.
-TEST_F(FakeServerControl, AServerWhoseRootIsOnePrintersIsReadQueueByQueue) {
-  FakeSite site({1, 3, 2}, FakeIppServer::Behaviour{});
+// Servers that list their queues as CUPS does, without subscriptions, read with all three of their
+// queues in the tree. Where the server answers its root for all its queues, each look reads them
+// all in two requests; where it will not, each queue is read by itself, and the server is asked
+// for all of them at once no more; where it cannot just now, that look reads each queue by
+// itself, and the next asks for all again. Either way a look shows each queue's own jobs as they
+// are then.
+struct WholeReadCase {
+  const char* name;
+  bool rootAsCups;
+  std::vector<ipp_status_t> rootStatuses;
+  int listingsPerLook;      // CUPS-Get-Printers, each the start of a read of all the queues
+  int printerReadsPerLook;  // Get-Printer-Attributes, of one queue each
+};
+
+class ReadsOfAllQueues : public FakeServerControl, public ::testing::WithParamInterface<WholeReadCase> {};
+
+TEST_P(ReadsOfAllQueues, ShowEachQueuesOwnJobs) {
+  const WholeReadCase& c = GetParam();
+  FakeIppServer::Behaviour behaviour;
+  behaviour.rootAsCups = c.rootAsCups;
+  behaviour.rootStatuses = c.rootStatuses;
+  FakeSite site({1, 3, 2}, behaviour);
   Install(site);
   const auto read = [&](int queue) {
     NWPrtQAdmLib_TLB::TNWPrtQAdm control;
@@ -411,17 +428,61 @@ TEST_F(FakeServerControl, AServerWhoseRootIsOnePrintersIsReadQueueByQueue) {
     for (int at = 0; at < control.PrintJobs()->Count(); ++at) ids << control.PrintJobs()->Item(at).ID();
     return ids;
   };
-  const QStringList first[] = {read(0), read(1), read(2)};
-  const auto wholeReads = [&] {
+  QStringList shown[] = {read(0), read(1), read(2)};
+  EXPECT_EQ(shown[1], (QStringList{"3", "4"}));
+  const auto asked = [&](const char* operation) {
     const std::vector<std::string> requests = site.Requests();
-    return std::count(requests.begin(), requests.end(), "CUPS-Get-Printers");
+    return static_cast<int>(std::count(requests.begin(), requests.end(), operation));
   };
-  CatchUpWithServers();
-  const auto afterFirstRound = wholeReads();
-  for (int round = 0; round < 3; ++round) CatchUpWithServers();
-  for (int queue = 0; queue < 3; ++queue) EXPECT_EQ(read(queue), first[queue]) << site.QueueName(queue);
-  EXPECT_EQ(first[1], (QStringList{"3", "4"}));
-  EXPECT_EQ(wholeReads(), afterFirstRound) << "asked once, refused for good";
+  // The first looks, until one after the probe of what the server is has asked for all the
+  // queues at once, and the next has told what came of it.
+  for (int look = 0; look < 3 && asked("CUPS-Get-Printers") < 3; ++look) CatchUpWithServers();
+  const int listings = asked("CUPS-Get-Printers"), printers = asked("Get-Printer-Attributes");
+  shown[1] << QString::number(site.AddJob(1));
+  constexpr int kLooks = 3;
+  for (int look = 0; look < kLooks; ++look) CatchUpWithServers();
+  for (int queue = 0; queue < 3; ++queue) EXPECT_EQ(read(queue), shown[queue]) << site.QueueName(queue);
+  EXPECT_EQ(asked("CUPS-Get-Printers") - listings, c.listingsPerLook * kLooks);
+  EXPECT_EQ(asked("Get-Printer-Attributes") - printers, c.printerReadsPerLook * kLooks);
+}
+
+const std::vector<ipp_status_t> kBusyForEver(20, IPP_STATUS_ERROR_BUSY);
+
+INSTANTIATE_TEST_SUITE_P(
+    FakeServer, ReadsOfAllQueues,
+    ::testing::Values(WholeReadCase{"AnsweringItsRootAsCups", true, {}, 1, 0},
+                      WholeReadCase{"BusyAtFirst", true, {IPP_STATUS_ERROR_BUSY}, 1, 0},
+                      WholeReadCase{"UnavailableAtFirst", true, {IPP_STATUS_ERROR_SERVICE_UNAVAILABLE}, 1, 0},
+                      WholeReadCase{"BusyAtEveryLook", true, kBusyForEver, 1, 3},
+                      WholeReadCase{"NotOfferingItsRootsJobs", true, {IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED}, 0, 3},
+                      WholeReadCase{"RefusingItsRootsJobs", true, {IPP_STATUS_ERROR_FORBIDDEN}, 0, 3},
+                      // As a printer's own service answers any resource.
+                      WholeReadCase{"AnsweringItsRootForOnePrinter", false, {}, 0, 3}),
+    testing_support::RowName());
+
+// All the jobs of a server at once are read only within the bounds that a queue's answer keeps:
+// a server of 10,000 jobs or more is read queue by queue.
+TEST_F(FakeServerControl, AServerOfTenThousandJobsIsReadQueueByQueue) {
+  FakeIppServer::Behaviour behaviour;
+  behaviour.rootAsCups = true;
+  FakeSite site({1, 2, 5000}, behaviour);
+  Install(site);
+  const auto count = [&](int queue) {
+    NWPrtQAdmLib_TLB::TNWPrtQAdm control;
+    control.SetFullName("NDS:\\\\" + tree + "\\" + QString::fromStdString(site.QueueName(queue)));
+    return control.PrintJobs()->Count();
+  };
+  ASSERT_EQ(count(0) + count(1), 10000);
+  const auto asked = [&](const char* operation) {
+    const std::vector<std::string> requests = site.Requests();
+    return static_cast<int>(std::count(requests.begin(), requests.end(), operation));
+  };
+  for (int look = 0; look < 3 && asked("CUPS-Get-Printers") < 2; ++look) CatchUpWithServers();
+  const int listings = asked("CUPS-Get-Printers");
+  site.RemoveJob(1, 0);
+  for (int look = 0; look < 2; ++look) CatchUpWithServers();
+  EXPECT_EQ(count(0), 4999);
+  EXPECT_EQ(asked("CUPS-Get-Printers"), listings) << "asked once, refused for good";
 }
 
 // A server that cannot encrypt the connection, on another machine as far as the program can tell:

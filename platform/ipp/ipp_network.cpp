@@ -70,16 +70,18 @@ constexpr auto kLeaveWait = std::chrono::milliseconds(600);
 
 }  // namespace
 
-IppNetwork::Server::Server(const ServerAddress& address_, Deadlines deadlines_, Pacing pacing, WindowWait& wait_)
+IppNetwork::Server::Server(const ServerAddress& address_, Deadlines deadlines_, Pacing pacing, WindowWait& wait_,
+                           StrandPool& pool_)
     : address(address_),
       deadlines(deadlines_),
       wait(wait_),
+      pool(pool_),
       credentials(std::make_shared<ReadCredentials>()),
       trust(ServerTrust::Of(address_)),
-      watcher(address_, deadlines_, pacing, places, credentials, wait_) {}
+      watcher(address_, deadlines_, pacing, places, credentials, wait_, pool_) {}
 
 RequestWorker& IppNetwork::Server::Worker() {
-  if (!worker) worker = std::make_unique<RequestWorker>(address, deadlines, credentials, wait);
+  if (!worker) worker = std::make_unique<RequestWorker>(address, deadlines, credentials, wait, pool);
   return *worker;
 }
 
@@ -87,7 +89,7 @@ IppNetwork::IppNetwork(const std::vector<ServerAddress>& servers, Deadlines dead
                        BrowserMaker browsers)
     : deadlines_(deadlines), pacing_(pacing), browsers_(std::move(browsers)) {
   for (const ServerAddress& server : servers) {
-    servers_.push_back(std::make_unique<Server>(server, deadlines, pacing, wait_));
+    servers_.push_back(std::make_unique<Server>(server, deadlines, pacing, wait_, pool_));
     if (!byTree_.contains(server.tree.toLower())) byTree_.insert(server.tree.toLower(), servers_.back().get());
   }
   configured_ = servers_.size();
@@ -165,7 +167,7 @@ void IppNetwork::FollowMove(const AnnouncedTree& tree) {
                                << (tree.address.tls ? "(ipps)" : "(ipp)") << "and is read there.";
   (*at)->watcher.Stop();
   left_.push_back(std::move(*at));
-  *at = std::make_unique<Server>(tree.address, deadlines_, pacing_, wait_);
+  *at = std::make_unique<Server>(tree.address, deadlines_, pacing_, wait_, pool_);
   used.value() = at->get();
 }
 
@@ -195,7 +197,7 @@ IppNetwork::Server* IppNetwork::Find(const QString& tree) {
   if (found != byTree_.constEnd()) return found.value();
   const AnnouncedTree* announced = Announced(tree);
   if (!announced) return nullptr;
-  servers_.push_back(std::make_unique<Server>(announced->address, deadlines_, pacing_, wait_));
+  servers_.push_back(std::make_unique<Server>(announced->address, deadlines_, pacing_, wait_, pool_));
   byTree_.insert(tree.toLower(), servers_.back().get());
   return servers_.back().get();
 }

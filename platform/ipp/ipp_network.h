@@ -7,6 +7,7 @@
 #include "platform/ipp/request_worker.h"
 #include "platform/ipp/server_queues.h"
 #include "platform/ipp/server_watcher.h"
+#include "platform/ipp/strand_pool.h"
 #include "platform/ipp/tree_discovery.h"
 #include "platform/ipp/window_wait.h"
 #include "platform/network/print_network.h"
@@ -28,7 +29,8 @@ namespace ipp {
 // Reads of a queue go through the server's watcher, which says what a kept read, a first read
 // and a read as now are. Commands, first reads and browsing run on the server's request worker
 // while the window's thread waits with its event loop running; after a command the watcher reads
-// the queue again, so that the next read shows what the command did.
+// the queue again, so that the next read shows what the command did. The watchers and the request
+// workers of all servers share one pool of threads, each on a strand of its own.
 class IppNetwork : public network::PrintNetwork, public CatchingUp {
  public:
   // Makes a browser for each browse; none browses nothing.
@@ -70,11 +72,12 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
 
  private:
   struct Server {
-    Server(const ServerAddress& address, Deadlines deadlines, Pacing pacing, WindowWait& wait);
+    Server(const ServerAddress& address, Deadlines deadlines, Pacing pacing, WindowWait& wait, StrandPool& pool);
     RequestWorker& Worker();
     const ServerAddress address;
     const Deadlines deadlines;
     WindowWait& wait;
+    StrandPool& pool;
     ServerQueues places;
     const std::shared_ptr<ReadCredentials> credentials;
     const std::shared_ptr<ServerTrust> trust;
@@ -113,9 +116,10 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   // A job command; false when the job's state does not allow it.
   bool JobCommand(const QString& queue, const QString& id, ipp_op_t operation);
 
-  WindowWait wait_;  // before the servers, whose threads wake it
+  WindowWait wait_;  // before the servers, whose tasks wake it
   const Deadlines deadlines_;
   const Pacing pacing_;
+  StrandPool pool_;  // before the servers, whose strands it runs
   std::vector<std::unique_ptr<Server>> servers_;  // the configured first, then the announced ones used
   std::vector<std::unique_ptr<Server>> left_;  // where announced trees were before they moved
   size_t configured_ = 0;

@@ -6,10 +6,10 @@
 namespace ipp {
 
 RequestWorker::RequestWorker(ServerAddress address, Deadlines deadlines, std::shared_ptr<ReadCredentials> credentials,
-                             WindowWait& wait)
+                             WindowWait& wait, StrandPool& pool)
     : connection_(std::move(address), deadlines, Waiter::Window, std::move(credentials)),
       wait_(wait),
-      thread_([this] { Serve(); }) {
+      strand_(pool) {
   // The questions are the window's: they are asked there while the window waits for the request.
   const auto onWindow = [this](auto ask) {
     return [this, ask](const auto& question) {
@@ -23,13 +23,8 @@ RequestWorker::RequestWorker(ServerAddress address, Deadlines deadlines, std::sh
 }
 
 RequestWorker::~RequestWorker() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
   connection_.Interrupt();
-  thread_.join();
+  strand_.Close();
 }
 
 void RequestWorker::Perform(const std::function<void(IppConnection&)>& work) {
@@ -37,14 +32,26 @@ void RequestWorker::Perform(const std::function<void(IppConnection&)>& work) {
   {
     const std::lock_guard lock(mutex_);
     // Only a nested loop of the window's own wait could ask while a request runs.
-    if (job_)
+    if (performing_)
       throw network::Failure(QStringLiteral("The program is still waiting for the print server %1.")
                                  .arg(connection_.Address().tree));
-    job_ = &work;
+    performing_ = true;
     failure_ = nullptr;
     done_ = false;
   }
-  wake_.notify_all();
+  // The work stays on this thread's stack until the wait below has seen it done.
+  strand_.Post([this, &work] {
+    std::exception_ptr failure;
+    try {
+      work(connection_);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    failure_ = failure;
+    done_ = true;
+    wait_.Wake();
+  });
   wait_.Until(
       [this] {
         const std::lock_guard lock(mutex_);
@@ -54,30 +61,10 @@ void RequestWorker::Perform(const std::function<void(IppConnection&)>& work) {
   std::exception_ptr failure;
   {
     const std::lock_guard lock(mutex_);
-    job_ = nullptr;
+    performing_ = false;
     failure = std::exchange(failure_, nullptr);
   }
   if (failure) std::rethrow_exception(failure);
-}
-
-void RequestWorker::Serve() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || (job_ && !done_); });
-    if (stopping_) return;
-    const auto* job = job_;
-    lock.unlock();
-    std::exception_ptr failure;
-    try {
-      (*job)(connection_);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    lock.lock();
-    failure_ = failure;
-    done_ = true;
-    wait_.Wake();
-  }
 }
 
 }  // namespace ipp

@@ -1,25 +1,25 @@
 #pragma once
 
 #include "platform/ipp/ipp_connection.h"
+#include "platform/ipp/strand_pool.h"
 #include "platform/ipp/window_wait.h"
 
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace ipp {
 
 // Runs the window's requests to one print server (its commands, its first reads of queues,
-// browsing) on a thread of its own, over a connection of its own, while the window's thread waits
-// in a WindowWait: the window paints and its timers tick, the user's input waits, a busy cursor
-// shows. A password question goes to the window's thread. Every bound of the connection holds.
+// browsing) on a strand of the network's pool, over a connection of its own, while the window's
+// thread waits in a WindowWait: the window paints and its timers tick, the user's input waits, a
+// busy cursor shows. A password question goes to the window's thread. Every bound of the
+// connection holds.
 class RequestWorker {
  public:
   RequestWorker(ServerAddress address, Deadlines deadlines, std::shared_ptr<ReadCredentials> credentials,
-                WindowWait& wait);
+                WindowWait& wait, StrandPool& pool);
   ~RequestWorker();
   RequestWorker(const RequestWorker&) = delete;
   RequestWorker& operator=(const RequestWorker&) = delete;
@@ -39,16 +39,13 @@ class RequestWorker {
 
  private:
   void Perform(const std::function<void(IppConnection&)>& work);
-  void Serve();
 
-  IppConnection connection_;  // the worker's thread alone uses it
+  IppConnection connection_;  // the strand's tasks alone use it
   WindowWait& wait_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  const std::function<void(IppConnection&)>* job_ = nullptr;
   std::exception_ptr failure_;
-  bool done_ = false, stopping_ = false;
-  std::thread thread_;
+  bool performing_ = false, done_ = false;
+  Strand strand_;
 };
 
 }  // namespace ipp

@@ -17,7 +17,7 @@ constexpr auto kCatchUpWait = 20s;
 }  // namespace
 
 ServerWatcher::ServerWatcher(ServerAddress address, Deadlines deadlines, Pacing pacing, ServerQueues& places,
-                             std::shared_ptr<ReadCredentials> credentials, WindowWait& wait)
+                             std::shared_ptr<ReadCredentials> credentials, WindowWait& wait, StrandPool& pool)
     : pacing_(pacing),
       kept_(QString::fromUtf8(cupsUser())),
       rounds_(pacing),
@@ -26,7 +26,7 @@ ServerWatcher::ServerWatcher(ServerAddress address, Deadlines deadlines, Pacing 
       places_(places),
       wait_(wait),
       connection_(std::move(address), deadlines, Waiter::Watcher, std::move(credentials)),
-      thread_([this] { Run(); }) {}
+      strand_(pool) {}
 
 ServerWatcher::~ServerWatcher() {
   Stop();
@@ -36,14 +36,15 @@ ServerWatcher::~ServerWatcher() {
     const Clock::time_point until = leaveBy_.value_or(Clock::now() + kLeaveWait);
     if (!caughtUp_.wait_until(lock, until, [this] { return stopped_; })) connection_.Interrupt();
   }
-  thread_.join();
+  // A step not begun by then (the pool busy with other servers) is not taken any more.
+  strand_.Close();
 }
 
 void ServerWatcher::Stop() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
-    wake_.notify_all();
+    Arrange();
   }
   // A request under way is not waited for: the end of the subscription is what leaving asks.
   connection_.EndWait();
@@ -58,7 +59,7 @@ void ServerWatcher::LeaveBy(Clock::time_point until) {
 }
 
 void ServerWatcher::Dropped() {
-  wake_.notify_all();  // a server with nothing left to watch is left
+  Arrange();  // a server with nothing left to watch is left
   // What is asked for no queue at all is not waited for.
   if (kept_.Empty()) connection_.EndWait();
 }
@@ -139,7 +140,7 @@ void ServerWatcher::Watch(const QString& printer, network::QueueState state, qui
   // The server's events are followed from now on, before the program's next reads of it.
   if (added && !subscribed_ && !polling_ && places_.Kind() != ServerKind::Printers) {
     rounds_.Ask();
-    wake_.notify_all();
+    Arrange();
   }
 }
 
@@ -184,14 +185,14 @@ void ServerWatcher::ExpectPass(std::optional<Clock::time_point> at) {
   rounds_.ExpectPass(at);
   // The first reads after a pass are the user's own adds: each asks the server again.
   unreachable_.reset();
-  wake_.notify_all();
+  Arrange();
 }
 
 std::optional<quint64> ServerWatcher::RoundSince(Clock::time_point since) {
   const std::lock_guard lock(mutex_);
   if (kept_.Empty() || stopping_ || connection_.Trust().Refused()) return std::nullopt;
   const std::optional<quint64> round = rounds_.Since(since, Clock::now());
-  if (round) wake_.notify_all();
+  if (round) Arrange();
   return round;
 }
 
@@ -203,7 +204,7 @@ bool ServerWatcher::RoundDone(quint64 round) {
 void ServerWatcher::CatchUp() {
   std::unique_lock lock(mutex_);
   const quint64 round = rounds_.AskWithoutRest();
-  wake_.notify_all();
+  Arrange();
   caughtUp_.wait_for(lock, kCatchUpWait, [&] { return rounds_.LatestDone() >= round || stopped_ || kept_.Empty(); });
 }
 
@@ -212,47 +213,65 @@ QString ServerWatcher::NameOf(const QString& key) {
   return kept_.NameOf(key);
 }
 
-void ServerWatcher::Run() {
+void ServerWatcher::Arrange() {
+  if (stopped_) return;
+  const Clock::time_point now = Clock::now();
+  std::optional<Clock::time_point> at;
+  if (stopping_) {
+    at = now;
+  } else if (kept_.Empty()) {
+    // A server that did not answer the end of its subscription is asked again after a rest.
+    if (holds_) at = std::max(now, leaveRest_.Until());
+  } else {
+    at = rounds_.Next(now);
+  }
+  if (!at) {
+    strand_.Disarm();
+  } else if (*at > now) {
+    strand_.PostAt(*at, [this] { Step(); });
+  } else if (!stepPosted_) {
+    strand_.Disarm();
+    stepPosted_ = true;
+    strand_.Post([this] { Step(); });
+  }
+}
+
+void ServerWatcher::Step() {
   std::unique_lock lock(mutex_);
-  while (!stopping_) {
-    if (kept_.Empty() && events_.Holds()) {
-      // A server that did not answer the end of its subscription is asked again after a rest.
-      if (leaveRest_.Resting(Clock::now())) {
-        wake_.wait_until(lock, leaveRest_.Until());
-        continue;
-      }
-      lock.unlock();
-      const bool left = Leave();
-      lock.lock();
-      if (left) leaveRest_.Succeeded();
-      else leaveRest_.Failed(Clock::now());
-      continue;
-    }
-    const std::optional<Clock::time_point> due =
-        kept_.Empty() ? std::nullopt : rounds_.Next(Clock::now());
-    if (!due) {
-      wake_.wait(lock);
-      continue;
-    }
-    if (Clock::now() < *due) {
-      wake_.wait_until(lock, *due);
-      continue;
-    }
-    rounds_.Begin(Clock::now());
+  stepPosted_ = false;
+  if (stopped_) return;
+  if (stopping_) {
+    // Even a server that stopped answering may take the end of the subscription; the wait for its
+    // answer is bounded, and Close ends it.
+    lock.unlock();
+    if (events_.Holds()) Leave();
+    lock.lock();
+    stopped_ = true;
+    caughtUp_.notify_all();
+    return;
+  }
+  const Clock::time_point now = Clock::now();
+  if (kept_.Empty()) {
+    const bool resting = leaveRest_.Resting(now);
+    lock.unlock();
+    const bool leaving = !resting && events_.Holds();
+    const bool left = leaving && Leave();
+    lock.lock();
+    if (left) leaveRest_.Succeeded();
+    else if (leaving) leaveRest_.Failed(Clock::now());
+  } else if (const std::optional<Clock::time_point> due = rounds_.Next(now); due && now >= *due) {
+    rounds_.Begin(now);
     lock.unlock();
     Round();
     lock.lock();
     caughtUp_.notify_all();
     wait_.Wake();
   }
-  // Even a server that stopped answering may take the end of the subscription; the wait for its
-  // answer is bounded, and Close ends it.
-  const bool leave = events_.Holds();
   lock.unlock();
-  if (leave) Leave();
+  const bool holds = events_.Holds();
   lock.lock();
-  stopped_ = true;
-  caughtUp_.notify_all();
+  holds_ = holds;
+  Arrange();
 }
 
 // The server forgets a subscription that is not ended when its lease ends. False when the server

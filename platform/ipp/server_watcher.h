@@ -8,6 +8,7 @@
 #include "platform/ipp/round_schedule.h"
 #include "platform/ipp/server_events.h"
 #include "platform/ipp/server_queues.h"
+#include "platform/ipp/strand_pool.h"
 #include "platform/ipp/window_wait.h"
 #include "platform/network/print_network.h"
 
@@ -17,13 +18,13 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
 namespace ipp {
 
-// Follows one print server on a thread of its own, over a connection of its own, and keeps the
-// latest state and jobs of exactly the queues the program shows there. The window's thread reads
-// what is kept without waiting for the server.
+// Follows one print server on a strand of the network's pool, over a connection of its own, and
+// keeps the latest state and jobs of exactly the queues the program shows there. The window's
+// thread reads what is kept without waiting for the server. Between its looks the watcher holds no
+// thread: the strand's timer brings it back when the next look is due.
 //
 // The watcher is paced by the update passes: told when the next pass is due, it looks at the
 // server once, shortly before it, so that the pass shows the server as it was a moment ago; a pass
@@ -42,7 +43,7 @@ class ServerWatcher : public CatchingUp {
   // `places` tells where the server's queues are and `credentials` holds a password given for
   // reading; both must outlive the watcher, and so must `wait`, which it wakes after each round.
   ServerWatcher(ServerAddress address, Deadlines deadlines, Pacing pacing, ServerQueues& places,
-                std::shared_ptr<ReadCredentials> credentials, WindowWait& wait);
+                std::shared_ptr<ReadCredentials> credentials, WindowWait& wait, StrandPool& pool);
   ~ServerWatcher() override;
   ServerWatcher(const ServerWatcher&) = delete;
   ServerWatcher& operator=(const ServerWatcher&) = delete;
@@ -108,7 +109,11 @@ class ServerWatcher : public CatchingUp {
     std::set<QString> jobs, printers;
   };
 
-  void Run();
+  // On the strand: does what is due now, then arranges the next step.
+  void Step();
+  // With the lock held: posts the next step when it is due now, else arms the strand's timer for
+  // it, or for nothing when only a call can make one due.
+  void Arrange();
   void Round();
   void Follow(Work& work);
   // Reads a CUPS server's queues at once where the round reads them all; takes out of `work`
@@ -125,13 +130,15 @@ class ServerWatcher : public CatchingUp {
 
   const Pacing pacing_;
   std::mutex mutex_;
-  std::condition_variable wake_, caughtUp_;
+  std::condition_variable caughtUp_;
   // Used with the lock held.
   KeptQueues kept_;
   RoundSchedule rounds_;
   BackOff eventsRest_;  // the event side's, after it failed
   BackOff leaveRest_;   // after the end of the subscription got no answer
   bool stopping_ = false, stopped_ = false;
+  bool stepPosted_ = false;
+  bool holds_ = false;  // a subscription to end, as the strand last saw
   std::optional<Clock::time_point> leaveBy_;
   bool polling_ = false;  // the server offers no subscriptions
   bool readWhole_ = true;  // until the server refuses reads of all its queues at once
@@ -142,10 +149,10 @@ class ServerWatcher : public CatchingUp {
 
   ServerQueues& places_;
   WindowWait& wait_;
-  // The watcher's thread alone uses these.
+  // The strand's tasks alone use these.
   IppConnection connection_;
   ServerEvents events_;
-  std::thread thread_;
+  Strand strand_;
 };
 
 }  // namespace ipp

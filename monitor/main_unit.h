@@ -132,6 +132,9 @@ class TMain : public QWidget {
   // server that failed a moment before is asked again, where the queues of a start-up and of a
   // settings file take what was last learnt of it, so that a silent server costs them one wait.
   TTreeNode* AddQueue(const QString& name, network::Reading firstRead = network::Reading::Kept);
+  // Before the adds of a start-up or a settings file: the network may read all their queues at
+  // once, so that the adds that follow, one by one in their order, find them read.
+  void ReadAhead(const QStringList& names);
   // Reads the queue's jobs into its node. Gives the queue node that followed it when the call
   // began (or, should that one have been deleted meanwhile, the first still standing of those
   // after it), or none: the next queue of an update pass.
@@ -206,6 +209,8 @@ class TMain : public QWidget {
   // Reads the queue, or, when that fails, takes the queue out of the tree and says why; none
   // when the node is gone.
   std::optional<QueueRead> ReadQueue(TTreeNode* queueNode);
+  // The full name that the control is given for a queue name of either notation.
+  QString QueuePath(const QString& name);
   void DropUnreadableQueue(TTreeNode* queueNode, const std::exception& failure);
   void ShowJobs(TTreeNode* queueNode, const NWPrtQAdmLib_TLB::INWPrintJobs& jobs);
   void ShowJob(TTreeNode* jobNode, const NWPrtQAdmLib_TLB::INWPrintJob& job);

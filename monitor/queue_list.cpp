@@ -41,6 +41,8 @@ QString QueueNodeText(const TQueueNodeData& queue, int jobNodes) {
   return QStringLiteral("%1 (%2)").arg(queue.DisplayName).arg(jobNodes);
 }
 
+bool IsNdsPath(const QString& name) { return name.toUpper().contains(QLatin1String("NDS:\\\\")); }
+
 }  // namespace
 
 TQueueNodeData* TMain::QueueData(const TTreeNode* node) {
@@ -51,17 +53,26 @@ TJobNodeData* TMain::JobData(const TTreeNode* node) {
   return node ? node->Data<TJobNodeData>() : nullptr;
 }
 
+QString TMain::QueuePath(const QString& name) {
+  return IsNdsPath(name) ? name : DottedToNDSPath(NWBase_Main->NDSPreferredTree(), name);
+}
+
+void TMain::ReadAhead(const QStringList& names) {
+  QStringList paths;
+  try {
+    for (const QString& name : names) paths << QueuePath(name);
+  } catch (const std::exception&) {
+    return;  // no preferred tree to read in: each add says so
+  }
+  network::ReadQueuesAhead(paths);
+}
+
 TTreeNode* TMain::AddQueue(const QString& name, network::Reading firstRead) {
   auto* record = new TQueueNodeData;
   TTreeNode* node = nullptr;
   try {
-    if (name.toUpper().contains(QLatin1String("NDS:\\\\"))) {
-      NWQ->SetFullName(name, firstRead);
-      record->DottedName = CutText(NDSPathToDotted(name), kNameLength);
-    } else {
-      NWQ->SetFullName(DottedToNDSPath(NWBase_Main->NDSPreferredTree(), name), firstRead);
-      record->DottedName = CutText(name, kNameLength);
-    }
+    NWQ->SetFullName(QueuePath(name), firstRead);
+    record->DottedName = CutText(IsNdsPath(name) ? NDSPathToDotted(name) : name, kNameLength);
     node = new TTreeNode;
     node->SetText(NWQ->QueueName());
     TreeView1->addTopLevelItem(node);

@@ -52,6 +52,7 @@ void TMain::FormCreate() {
     } else {
       // One short look for the trees of all the queues named, not one per queue.
       network::FindTreesOf(commandLine.QueueNames());
+      ReadAhead(commandLine.QueueNames());
       for (const QString& name : commandLine.QueueNames()) AddQueue(name);
     }
   }

@@ -65,6 +65,7 @@ void TMain::LoadSettings(const QString& fileName) {
     for (const TSettingsQueue& line : content->Queues) names << line.Name;
     // One short look for the trees of all the file's queues, not one per queue.
     network::FindTreesOf(names);
+    ReadAhead(names);
     for (const TSettingsQueue& line : content->Queues) {
       // A queue that cannot be added has been reported by AddQueue itself.
       if (TQueueNodeData* queue = QueueData(AddQueue(line.Name))) {

@@ -13,6 +13,9 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <atomic>
+
 using network::Failure;
 
 namespace ipp {
@@ -301,6 +304,35 @@ void IppNetwork::Freshen(std::chrono::milliseconds nextPass) {
         return std::all_of(rounds.begin(), rounds.end(), [](const auto& round) { return round.first->RoundDone(round.second); });
       },
       QDeadlineTimer(kPassWait));
+}
+
+void IppNetwork::ReadAhead(const QStringList& queues) {
+  std::vector<std::pair<Server*, std::vector<QString>>> reads;  // each server's, in the order named
+  for (const QString& queue : queues) {
+    std::optional<Located> at;
+    try {
+      at.emplace(Locate(queue));
+    } catch (const Failure&) {
+      continue;  // the add says why
+    }
+    Server* server = &at->server;
+    if (server->trust->Declined() || server->watcher.Unreachable()) continue;
+    auto reading = std::find_if(reads.begin(), reads.end(), [&](const auto& read) { return read.first == server; });
+    if (reading == reads.end()) reading = reads.insert(reads.end(), {server, {}});
+    if (std::find(reading->second.begin(), reading->second.end(), at->printer) == reading->second.end())
+      reading->second.push_back(at->printer);
+  }
+  if (reads.empty()) return;
+  std::atomic<size_t> left = reads.size();
+  for (auto& [server, printers] : reads)
+    server->Worker().Start([&, server = server, printers = printers](IppConnection& connection) {
+      server->watcher.ReadAhead(connection, printers);
+      --left;
+      wait_.Wake();
+    });
+  const network::ServerWait shown;
+  // Each read is bounded, and a server that does not answer is not asked for its other queues.
+  wait_.Until([&] { return left == 0; }, QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 QString IppNetwork::CertificateOf(const QString& tree) {

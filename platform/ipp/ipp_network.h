@@ -63,6 +63,7 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   std::optional<network::EndedRead> EndedJobs(const QString& queue) override;
   void Reprint(const QString& queue, const QString& id) override;
   void Freshen(std::chrono::milliseconds nextPass) override;
+  void ReadAhead(const QStringList& queues) override;
   void Forget(const QString& queue) override;
   QString CertificateOf(const QString& tree) override;
   void FollowTrees(std::function<void()> changed) override;

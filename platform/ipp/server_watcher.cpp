@@ -13,6 +13,9 @@ using namespace std::chrono_literals;
 constexpr double kCancelSeconds = 0.4;
 constexpr auto kLeaveWait = 600ms;
 constexpr auto kCatchUpWait = 20s;
+// What was read for an add is shown by it only this soon after: an add held up longer (behind a
+// box) asks the server itself.
+constexpr auto kAheadFor = 10s;
 
 }  // namespace
 
@@ -81,8 +84,13 @@ auto ServerWatcher::Asked(network::Reading reading, const Ask& ask) {
 
 network::QueueState ServerWatcher::Queue(const QString& printer, network::Reading reading,
                                          const std::function<network::QueueState()>& ask) {
-  if (reading == network::Reading::Kept)
+  if (reading == network::Reading::Kept) {
     if (auto kept = KeptState(printer)) return std::move(*kept);
+    if (auto ahead = TakeAheadState(printer)) {
+      Watch(printer, ahead->first, ahead->second);
+      return std::move(ahead->first);
+    }
+  }
   auto [state, ticket] = Asked(reading, ask);
   Watch(printer, state, ticket);
   return state;
@@ -90,10 +98,71 @@ network::QueueState ServerWatcher::Queue(const QString& printer, network::Readin
 
 network::JobsRead ServerWatcher::Jobs(const QString& printer, network::Reading reading,
                                       const std::function<std::vector<network::Job>()>& ask) {
-  if (reading == network::Reading::Kept)
+  if (reading == network::Reading::Kept) {
     if (auto kept = KeptJobs(printer)) return std::move(*kept);
+    if (auto ahead = TakeAheadJobs(printer)) return KeepJobs(printer, std::move(ahead->first), ahead->second);
+  }
   auto [jobs, ticket] = Asked(reading, ask);
   return KeepJobs(printer, std::move(jobs), ticket);
+}
+
+void ServerWatcher::ReadAhead(IppConnection& connection, const std::vector<QString>& printers) {
+  for (const QString& printer : printers) {
+    Ahead ahead;
+    {
+      const std::lock_guard lock(mutex_);
+      if (kept_.State(printer)) continue;
+      ahead.ticket = kept_.Ticket();
+    }
+    ahead.at = Clock::now();
+    bool unreachable = false;
+    try {
+      const QueuePlace place = places_.Find(connection, printer);
+      ahead.state = ReadPrinter(connection, place);
+      ahead.jobs = ReadQueueJobs(connection, place);
+    } catch (const PasswordFailure&) {
+      ahead.failure = std::current_exception();  // the server is there
+    } catch (const TransportFailure& failure) {
+      ahead.failure = std::current_exception();
+      NoteUnreachable(failure.Message());
+      unreachable = true;
+    } catch (const network::Failure&) {
+      ahead.failure = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    ahead_[printer.toLower()] = std::move(ahead);
+    if (unreachable) return;
+  }
+}
+
+ServerWatcher::Ahead* ServerWatcher::FindAhead(const QString& printer) {
+  const auto found = ahead_.find(printer.toLower());
+  if (found == ahead_.end()) return nullptr;
+  if (Clock::now() - found->second.at <= kAheadFor) return &found->second;
+  ahead_.erase(found);
+  return nullptr;
+}
+
+std::optional<std::pair<network::QueueState, quint64>> ServerWatcher::TakeAheadState(const QString& printer) {
+  const std::lock_guard lock(mutex_);
+  Ahead* ahead = FindAhead(printer);
+  if (!ahead || (!ahead->state && !ahead->failure)) return std::nullopt;
+  if (!ahead->state) {
+    const std::exception_ptr failure = ahead->failure;
+    ahead_.erase(printer.toLower());
+    std::rethrow_exception(failure);
+  }
+  return std::make_pair(*std::exchange(ahead->state, std::nullopt), ahead->ticket);
+}
+
+std::optional<std::pair<std::vector<network::Job>, quint64>> ServerWatcher::TakeAheadJobs(const QString& printer) {
+  const std::lock_guard lock(mutex_);
+  Ahead* ahead = FindAhead(printer);
+  if (!ahead || (!ahead->jobs && !ahead->failure)) return std::nullopt;
+  const Ahead taken = std::move(*ahead);
+  ahead_.erase(printer.toLower());
+  if (!taken.jobs) std::rethrow_exception(taken.failure);
+  return std::make_pair(std::move(*taken.jobs), taken.ticket);
 }
 
 void ServerWatcher::KeepAfterCommand(IppConnection& connection, const QString& printer, const QueuePlace& queue,
@@ -164,6 +233,7 @@ void ServerWatcher::KeepFailure(const QString& key, const QString& why, quint64 
 void ServerWatcher::Forget(const QString& printer) {
   const std::lock_guard lock(mutex_);
   kept_.Forget(printer);
+  ahead_.erase(printer.toLower());
   ended_.Close(printer);
   Dropped();
 }
@@ -183,6 +253,8 @@ void ServerWatcher::NoteUnreachable(const QString& why) {
 void ServerWatcher::ExpectPass(std::optional<Clock::time_point> at) {
   const std::lock_guard lock(mutex_);
   rounds_.ExpectPass(at);
+  // What no add took in time is not kept for one.
+  std::erase_if(ahead_, [now = Clock::now()](const auto& ahead) { return now - ahead.second.at > kAheadFor; });
   // The first reads after a pass are the user's own adds: each asks the server again.
   unreachable_.reset();
   Arrange();

@@ -14,10 +14,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace ipp {
 
@@ -63,6 +67,11 @@ class ServerWatcher : public CatchingUp {
                             const std::function<network::QueueState()>& ask);
   network::JobsRead Jobs(const QString& printer, network::Reading reading,
                          const std::function<std::vector<network::Job>()>& ask);
+  // For the adds to come (a start-up's, a settings file's): reads the state and jobs of each of
+  // `printers` not watched yet, over the window's `connection`, in the order given. The first kept
+  // read of each, soon after, takes what was found (or raises what failed) without asking again.
+  // After a server that did not answer the rest are not asked: their adds fail at once.
+  void ReadAhead(IppConnection& connection, const std::vector<QString>& printers);
   // After a command on the queue, what it changed, read over the command's own connection: the
   // queue's jobs, and its state too when `stateToo`. The command was carried out whatever this
   // read meets.
@@ -103,6 +112,19 @@ class ServerWatcher : public CatchingUp {
   void KeepState(const QString& printer, network::QueueState state, quint64 ticket);
   // Gives the read kept now (that one when the queue is not watched).
   network::JobsRead KeepJobs(const QString& printer, std::vector<network::Job> jobs, quint64 ticket);
+
+  // A printer's read for the adds, until its first kept reads take it.
+  struct Ahead {
+    std::optional<network::QueueState> state;
+    std::optional<std::vector<network::Job>> jobs;
+    std::exception_ptr failure;  // raised by the read that finds nothing
+    quint64 ticket = 0;
+    Clock::time_point at;
+  };
+  // With the lock held: the read for the adds of the printer, when there is one still fresh.
+  Ahead* FindAhead(const QString& printer);
+  std::optional<std::pair<network::QueueState, quint64>> TakeAheadState(const QString& printer);
+  std::optional<std::pair<std::vector<network::Job>, quint64>> TakeAheadJobs(const QString& printer);
 
   // What a round reads, by queue key.
   struct Work {
@@ -146,6 +168,7 @@ class ServerWatcher : public CatchingUp {
   std::optional<QString> unreachable_;
   Clock::time_point unreachableUntil_;
   EndedLists ended_;
+  std::map<QString, Ahead> ahead_;  // by queue key
 
   ServerQueues& places_;
   WindowWait& wait_;

@@ -32,6 +32,10 @@ void FindTreesOf(const QStringList& queues) {
   if (HasNetwork()) Network().FindTrees(queues);
 }
 
+void ReadQueuesAhead(const QStringList& queues) {
+  if (HasNetwork()) Network().ReadAhead(queues);
+}
+
 void ForgetQueue(const QString& queue) {
   if (HasNetwork()) Network().Forget(queue);
 }

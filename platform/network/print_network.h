@@ -195,6 +195,12 @@ class PrintNetwork {
   // window's event loop running). `nextPass` says when the next pass is expected, zero when
   // none is. A network whose reads always ask the queues themselves does nothing.
   virtual void Freshen(std::chrono::milliseconds nextPass) { (void)nextPass; }
+  // The program is about to add these queues one after another (a start-up's, a settings file's):
+  // a network that asks print servers may read them first, each server's in turn and all servers
+  // at once, with the window's event loop running, so that the adds find them read. Names it
+  // cannot read are left to the adds, which report them. A network whose reads are cheap does
+  // nothing.
+  virtual void ReadAhead(const QStringList& queues) { (void)queues; }
   // The program no longer shows the queue: nothing kept of it reaches a later read, and nothing
   // is asked on its behalf any more.
   virtual void Forget(const QString& queue) { (void)queue; }
@@ -225,9 +231,10 @@ bool HasNetwork();
 // Makes `network` the process's network (tests install their own); none removes it.
 void InstallNetwork(std::unique_ptr<PrintNetwork> network);
 
-// The process's network's Freshen, FindTrees and Forget, when there is one.
+// The process's network's Freshen, FindTrees, ReadAhead and Forget, when there is one.
 void FreshenReads(std::chrono::milliseconds nextPass);
 void FindTreesOf(const QStringList& queues);
+void ReadQueuesAhead(const QStringList& queues);
 void ForgetQueue(const QString& queue);
 // The process's network's word on the certificate of a tree's server, or of a queue's (by its NDS
 // path); empty without one.

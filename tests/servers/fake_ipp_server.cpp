@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace testing_support {
 namespace {
@@ -140,6 +141,7 @@ void FakeIppServer::Serve() {
       if (events & (POLLIN | POLLHUP | POLLERR)) Take(client);
       if (!client.closed) Send(client);
     }
+    AnswerHeld(clients);
     clients.erase(std::remove_if(clients.begin(), clients.end(),
                                  [](const auto& client) {
                                    if (client->closed) close(client->fd);
@@ -201,7 +203,28 @@ void FakeIppServer::Take(Client& client) {
       std::lock_guard lock(mutex_);
       heads_.push_back(head);
     }
-    Answer(client, head, body);
+    if (!HoldBack(client, head, body)) Answer(client, head, body);
+  }
+}
+
+bool FakeIppServer::HoldBack(Client& client, const std::string& head, const std::string& body) {
+  if (allAsked_ || !misbehaving_ || behaviour_.wire != Wire::UntilAllAsked) return false;
+  std::lock_guard lock(mutex_);
+  sites_[client.site]->asked = true;
+  client.held.emplace_back(head, body);
+  return true;
+}
+
+void FakeIppServer::AnswerHeld(std::vector<std::unique_ptr<Client>>& clients) {
+  if (allAsked_ || !misbehaving_ || behaviour_.wire != Wire::UntilAllAsked) return;
+  {
+    std::lock_guard lock(mutex_);
+    allAsked_ = std::all_of(sites_.begin(), sites_.end(), [](const auto& site) { return site->asked; });
+  }
+  if (!allAsked_) return;
+  for (const auto& client : clients) {
+    for (const auto& [head, body] : std::exchange(client->held, {})) Answer(*client, head, body);
+    if (!client->closed) Send(*client);
   }
 }
 

@@ -46,6 +46,8 @@ class FakeIppServer : public LoopbackServer {
     EndlessContinue,     // every request is answered "100 Continue", again and again, and never more
     OtherVersion,        // every answer is server-error-version-not-supported, without a message
     ManyNames,           // the answer to Get-Jobs holds 200,000 attributes of different names (4 MB)
+    UntilAllAsked,       // no answer comes until each server of the site has been asked something:
+                         // a server asked alone, while the others wait their turn, never hears back
   };
   // How the event side misbehaves.
   enum class Events {
@@ -155,6 +157,10 @@ class FakeIppServer : public LoopbackServer {
   void SendAnswer(Client& client, const std::string& bytes, Wire wire, int id);
   void SendEndless(Client& client, const std::string& bytes);
   void Send(Client& client);
+  // With UntilAllAsked: holds the request back unless every server has been asked; false when
+  // it is answered now.
+  bool HoldBack(Client& client, const std::string& head, const std::string& body);
+  void AnswerHeld(std::vector<std::unique_ptr<Client>>& clients);
 
   // The printers and their jobs (fake_ipp_printers.cpp).
   void AnswerPrinters(std::size_t site, ipp_t* request, ipp_t* answer);
@@ -174,6 +180,7 @@ class FakeIppServer : public LoopbackServer {
   mutable std::mutex mutex_;  // what follows
   std::vector<std::unique_ptr<Site>> sites_;
   std::vector<std::string> heads_, requests_;
+  bool allAsked_ = false;  // the serving thread's
 };
 
 // Many print servers in one object, each on a port of its own, for a site's benchmark:

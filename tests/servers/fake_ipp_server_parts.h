@@ -43,6 +43,7 @@ struct Client {
   bool closeWhenSent = false;
   bool closed = false;
   std::string endless;  // what follows the answer now and then, for ever (none when empty)
+  std::vector<std::pair<std::string, std::string>> held;  // requests not answered yet: head, body
 
   void Queue(std::string bytes) { out.push_back({std::make_shared<const std::string>(std::move(bytes)), 0}); }
   bool Sending() const { return !out.empty() || filler > 0; }
@@ -87,6 +88,7 @@ struct Site {
   int nextJob = 1;
   std::size_t rootAnswers = 0;  // to Get-Jobs of its root
   std::vector<Clock::time_point> times;
+  bool asked = false;  // something, answered or not
 
   std::string PrinterUri(const Printer& printer) const {
     return "ipp://fake-host:" + std::to_string(port) + "/printers/" + printer.name;

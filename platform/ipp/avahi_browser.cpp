@@ -62,8 +62,9 @@ struct AvahiBrowser::Session {
   }
 
   void LoseAll() {
-    while (!resolvers.empty()) Gone(resolvers.begin()->first);
-    while (!told.empty()) Gone(told.begin()->first);
+    // A copy of each key: Gone erases the entry the key lives in.
+    while (!resolvers.empty()) Gone(ServiceKey(resolvers.begin()->first));
+    while (!told.empty()) Gone(ServiceKey(told.begin()->first));
   }
 
   // Browses both types with `with`; false, with the reason, when the daemon does not let it.

@@ -11,7 +11,10 @@
 
 #include <cups/cups.h>
 
+#include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,7 @@ class OtherUsers : public ::testing::TestWithParam<OtherUserCase> {
 
   TemporaryUser user{QString::fromLatin1(GetParam().group)};
   CupsdServer server;
+  QTemporaryDir opened;
 };
 
 TEST_P(OtherUsers, RunTheQueueCommandsAsTheStockPolicyAdmitsThem) {
@@ -146,9 +150,22 @@ TEST_P(OtherUsers, RunTheQueueCommandsAsTheStockPolicyAdmitsThem) {
   // cupsd run by root opens its folder (0755) and its socket (0777) to every user, as the
   // system's own server does.
   environment.insert(QStringLiteral("SW_SERVER_SOCKET"), server.Socket());
+  // The build may stand where only root may go: the user runs copies in a folder open to all.
+  ASSERT_TRUE(opened.isValid());
+  QFile::setPermissions(opened.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+  const QString cases = opened.filePath(QStringLiteral("other_user_cases"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SW_OTHER_USER_CASES), cases));
+  const QString sanitizer = environment.value(QStringLiteral("TSAN_OPTIONS"));
+  static const QRegularExpression suppressions(QStringLiteral("suppressions=([^ :]+)"));
+  if (const QRegularExpressionMatch named = suppressions.match(sanitizer); named.hasMatch()) {
+    const QString copy = opened.filePath(QStringLiteral("suppressions"));
+    ASSERT_TRUE(QFile::copy(named.captured(1), copy));
+    environment.insert(QStringLiteral("TSAN_OPTIONS"), QString(sanitizer).replace(named.captured(1), copy));
+  }
   ChildProcess program(QStringLiteral("setpriv"),
                        {"--reuid=" + user.Name(), "--regid=" + QString::number(account->pw_gid), "--init-groups", "--",
-                        QStringLiteral(SW_OTHER_USER_CASES), QStringLiteral("--gtest_filter=AsAnotherUser.") + row.session},
+                        cases, QStringLiteral("--gtest_filter=AsAnotherUser.") + row.session},
                        environment);
   ASSERT_TRUE(program.Why().isEmpty()) << program.Why().toStdString();
   ASSERT_TRUE(program.WaitForExit(kSessionMs)) << program.Output().toStdString();

@@ -2,6 +2,7 @@
 
 #include "platform/ipp/avahi_browser.h"
 #include "platform/ipp/ipp_network.h"
+#include "platform/ipp/open_file_limit.h"
 
 namespace ipp {
 
@@ -14,6 +15,7 @@ bool NamesPrintServers(const QString& setting) {
 std::unique_ptr<network::PrintNetwork> OpenIppNetwork(const QString& setting, QString* cause) {
   const auto servers = ParseServerList(setting, cause);
   if (!servers) return nullptr;
+  RaiseOpenFileLimit();
   return std::make_unique<IppNetwork>(*servers, Deadlines{}, Pacing{}, [] { return std::make_unique<AvahiBrowser>(); });
 }
 

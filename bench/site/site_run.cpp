@@ -1,0 +1,269 @@
+#include "bench/site/site_run.h"
+
+#include "bench/site/process_figures.h"
+#include "monitor/main_unit.h"
+#include "platform/ipp/ipp_open.h"
+#include "platform/network/print_network.h"
+#include "platform/ui/error_report.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/modal_observer.h"
+#include "shell/program_start.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using process_figures::CpuSeconds;
+using process_figures::ResidentKiB;
+using process_figures::Threads;
+
+constexpr int kPeriodMs = 2000;
+constexpr int kProbeMs = 5;
+constexpr int kIdleMs = 30000;
+constexpr int kChanges = 5;
+constexpr int kEndings = 1000;
+// How long the start may take before the figures are taken of what it showed by then.
+constexpr int kStartBoundMs = 300000;
+// How long a change may take to show.
+constexpr int kShowBoundMs = 20000;
+
+// The longest time between two probes of the event loop since the last Reset.
+class Probe {
+ public:
+  Probe() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
+    sinceTick_.start();
+    timer_.start(kProbeMs);
+  }
+  qint64 Longest() const { return std::max(longest_, sinceTick_.elapsed()); }
+  void Reset() { longest_ = 0; }
+
+ private:
+  QElapsedTimer sinceTick_;
+  qint64 longest_ = 0;
+  QTimer timer_;
+};
+
+long RowsShown(const TMain& main) {
+  long rows = 0;
+  for (int q = 0; q < main.TreeView1->topLevelItemCount(); ++q) rows += 1 + main.TreeView1->TopNode(q)->childCount();
+  return rows;
+}
+
+TMain* ShownMainWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* main = dynamic_cast<TMain*>(window); main && main->isVisible()) return main;
+  return nullptr;
+}
+
+void RunFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Runs the event loop until `done` holds, looking every probe, or `ms` passed; gives the time it took.
+qint64 RunUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer since;
+  since.start();
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (done() || since.elapsed() > ms) loop.quit();
+  });
+  check.start(kProbeMs);
+  if (!done()) loop.exec();
+  return since.elapsed();
+}
+
+void Mark(int marks, const char* what) { dprintf(marks, "%s %" PRId64 "\n", what, process_figures::NowNs()); }
+
+// Tells the marks when the window leaves the screen.
+class HideMark : public QObject {
+ public:
+  explicit HideMark(int marks) : marks_(marks) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) Mark(marks_, "hidden");
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int marks_;
+};
+
+// The figures of one site, taken phase by phase once all rows show.
+class SiteRun {
+ public:
+  SiteRun(const SiteShape& shape, SiteProcess& site, int marks) : shape_(shape), site_(site), marks_(marks) {}
+
+  // The program's start: from before its network opens until its window shows every row.
+  void Begin() {
+    residentBefore_ = ResidentKiB();
+    started_.start();
+    QObject::connect(&watch_, &QTimer::timeout, [this] { WatchStart(); });
+    watch_.start(20);
+  }
+
+ private:
+  void WatchStart() {
+    if (!main_) main_ = ShownMainWindow();
+    if (!main_ || (RowsShown(*main_) < shape_.Rows() && started_.elapsed() < kStartBoundMs)) return;
+    watch_.stop();
+    allRowsMs_ = started_.elapsed();
+    startStall_ = probe_.Longest();
+    QTimer::singleShot(0, main_, [this] { Measure(); });
+  }
+
+  void Measure() {
+    TMain& main = *main_;
+    const long rows = RowsShown(main), threadsAtStart = Threads();
+    const long afterStart = ResidentKiB() - residentBefore_;
+
+    // Passes as the timer gives them, at the period the watchers are told.
+    main.Timer1->SetEnabled(false);
+    main.Schedule->UpdateSeconds = kPeriodMs / 1000;
+    main.Timer1->SetInterval(kPeriodMs);
+    QObject::connect(&passes_, &QTimer::timeout, [this] {
+      QElapsedTimer pass;
+      pass.start();
+      main_->UpdateButtonClick(main_->Timer1);
+      longestPass_ = std::max(longestPass_, pass.elapsed());
+    });
+    passes_.setTimerType(Qt::PreciseTimer);  // as the program's own timer
+    passes_.start(kPeriodMs);
+    RunFor(2 * kPeriodMs);  // the first passes subscribe and read everything once
+
+    // Nothing changing.
+    longestPass_ = 0;
+    probe_.Reset();
+    const std::vector<long> countsBefore = site_.Requests();
+    const double cpuBefore = CpuSeconds();
+    RunFor(kIdleMs);
+    const double idleCpu = (CpuSeconds() - cpuBefore) / (kIdleMs / 1000.0);
+    const qint64 idleStall = probe_.Longest(), idlePass = longestPass_;
+    const long threadsIdle = Threads();
+    const std::vector<long> countsAfter = site_.Requests();
+    long idleRequests = 0, busiest = 0;
+    for (std::size_t s = 0; s < countsAfter.size() && s < countsBefore.size(); ++s) {
+      idleRequests += countsAfter[s] - countsBefore[s];
+      busiest = std::max(busiest, countsAfter[s] - countsBefore[s]);
+    }
+    const double periods = static_cast<double>(kIdleMs) / kPeriodMs;
+
+    // New jobs on one server at moments spread over the period.
+    longestPass_ = 0;
+    probe_.Reset();
+    std::vector<qint64> changes;
+    for (int change = 0; change < kChanges; ++change) {
+      const int server = (change * 37) % shape_.servers, queue = change % shape_.queues;
+      const TTreeNode* node = main.TreeView1->TopNode(server * shape_.queues + queue);
+      const int jobs = node ? node->childCount() + 1 : -1;
+      RunFor(kPeriodMs / kChanges * change + 50);
+      site_.AddJob(server, queue);
+      changes.push_back(RunUntil(
+          [&] {
+            const TTreeNode* now = main.TreeView1->TopNode(server * shape_.queues + queue);
+            return now && now->childCount() == jobs;
+          },
+          kShowBoundMs));
+    }
+    std::sort(changes.begin(), changes.end());
+    const qint64 changeStall = probe_.Longest(), changePass = longestPass_;
+
+    // Many jobs ending at once across the site, and the passes after them.
+    const long endings = std::min<long>(kEndings, shape_.Jobs() / 2);
+    const long rowsBefore = RowsShown(main);
+    RunFor(kPeriodMs / 2);
+    longestPass_ = 0;
+    probe_.Reset();
+    site_.EndJobs(static_cast<int>(endings));
+    const qint64 ended = RunUntil([&] { return RowsShown(main) <= rowsBefore - endings; }, kShowBoundMs);
+    const long rowsAfterEndings = RowsShown(main);
+    RunFor(kPeriodMs);
+    const qint64 endingStall = probe_.Longest(), endingPass = longestPass_;
+    const long afterPasses = ResidentKiB() - residentBefore_;
+
+    std::printf("%d servers x %d queues x %d jobs (%ld rows shown of %ld):\n", shape_.servers, shape_.queues,
+                shape_.jobs, rows, shape_.Rows());
+    std::printf("  start to all rows: %lld ms; longest stall of the event loop meanwhile: %lld ms\n",
+                static_cast<long long>(allRowsMs_), static_cast<long long>(startStall_));
+    std::printf("  threads of the program: %ld with all rows shown, %ld while idle\n", threadsAtStart, threadsIdle);
+    std::printf("  30 s of passes every %d ms, nothing changing: longest stall %lld ms (the longest pass proper),\n"
+                "    longest pass with its wait for the watchers %lld ms\n",
+                kPeriodMs, static_cast<long long>(idleStall), static_cast<long long>(idlePass));
+    std::printf("  requests per server per period while idle: %.2f on average, %.2f at the busiest server\n",
+                static_cast<double>(idleRequests) / shape_.servers / periods, static_cast<double>(busiest) / periods);
+    std::printf("  CPU while idle: %.1f %% of a core\n", idleCpu * 100);
+    std::printf("  a new job on one server to its row: shortest %lld ms, median %lld ms, longest %lld ms\n",
+                static_cast<long long>(changes.front()), static_cast<long long>(changes[changes.size() / 2]),
+                static_cast<long long>(changes.back()));
+    std::printf("  passes with one changed queue: longest stall %lld ms (the longest pass proper), with its wait %lld ms\n",
+                static_cast<long long>(changeStall), static_cast<long long>(changePass));
+    std::printf("  %ld jobs ending at once across the site: their rows gone in %lld ms (%ld rows left, %ld expected);\n"
+                "    longest stall until a period after %lld ms, longest pass with its wait %lld ms\n",
+                endings, static_cast<long long>(ended), rowsAfterEndings, rowsBefore - endings,
+                static_cast<long long>(endingStall), static_cast<long long>(endingPass));
+    std::printf("  resident memory of the program: %ld MiB after start, %ld MiB after the passes;\n"
+                "    %.0f bytes per job (the growth after the passes over the %ld jobs)\n",
+                afterStart / 1024, afterPasses / 1024, static_cast<double>(afterPasses) * 1024 / static_cast<double>(std::max(1L, shape_.Jobs())),
+                shape_.Jobs());
+    std::fflush(stdout);
+    passes_.stop();
+    Close();
+  }
+
+  // As the user closes the program: a click on its Close button, through the window system.
+  void Close() {
+    main_->installEventFilter(&hideMark_);
+    Mark(marks_, "close");
+    const QPoint button = main_->CloseButton->mapTo(main_, main_->CloseButton->rect().center());
+    QTest::mouseClick(main_->windowHandle(), Qt::LeftButton, Qt::NoModifier, button);
+  }
+
+  const SiteShape shape_;
+  SiteProcess& site_;
+  const int marks_;
+  HideMark hideMark_{marks_};
+  Probe probe_;
+  QTimer watch_, passes_;
+  QElapsedTimer started_;
+  TMain* main_ = nullptr;
+  long residentBefore_ = 0;
+  qint64 allRowsMs_ = 0, startStall_ = 0, longestPass_ = 0;
+};
+
+}  // namespace
+
+int RunProgramOnSite(int argc, char** argv, const SiteShape& shape, SiteProcess& site, int marks) {
+  ui::TApplication application(argc, argv);
+  ui::SetModalObserver([](const ui::ModalWindow& window) { ui::PressBoxButton(window.widget, ui::Answer::Ok); });
+  QStringList uris, arguments{QStringLiteral("spoolwarden")};
+  for (long port : site.Ports()) {
+    uris << QStringLiteral("ipp://127.0.0.1:%1").arg(port);
+    for (int q = 1; q <= shape.queues; ++q)
+      arguments << (shape.queues == 1 ? QStringLiteral("NDS:\\\\127.0.0.1:%1\\P1").arg(port)
+                                      : QStringLiteral("NDS:\\\\127.0.0.1:%1\\Q%2").arg(port).arg(q));
+  }
+  const QString servers = uris.join(',');
+  SiteRun run(shape, site, marks);
+  run.Begin();
+  return RunProgram(arguments, [&](QString* cause, const StatusLine&) {
+    std::unique_ptr<network::PrintNetwork> opened = ipp::OpenIppNetwork(servers, cause);
+    if (!opened) return false;
+    network::InstallNetwork(std::move(opened));
+    return true;
+  });
+}

@@ -5,6 +5,7 @@
 #include "dialogs/add_queue_unit.h"
 #include "monitor/attention_notices.h"
 #include "platform/network/print_network.h"
+#include "platform/ui/breathing_room.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"
 #include "shell/command_line.h"
@@ -53,7 +54,11 @@ void TMain::FormCreate() {
       // One short look for the trees of all the queues named, not one per queue.
       network::FindTreesOf(commandLine.QueueNames());
       ReadAhead(commandLine.QueueNames());
-      for (const QString& name : commandLine.QueueNames()) AddQueue(name);
+      ui::BreathingRoom room;  // the adds find their queues read: thousands may follow in a row
+      for (const QString& name : commandLine.QueueNames()) {
+        AddQueue(name);
+        room.Breathe();
+      }
     }
   }
   Timer1->SetOnTimer([this](QObject* sender) { UpdateButtonClick(sender); });

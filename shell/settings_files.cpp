@@ -3,6 +3,7 @@
 #include "monitor/main_unit.h"
 
 #include "platform/network/print_network.h"
+#include "platform/ui/breathing_room.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_windows.h"
 #include "shell/settings_format.h"
@@ -66,12 +67,14 @@ void TMain::LoadSettings(const QString& fileName) {
     // One short look for the trees of all the file's queues, not one per queue.
     network::FindTreesOf(names);
     ReadAhead(names);
+    ui::BreathingRoom room;  // the adds find their queues read: thousands may follow in a row
     for (const TSettingsQueue& line : content->Queues) {
       // A queue that cannot be added has been reported by AddQueue itself.
       if (TQueueNodeData* queue = QueueData(AddQueue(line.Name))) {
         queue->Expanded = line.Expanded;
         queue->UseDefaults = line.UseDefaults;
       }
+      room.Breathe();
     }
   } catch (const std::exception& failure) {
     LoadFailure(QString::fromUtf8(failure.what()));

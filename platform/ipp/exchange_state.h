@@ -67,6 +67,7 @@ struct ExchangeState {
   bool timedOut = false;
   bool answerBegan = false;  // the server began to answer (its status came)
   bool leftOver = false;     // bytes came past the answer's end: the connection is closed
+  bool headUnreadable = false;  // the answer's head went past its bound or was no HTTP: no status came
   bool broken = false;  // the server reset or closed the connection before it answered
   Ending ending = Ending::None;
   QString failure;  // why no answer came

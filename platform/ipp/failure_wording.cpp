@@ -35,6 +35,13 @@ QString HttpCause(http_status_t status) {
                         : QStringLiteral("HTTP status %1, %2").arg(static_cast<int>(status)).arg(word);
 }
 
+QString LongHeadCause(long long bound) {
+  return QStringLiteral("the header of its answer goes on past %1 KiB").arg(bound / 1024);
+}
+
+// libcups reads a header line into 32 KiB.
+QString UnreadableHeadCause() { return QStringLiteral("a line of its answer's header is not HTTP or longer than 32 KiB"); }
+
 QString EndedText(const QString& tree) { return QStringLiteral("The wait for %1 was ended.").arg(tree); }
 
 QString NotFoundText(const QString& tree, const QString& reason) {
@@ -99,7 +106,8 @@ WordedFailure NoAnswerFailure(const QString& tree, const ExchangeState& exchange
     return {Kind::Transport, QStringLiteral("The print server %1 stopped answering: no answer within %2 seconds.")
                                  .arg(tree)
                                  .arg(exchange.allowedSeconds)};
-  if (status >= HTTP_STATUS_BAD_REQUEST)
+  // A status read before the head was cut off is no refusal.
+  if (status >= HTTP_STATUS_BAD_REQUEST && !exchange.headUnreadable)
     return {Kind::HttpRefusal, QStringLiteral("The print server %1 refused the request: %2").arg(tree, cause)};
   return {Kind::Transport, QStringLiteral("The print server %1 did not answer: %2").arg(tree, cause)};
 }

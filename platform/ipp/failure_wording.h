@@ -17,6 +17,10 @@ QString Said(const char* text, const QString& otherwise);
 QString CauseOf(int error);
 // An HTTP status other than success, with its number: the server's word for it may be unknown.
 QString HttpCause(http_status_t status);
+// The head of an answer went on past `bound` bytes, and was cut off there.
+QString LongHeadCause(long long bound);
+// A line of an answer's head that libcups could not take: no HTTP, or longer than it reads.
+QString UnreadableHeadCause();
 
 // A failure and its kind: the kind says which exception carries it.
 struct WordedFailure {

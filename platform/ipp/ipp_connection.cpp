@@ -31,6 +31,13 @@ constexpr qsizetype kLongestAnswer = 64 * 1024 * 1024;
 constexpr double kWaitSeconds = 0.25;
 // A server answers "100 Continue" once before its answer: more are not followed.
 constexpr int kMostContinues = 16;
+// A print server's head is some hundred bytes, and libcups takes no line of it longer than 32 KiB;
+// but it reads lines for as long as a server sends them. A head (with the page of a refusal that
+// libcups reads along) longer than this is not read on.
+constexpr long long kLongestHead = 64 * 1024;
+// What may be taken from the socket ahead of the head when it is counted: libcups' buffer, and a
+// record of the encryption (16 KiB and its frame).
+constexpr long long kReadAhead = HTTP_MAX_BUFFER + 17 * 1024;
 // A read that found the connection refused or reset tries again after this pause, doubling up to
 // the longest: a restarting server is asked a few times a second at first, then once a second.
 constexpr std::chrono::milliseconds kFirstPause{200}, kLongestPause{1000};
@@ -168,10 +175,13 @@ bool IppConnection::Reconnect(bool encrypted) {
     return false;
   }
   Guard();
-  if (encrypted && !httpIsEncrypted(http_) && httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
-    exchange_->ending = Ending::NotEncrypted;
-    exchange_->failure = Said(cupsLastErrorString(), QStringLiteral("no encryption was agreed"));
-    return false;
+  if (encrypted && !httpIsEncrypted(http_)) {
+    if (httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
+      exchange_->ending = Ending::NotEncrypted;
+      exchange_->failure = Said(cupsLastErrorString(), QStringLiteral("no encryption was agreed"));
+      return false;
+    }
+    Guard();  // the handshake is no part of the answer's head
   }
   return true;
 }
@@ -220,7 +230,7 @@ void IppConnection::Guard() {
   Unguard();
   const int fd = http_ ? httpGetFd(http_) : -1;
   if (fd < 0) return;
-  guard_ = socketDeadlines_->Arm(fd, exchange_->deadline);
+  guard_ = socketDeadlines_->Arm(fd, exchange_->deadline, exchange_->answerBegan ? 0 : kLongestHead + kReadAhead);
   // An interruption that came before the guard was armed.
   if (Ended()) socketDeadlines_->CutNow(guard_);
 }
@@ -321,10 +331,21 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
         return nullptr;
       }
     }
+    // libcups ends a head whose line it cannot take (too long, or no HTTP) without a cause; the head
+    // of one that went past its bound is cut off under it. Either way no status the server meant
+    // came.
+    const bool headOverran = socketDeadlines_->HeadOverran(guard_) ||
+                             (status == HTTP_STATUS_OK && !socketDeadlines_->HeadRead(guard_));
+    if (headOverran || (status == HTTP_STATUS_ERROR && httpError(http_) == 0)) {
+      exchange_->headUnreadable = true;
+      exchange_->failure = headOverran ? LongHeadCause(kLongestHead) : UnreadableHeadCause();
+      return nullptr;
+    }
     if (status == HTTP_STATUS_OK) {
       exchange_->answerBegan = true;
       return ReadAnswer(ippGetRequestId(request.get()));
     }
+    socketDeadlines_->HeadRead(guard_);  // what follows is a refusal's page, read to its end
     httpFlush(http_);
     if (status == HTTP_STATUS_UPGRADE_REQUIRED && !httpIsEncrypted(http_)) {
       if (!Reconnect(true)) return nullptr;

@@ -1,13 +1,35 @@
 #include "platform/ipp/socket_deadlines.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>  // tcp_info as the kernel fills it: glibc's lacks the bytes received
+#include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstddef>
+#include <optional>
 
 namespace ipp {
+namespace {
+
+// What the connection took from a TCP socket so far: what the system received, less what still
+// waits to be read. The received count is read first, so that bytes coming between the two
+// calls are left out rather than counted as taken.
+std::optional<long long> Taken(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+    return std::nullopt;
+  int waiting = 0;
+  if (ioctl(fd, SIOCINQ, &waiting) != 0) return std::nullopt;
+  return static_cast<long long>(info.tcpi_bytes_received) - waiting;
+}
+
+}  // namespace
 
 std::shared_ptr<SocketDeadlines> SocketDeadlines::Instance() {
   static const std::shared_ptr<SocketDeadlines> deadlines = std::make_shared<SocketDeadlines>();
@@ -26,15 +48,20 @@ SocketDeadlines::~SocketDeadlines() {
   for (const auto& [armed, socket] : armed_) close(socket.fd);
 }
 
-int SocketDeadlines::Arm(int fd, QDeadlineTimer deadline) {
+int SocketDeadlines::Arm(int fd, QDeadlineTimer deadline, long long headBytes) {
   // Not inherited by programs started meanwhile, which would keep the connection open.
   const int kept = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
   if (kept < 0) return 0;
+  Armed socket{kept, deadline};
+  if (const std::optional<long long> taken = headBytes > 0 ? Taken(kept) : std::nullopt) {
+    socket.headBytes = headBytes;
+    socket.takenAtArm = *taken;
+  }
   int armed = 0;
   {
     const std::lock_guard lock(mutex_);
     armed = next_++;
-    armed_.emplace(armed, Armed{kept, deadline});
+    armed_.emplace(armed, socket);
   }
   changed_.notify_all();
   return armed;
@@ -56,6 +83,34 @@ void SocketDeadlines::CutNow(int armed) {
   if (found != armed_.end()) shutdown(found->second.fd, SHUT_RDWR);
 }
 
+bool SocketDeadlines::HeadRead(int armed) {
+  if (!armed) return true;
+  const std::lock_guard lock(mutex_);
+  const auto found = armed_.find(armed);
+  if (found == armed_.end()) return true;
+  // A head read whole between two counts is measured now.
+  CutLongHead(found->second);
+  found->second.headBytes = 0;
+  return !found->second.headOverran;
+}
+
+bool SocketDeadlines::HeadOverran(int armed) {
+  if (!armed) return false;
+  const std::lock_guard lock(mutex_);
+  const auto found = armed_.find(armed);
+  return found != armed_.end() && found->second.headOverran;
+}
+
+bool SocketDeadlines::CutLongHead(Armed& socket) {
+  if (socket.headBytes == 0) return false;
+  const std::optional<long long> taken = Taken(socket.fd);
+  if (!taken || *taken - socket.takenAtArm <= socket.headBytes) return false;
+  shutdown(socket.fd, SHUT_RDWR);
+  socket.headOverran = true;
+  socket.headBytes = 0;  // once
+  return true;
+}
+
 void SocketDeadlines::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
@@ -66,6 +121,7 @@ void SocketDeadlines::Run() {
         socket.deadline = QDeadlineTimer(QDeadlineTimer::Forever);  // once
       }
       earliest = std::min(earliest, socket.deadline);
+      if (!CutLongHead(socket) && socket.headBytes > 0) earliest = std::min(earliest, QDeadlineTimer(kCountEvery));
     }
     if (earliest.isForever()) changed_.wait(lock);
     else changed_.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(earliest.remainingTime(), 1)));

@@ -48,6 +48,10 @@ class FakeIppServer : public LoopbackServer {
     ManyNames,           // the answer to Get-Jobs holds 200,000 attributes of different names (4 MB)
     UntilAllAsked,       // no answer comes until each server of the site has been asked something:
                          // a server asked alone, while the others wait their turn, never hears back
+    // Every request is answered with a header without end (a Cancel-Subscription is done first):
+    HeaderFlood,         // short lines, one after another, as fast as they are taken
+    EndlessHeaderLine,   // a line that goes on without end
+    RefusalFlood,        // a request for a password, then short lines
   };
   // How the event side misbehaves.
   enum class Events {
@@ -93,6 +97,8 @@ class FakeIppServer : public LoopbackServer {
     // another, and then it answers them sound. Otherwise its root is its first printer's service.
     bool rootAsCups = false;
     std::vector<ipp_status_t> rootStatuses = {};
+    // The header of its answers to Get-Jobs has lines of so many bytes more, before its end.
+    std::size_t longerHeader = 0;
   };
 
   // When it begins to misbehave: at once, or when told to. Until then it answers as a sound server.
@@ -156,6 +162,7 @@ class FakeIppServer : public LoopbackServer {
   void AnswerJobs(Client& client, ipp_t* request, bool misbehaving);
   void SendAnswer(Client& client, const std::string& bytes, Wire wire, int id);
   void SendEndless(Client& client, const std::string& bytes);
+  void SendEndlessHeader(Client& client, Wire wire);
   void Send(Client& client);
   // With UntilAllAsked: holds the request back unless every server has been asked; false when
   // it is answered now.

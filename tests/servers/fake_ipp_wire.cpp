@@ -1,5 +1,6 @@
 // How the fake print server's answers travel, and the faults of its wire: answers cut short,
-// trickled, oversized, endless, followed by another, or refused before they are read.
+// trickled, oversized, endless, followed by another, with a header without end, or refused before
+// they are read.
 
 #include "tests/servers/fake_ipp_server_parts.h"
 
@@ -20,10 +21,26 @@ constexpr int kManyNames = 200000;
 // An endless answer sends a chunk of this many empty bytes so often.
 constexpr std::size_t kEndlessChunk = 512;
 constexpr auto kEndlessEvery = std::chrono::milliseconds(20);
+// A header without end: so many bytes of it (more than a deadline lets through).
+constexpr std::size_t kEndlessHeader = std::size_t{1} << 40;
 
 std::string Head(const char* status, std::size_t length, const char* more = "") {
   return std::string("HTTP/1.1 ") + status + "\r\nContent-Type: application/ipp\r\nContent-Length: " +
          std::to_string(length) + "\r\n" + more + "\r\n";
+}
+
+// Header lines of about so many bytes in all, of a field that libcups knows and adds to.
+std::string HeaderLines(std::size_t bytes) {
+  static const std::string kLine = "Content-Language: en\r\n";
+  std::string lines;
+  lines.reserve(bytes + kLine.size());
+  while (lines.size() < bytes) lines += kLine;
+  return lines;
+}
+
+bool EndlessHeader(FakeIppServer::Wire wire) {
+  using Wire = FakeIppServer::Wire;
+  return wire == Wire::HeaderFlood || wire == Wire::EndlessHeaderLine || wire == Wire::RefusalFlood;
 }
 
 // An answer as it goes whole: its head, then its bytes.
@@ -95,6 +112,11 @@ bool FakeIppServer::AnswerByHead(Client& client, const std::string& head, Wire w
 
 bool FakeIppServer::AnswerAtFault(Client& client, ipp_t* request, Wire wire) {
   const ipp_op_t operation = ippGetOperation(request);
+  // The end of a subscription is done first (see SendAnswer).
+  if (EndlessHeader(wire) && operation != IPP_OP_CANCEL_SUBSCRIPTION) {
+    SendEndlessHeader(client, wire);
+    return true;
+  }
   if (wire == Wire::EndlessContinue) {
     client.endless = "HTTP/1.1 100 Continue\r\n\r\n";
     client.next = Clock::now();
@@ -137,7 +159,7 @@ void FakeIppServer::AnswerJobs(Client& client, ipp_t* request, bool misbehaving)
   }
   if (wire == Wire::ManyNames) jobs = ManyNamesAnswer();
   const std::size_t size = wire == Wire::Oversized ? kOversized : jobs->size();
-  client.Queue(Head("200 OK", size + (wire == Wire::Trickle ? kTrickleExtra : 0)));
+  client.Queue(Head("200 OK", size + (wire == Wire::Trickle ? kTrickleExtra : 0), HeaderLines(behaviour_.longerHeader).c_str()));
   if (wire == Wire::Oversized) {
     client.filler = kOversized;
     return;
@@ -163,6 +185,10 @@ void FakeIppServer::SendAnswer(Client& client, const std::string& bytes, Wire wi
     SendEndless(client, bytes);
     return;
   }
+  if (EndlessHeader(wire)) {
+    SendEndlessHeader(client, wire);
+    return;
+  }
   if (wire != Wire::Trickle) {
     client.Queue(Head("200 OK", bytes.size()) + bytes + (wire == Wire::BytesPastAnswer ? Injected(id + 1) : ""));
     return;
@@ -180,6 +206,18 @@ void FakeIppServer::SendEndless(Client& client, const std::string& bytes) {
   client.next = Clock::now();
 }
 
+// A status line, then header bytes without end: lines of a field that libcups knows and adds to
+// what came before, or one line that never ends.
+void FakeIppServer::SendEndlessHeader(Client& client, Wire wire) {
+  static const auto kLines = std::make_shared<const std::string>(HeaderLines(65536));
+  static const auto kLine = std::make_shared<const std::string>(65536, 'x');
+  client.Queue(wire == Wire::RefusalFlood ? "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"fake\"\r\n"
+                                          : "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n");
+  if (wire == Wire::EndlessHeaderLine) client.Queue("X-Filler: ");
+  client.fill = wire == Wire::EndlessHeaderLine ? kLine : kLines;
+  client.filler = kEndlessHeader;
+}
+
 // Sends what the connection takes now: one byte at a time when paced.
 void FakeIppServer::Send(Client& client) {
   if (!client.endless.empty() && client.out.empty() && Clock::now() >= client.next) {
@@ -189,8 +227,8 @@ void FakeIppServer::Send(Client& client) {
   while (client.Sending()) {
     if (client.Paced() && Clock::now() < client.next) return;
     static const std::array<char, 65536> kFiller{};
-    const char* from = kFiller.data();
-    std::size_t count = std::min(client.filler, kFiller.size());
+    const char* from = client.fill ? client.fill->data() : kFiller.data();
+    std::size_t count = std::min(client.filler, client.fill ? client.fill->size() : kFiller.size());
     if (!client.out.empty()) {
       const Client::Piece& piece = client.out.front();
       from = piece.bytes->data() + piece.at;

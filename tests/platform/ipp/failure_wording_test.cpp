@@ -24,6 +24,7 @@ struct NoAnswerCase {
   Kind kind;
   const char* text;  // after "The print server S "
   bool answerBegan = false;
+  bool headUnreadable = false;
 };
 
 class NoAnswers : public ::testing::TestWithParam<NoAnswerCase> {};
@@ -35,6 +36,7 @@ TEST_P(NoAnswers, SayWhatHappenedAndNameTheServer) {
   exchange.failure = QString::fromUtf8(c.failure);
   exchange.timedOut = c.timedOut;
   exchange.answerBegan = c.answerBegan;
+  exchange.headUnreadable = c.headUnreadable;
   exchange.allowedSeconds = 4;
   exchange.passwordAttempts = 3;
   const ipp::WordedFailure failure = ipp::NoAnswerFailure(QStringLiteral("S"), exchange, c.status);
@@ -57,6 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The deadline came first: the status read before says nothing of the server's will.
         NoAnswerCase{"TimedOutAfterAnHttpRefusal", Ending::None, "", true, HTTP_STATUS_NOT_FOUND, Kind::Transport,
                      "stopped answering: no answer within 4 seconds."},
+        // A header cut off at its bound, or one libcups could not read: what status it began with
+        // is no refusal, which would take a printer refusing "/" for a printer.
+        NoAnswerCase{"HeaderCutOffAfterARefusal", Ending::None, "the header of its answer goes on past 64 KiB", false,
+                     HTTP_STATUS_UNAUTHORIZED, Kind::Transport,
+                     "did not answer: the header of its answer goes on past 64 KiB", false, true},
+        NoAnswerCase{"UnreadableHeaderAfterARefusal", Ending::None,
+                     "a line of its answer's header is not HTTP or longer than 32 KiB", false, HTTP_STATUS_NOT_FOUND,
+                     Kind::Transport, "did not answer: a line of its answer's header is not HTTP or longer than 32 KiB",
+                     false, true},
         NoAnswerCase{"RefusedOverHttp", Ending::None, "HTTP status 404, Not Found", false, HTTP_STATUS_NOT_FOUND,
                      Kind::HttpRefusal, "refused the request: HTTP status 404, Not Found"},
         NoAnswerCase{"PasswordNotAsked", Ending::NotAsked, "", false, HTTP_STATUS_UNAUTHORIZED, Kind::Password,

@@ -51,7 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SpeaksAnotherVersionOfIpp", Subscribing(Events::Sound, Wire::OtherVersion), From::Start,
                     "speaks another version of IPP than this program \\(server-error-version-not-supported\\)\\.$"},
         HostileCase{"AnswerOfManyNames", Subscribing(Events::Sound, Wire::ManyNames), From::Start,
-                    "did not answer: the answer holds more than 50000 different names and texts"}),
+                    "did not answer: the answer holds more than 50000 different names and texts"},
+        // A header without end, of lines or of one line, is read no further than a bound; a status
+        // that came before it was cut off is no refusal.
+        HostileCase{"HeaderWithoutEndAtStart", Subscribing(Events::Sound, Wire::HeaderFlood), From::Start,
+                    "did not answer: the header of its answer goes on past 64 KiB$"},
+        HostileCase{"HeaderWithoutEndWhileWatched", Subscribing(Events::Sound, Wire::HeaderFlood), From::Told,
+                    "did not answer: the header of its answer goes on past 64 KiB$"},
+        HostileCase{"HeaderLineWithoutEnd", Subscribing(Events::Sound, Wire::EndlessHeaderLine), From::Start,
+                    "did not answer: a line of its answer's header is not HTTP or longer than 32 KiB$"},
+        HostileCase{"RefusalWithAHeaderWithoutEnd", Subscribing(Events::Sound, Wire::RefusalFlood), From::Start,
+                    "did not answer: the header of its answer goes on past 64 KiB$"}),
     testing_support::RowName());
 
 // The program whole, watching a server's queue, closed by the user while the server misbehaves

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -70,6 +72,14 @@ class LongestGap {
   qint64 waited_ = 0;
   qint64 longest_ = 0;  // ns
 };
+
+// The processor time the whole program has taken so far (ms), its threads together: a server
+// that it reads without a bound costs a processor's share until the deadline.
+qint64 ProcessorMs() {
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  return (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000 + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
+}
 
 // The ids of the jobs the tree shows, in its order.
 std::multiset<int> TreeJobIds(const TMain& main) {
@@ -139,6 +149,7 @@ void WatchHostileServer(const HostileCase& c) {
   if (c.upAgainAfterMs) upAgain.start(c.upAgainAfterMs);
 
   const Clock::time_point watched = Clock::now();
+  const qint64 processorAtWatch = ProcessorMs();
   std::unique_ptr<LongestGap> gap = std::make_unique<LongestGap>();
   // Each second a job comes; every other second the oldest goes.
   int changes = 0;
@@ -153,6 +164,7 @@ void WatchHostileServer(const HostileCase& c) {
   if (c.jobsChange) changing.start(kChangeMs);
   Pump(kWatchMs);
   changing.stop();
+  ::testing::Test::RecordProperty("processorMs", static_cast<int>(ProcessorMs() - processorAtWatch));
 
   const auto boxes = [&] {
     std::vector<QString> texts;

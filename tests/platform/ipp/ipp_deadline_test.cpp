@@ -71,6 +71,34 @@ INSTANTIATE_TEST_SUITE_P(Wires, SlowAnswers,
                                            DeadlineCase{"OneBytePerSecond", Wire::OneBytePerSecond}),
                          testing_support::RowName());
 
+// Answers whose header is longer than a print server's, sent whole: one within the bound is read as
+// any other, one beyond it fails however fast it came, read whole before it was counted or not.
+struct LongHeaderCase {
+  const char* name;
+  std::size_t headerBytes;
+  bool answered;
+};
+
+class LongHeaders : public ::testing::TestWithParam<LongHeaderCase> {};
+
+TEST_P(LongHeaders, AreReadUpToTheirBound) {
+  FakeIppServer::Behaviour longer;
+  longer.longerHeader = GetParam().headerBytes;
+  FakeIppServer server(longer);
+  const Ended ended = AskForJobs(server, {});
+  EXPECT_EQ(ended.message, GetParam().answered ? QStringLiteral("answered")
+                                               : QStringLiteral("The print server 127.0.0.1:%1 did not answer: the header "
+                                                                "of its answer goes on past 64 KiB")
+                                                     .arg(server.Port()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LongHeaders,
+                         ::testing::Values(LongHeaderCase{"OfAServer", 200, true},
+                                           LongHeaderCase{"JustWithinTheBound", 63 * 1024, true},
+                                           LongHeaderCase{"BeyondTheBoundAndWhatIsReadAhead", 96 * 1024, false},
+                                           LongHeaderCase{"OfAMegabyte", 1024 * 1024, false}),
+                         testing_support::RowName());
+
 TEST(SlowAnswer, EndsAtOnceWhenItsWaitIsInterrupted) {
   FakeIppServer server({Wire::Trickle, {}});
   const Ended ended = AskForJobs(server, {3000, 30, 30}, [](ipp::IppConnection& connection) {

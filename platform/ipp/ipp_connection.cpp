@@ -314,8 +314,11 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
     if (exchange_->ending == Ending::NotEncrypted) exchange_->ending = Ending::CredentialsNotEncrypted;
     return nullptr;
   }
-  for (;;) {
+  const PasswordSources sources{address_.tree, credentials_.get(), asker_, deadlines_.passwordCheckSeconds,
+                                address_.announced, resource};
+  for (bool firstTry = true;; firstTry = false) {
     if (!TrustHeld()) return nullptr;
+    if (firstTry) OfferKept(*exchange_, *this, sources);
     exchange_->challenged = false;
     ippSetState(request.get(), IPP_STATE_IDLE);
     http_status_t status = cupsSendRequest(http_, request.get(), resource, ippLength(request.get()));
@@ -362,8 +365,6 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
       exchange_->broken = !sent && Broken(httpError(http_));
       return nullptr;
     }
-    const PasswordSources sources{address_.tree, credentials_.get(), asker_, deadlines_.passwordCheckSeconds,
-                                  address_.announced, resource};
     if (!AnswerChallenge(*exchange_, *this, sources)) return nullptr;
   }
 }
@@ -401,9 +402,7 @@ void IppConnection::FailTransport() {
 }
 
 // As for a password: a server that only its announcement named may be any program of this machine.
-bool IppConnection::SafeForCredentials() const {
-  return httpIsEncrypted(http_) || (!address_.announced && httpAddrLocalhost(httpGetAddress(http_)));
-}
+bool IppConnection::SafeForCredentials() const { return FitForCredentials(http_, address_.announced); }
 
 void IppConnection::SecureForCredentials() {
   ExchangeState exchange;

@@ -34,22 +34,33 @@ bool ReconnectForCredentials(ExchangeState& exchange, ChallengedConnection& conn
   return false;
 }
 
-// Sends the kept password for reading, once a request: none when there is none to send, false
-// when the connection for it could not be made.
-std::optional<bool> SendKept(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
+// The password kept for reading, when the request may send it and has not: at most once a request.
+std::optional<ReadCredentials::Given> KeptToSend(ExchangeState& exchange, const PasswordSources& sources) {
   if (!exchange.reading || exchange.sentKept || !sources.kept) return std::nullopt;
   std::optional<ReadCredentials::Given> kept = sources.kept->Get();
+  if (kept) exchange.sentKept = true;
+  return kept;
+}
+
+void SetKept(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources,
+             ReadCredentials::Given& kept) {
+  exchange.offeredUser = kept.user;
+  exchange.keptSent = kept.basic;
+  httpSetAuthString(connection.Http(), "Basic", kept.basic.constData());
+  Wipe(kept.basic);
+  connection.AllowAnswer(sources.checkSeconds);
+}
+
+// Sends the kept password for reading after a challenge: none when there is none to send, false
+// when the connection for it could not be made.
+std::optional<bool> SendKept(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
+  std::optional<ReadCredentials::Given> kept = KeptToSend(exchange, sources);
   if (!kept) return std::nullopt;
-  exchange.sentKept = true;
   if (!ReconnectForCredentials(exchange, connection, sources)) {
     Wipe(kept->basic);
     return false;
   }
-  exchange.offeredUser = kept->user;
-  exchange.keptSent = kept->basic;
-  httpSetAuthString(connection.Http(), "Basic", kept->basic.constData());
-  Wipe(kept->basic);
-  connection.AllowAnswer(sources.checkSeconds);
+  SetKept(exchange, connection, sources, *kept);
   return true;
 }
 
@@ -100,6 +111,16 @@ bool AnswerWithTicket(ExchangeState& exchange, ChallengedConnection& connection,
 }  // namespace
 
 bool CarriesCredentials(ipp_t* request) { return ippFindAttribute(request, "auth-info", IPP_TAG_ZERO) != nullptr; }
+
+bool FitForCredentials(http_t* http, bool announced) {
+  return httpIsEncrypted(http) || (!announced && OnThisMachine(http));
+}
+
+void OfferKept(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
+  if (!FitForCredentials(connection.Http(), sources.announced)) return;
+  if (std::optional<ReadCredentials::Given> kept = KeptToSend(exchange, sources))
+    SetKept(exchange, connection, sources, *kept);
+}
 
 bool IsRead(ipp_op_t operation) {
   switch (operation) {

@@ -57,4 +57,15 @@ bool AnswerChallenge(ExchangeState& exchange, ChallengedConnection& connection, 
 // only encrypted.
 bool CarriesCredentials(ipp_t* request);
 
+// Whether a password or credentials may go over the connection as it is: encrypted, or to a
+// server of this machine that the user named (one that only its announcement named may be any
+// program of this machine).
+bool FitForCredentials(http_t* http, bool announced);
+
+// Before the first try of a read: the password kept for reading its server goes with it, as
+// libcups sends what a server once took with each later request, so that a read costs one request
+// and not a refusal and another. Only over a connection fit for it as it is; over another the
+// server's challenge brings it as before, once the connection is made fit.
+void OfferKept(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources);
+
 }  // namespace ipp

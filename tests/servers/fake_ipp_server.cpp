@@ -52,6 +52,18 @@ std::string Field(const std::string& head, const std::string& name) {
   return head.substr(begin, head.find("\r\n", begin) - begin);
 }
 
+// Whether a request's head carries Basic credentials with this password, of any user.
+bool CarriesPassword(const std::string& head, const std::string& password) {
+  const std::string authorization = Field(head, "authorization");
+  if (authorization.rfind("Basic ", 0) != 0) return false;
+  std::array<char, 256> pair{};
+  int length = static_cast<int>(pair.size() - 1);
+  httpDecode64_2(pair.data(), &length, authorization.c_str() + 6);
+  const std::string given(pair.data(), static_cast<std::size_t>(std::max(length, 0)));
+  const std::size_t colon = given.find(':');
+  return colon != std::string::npos && given.substr(colon + 1) == password;
+}
+
 // The request as Requests tells it: its operation, and the job-id and job-priority it carries.
 std::string Said(ipp_t* request) {
   std::string said = ippOpString(ippGetOperation(request));
@@ -232,6 +244,10 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
   const bool misbehaving = misbehaving_;
   const Wire wire = misbehaving ? behaviour_.wire : Wire::Whole;
   if (AnswerByHead(client, head, wire)) return;
+  if (!behaviour_.password.empty() && !CarriesPassword(head, behaviour_.password)) {
+    client.Queue("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"fake\"\r\nContent-Length: 0\r\n\r\n");
+    return;
+  }
   ipp_t* request = ReadRequest(body);
   if (!request) {
     client.Queue("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");

@@ -97,6 +97,9 @@ class FakeIppServer : public LoopbackServer {
     // another, and then it answers them sound. Otherwise its root is its first printer's service.
     bool rootAsCups = false;
     std::vector<ipp_status_t> rootStatuses = {};
+    // Asks for a password (Basic) for every request, reading included, that does not carry this
+    // one, of any user, as CUPS does under a policy of "AuthType Basic" everywhere.
+    std::string password = {};
     // The header of its answers to Get-Jobs has lines of so many bytes more, before its end.
     std::size_t longerHeader = 0;
   };

@@ -248,6 +248,36 @@ INSTANTIATE_TEST_SUITE_P(
                                "zo\u00EB  (\u05E9\u05DC\u05D5\u05DD \u65E5\u672C)"}),
     testing_support::RowName());
 
+// A server that shows its queues only after a password, beside one that asks none. The user gives
+// the password once, at the first read; from then on it goes with every read of that server at
+// once, so that each read is one request and not a refusal and another, and never to the other.
+TEST_F(FakeServerWindow, AKeptPasswordGoesWithEachReadAtOnceAndOnlyToItsServer) {
+  FakeIppServer::Behaviour asking{Wire::Whole, {}};
+  asking.password = "secret";
+  FakeIppServer withPassword(asking), open(FakeIppServer::Behaviour{});
+  const auto treeOf = [](const FakeIppServer& server) { return QStringLiteral("127.0.0.1:%1").arg(server.Port()); };
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(std::vector<ipp::ServerAddress>{
+      {QStringLiteral("127.0.0.1"), withPassword.Port(), false, treeOf(withPassword)},
+      {QStringLiteral("127.0.0.1"), open.Port(), false, treeOf(open)}}));
+  answers.Then(GivePassword);
+  main = StartProgram({"NDS:\\\\" + treeOf(withPassword) + "\\P1", "NDS:\\\\" + treeOf(open) + "\\P1"});
+  ASSERT_EQ(TreeTexts(*main).size(), 8) << "both queues with their three jobs";
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].caption, "Password");
+
+  const std::size_t headsBefore = withPassword.Heads().size(), readsBefore = withPassword.Requests().size();
+  for (int pass = 0; pass < 10; ++pass) {
+    CatchUpWithServers();
+    main->UpdateQ();
+  }
+  const std::size_t reads = withPassword.Requests().size() - readsBefore;
+  EXPECT_GE(reads, 10u) << "the server is read at each pass";
+  EXPECT_EQ(withPassword.Heads().size() - headsBefore, reads) << "one request for each read";
+  EXPECT_EQ(answers.Seen().size(), 1u) << "no question after the first";
+  EXPECT_EQ(TreeTexts(*main).size(), 8);
+  for (const std::string& head : open.Heads()) EXPECT_EQ(head.find("Authorization"), std::string::npos) << head;
+}
+
 // Values the server withholds, as CUPS does other users' job names and owners: left out of its
 // answer, or sent as "no value". The row shows the job's number for the owner and says the name is
 // hidden, as does the job's Info box; a value sent, even an empty one, shows as it is.

@@ -154,15 +154,24 @@ class Passwords : public IppFailures {
   }
   network::PasswordAnswer Right() const { return {user.Name(), user.Password()}; }
   network::PasswordAnswer Wrong() const { return {user.Name(), "not-" + user.Password()}; }
-  // The requests that carried a password.
-  int PasswordsSent() const {
-    int count = 0;
+  // The requests sent so far whose head came whole, and those of them that carried a password,
+  // counted at one moment: the watcher sends meanwhile.
+  struct Sent {
+    int requests = 0;
+    int passwords = 0;
+  };
+  Sent SentSoFar() const {
+    Sent counted;
     for (const std::string& sent : proxy.Sent())
-      for (std::size_t at = sent.find("\r\nAuthorization: Basic "); at != std::string::npos;
-           at = sent.find("\r\nAuthorization: Basic ", at + 1))
-        ++count;
-    return count;
+      for (std::size_t at = sent.find("POST /"); at != std::string::npos; at = sent.find("POST /", at + 1)) {
+        const std::size_t end = sent.find("\r\n\r\n", at);
+        if (end == std::string::npos) break;
+        ++counted.requests;
+        if (sent.substr(at, end - at).find("\r\nAuthorization: Basic ") != std::string::npos) ++counted.passwords;
+      }
+    return counted;
   }
+  int PasswordsSent() const { return SentSoFar().passwords; }
 
   const QString localUser = QString::fromUtf8(cupsUser());
   TemporaryUser user{QStringLiteral("lpadmin")};
@@ -208,6 +217,7 @@ TEST_F(Passwords, GivenForReadingIsKeptForTheWatcherUntilRefused) {
   ASSERT_NE(main->AddQueue("NDS:\\\\" + tree + "\\P1"), nullptr) << "read with the password given";
   EXPECT_EQ(asked.size(), 1u) << "one question for the first read";
   main->Timer1->SetEnabled(false);
+  const Sent before = SentSoFar();
   for (int pass = 0; pass < 4; ++pass) {
     main->UpdateButtonClick(main->UpdateButton);
     Pump(600);
@@ -215,6 +225,10 @@ TEST_F(Passwords, GivenForReadingIsKeptForTheWatcherUntilRefused) {
   EXPECT_EQ(main->TreeView1->topLevelItemCount(), 1);
   EXPECT_TRUE(boxes.Seen().empty());
   EXPECT_EQ(asked.size(), 1u) << "the watcher reads with the kept password, and asks nothing";
+  const Sent after = SentSoFar();
+  EXPECT_GT(after.requests, before.requests);
+  EXPECT_EQ(after.passwords - before.passwords, after.requests - before.requests)
+      << "each read carries the kept password at once, without a refusal first";
 
   ASSERT_TRUE(user.ChangePassword());
   // The server checks a refused password slowly (some seconds).

@@ -243,10 +243,14 @@ bool IppConnection::Overdue() {
 }
 
 // libcups asks only after a silence: a server that keeps sending is cut off by the checks of
-// Overdue while the answer is read. It asks only while an exchange is under way.
+// Overdue while the answer is read. It asks only while an exchange is under way. It asks too when
+// an encrypted read of a socket shut down under it fails as if it were to be tried again: a head
+// cut off there ends the wait, else libcups would try again until the deadline.
 int IppConnection::OnTimeout(http_t*, void* self) {
   auto& connection = *static_cast<IppConnection*>(self);
-  return connection.exchange_ && !connection.Overdue() ? 1 : 0;
+  return connection.exchange_ && !connection.Overdue() && !connection.socketDeadlines_->HeadOverran(connection.guard_)
+             ? 1
+             : 0;
 }
 
 // libcups would read the answer attribute by attribute, each a few bytes taken from the socket by

@@ -212,8 +212,7 @@ class TMain : public QWidget {
   // The full name that the control is given for a queue name of either notation.
   QString QueuePath(const QString& name);
   void DropUnreadableQueue(TTreeNode* queueNode, const std::exception& failure);
-  void ShowJobs(TTreeNode* queueNode, const NWPrtQAdmLib_TLB::INWPrintJobs& jobs);
-  void ShowJob(TTreeNode* jobNode, const NWPrtQAdmLib_TLB::INWPrintJob& job);
+  void ShowJobs(TTreeNode* queueNode, const std::shared_ptr<NWPrtQAdmLib_TLB::INWPrintJobs>& jobs);
   // The queue's own text and description, and whether it shows its jobs.
   void ShowQueueState(TTreeNode* queueNode, const QueueRead& read);
   // Steps of the update pass: monitor/update_scheduling.cpp.

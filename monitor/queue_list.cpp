@@ -4,7 +4,7 @@
 
 #include "monitor/attention_notices.h"
 #include "monitor/completed_jobs_form.h"
-#include "monitor/job_info_text.h"
+#include "monitor/job_rows.h"
 #include "monitor/node_descriptions.h"
 #include "text/nds_utils.h"
 #include "platform/network/job_status.h"
@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -25,16 +26,6 @@ namespace {
 constexpr qsizetype kNameLength = 255;
 constexpr qsizetype kJobIdLength = 30;
 const QString kReadFailure = QStringLiteral("Could not read Queue because:\r");
-
-int StatusImage(const QString& status) {
-  switch (network::StateOfStatus(status)) {
-    case network::JobState::Printing: return resources::kPrintingImage;
-    case network::JobState::Ready: return resources::kReadyImage;
-    case network::JobState::Held: return resources::kHeldImage;
-    case network::JobState::Other: break;
-  }
-  return resources::kOtherImage;
-}
 
 QString QueueNodeText(const TQueueNodeData& queue, int jobNodes) {
   if (queue.Expanded || jobNodes == 0) return queue.DisplayName;
@@ -106,7 +97,7 @@ TTreeNode* TMain::RefreshQueue(TTreeNode* queueNode) {
   const std::optional<QueueRead> read = ReadQueue(queueNode);
   if (!read) return next.Standing();
   if (Attention) Attention->Read(NWQ->State(), read->jobs->Read());
-  ShowJobs(queueNode, *read->jobs);
+  ShowJobs(queueNode, read->jobs);
   ShowQueueState(queueNode, *read);
   queue->Busy = false;
   return next.Standing();
@@ -141,38 +132,28 @@ void TMain::DropUnreadableQueue(TTreeNode* queueNode, const std::exception& fail
   ui::OwnerlessBox(kReadFailure + QString::fromUtf8(failure.what()), caption, ui::Icon::Error, ui::Buttons::Ok);
 }
 
-void TMain::ShowJobs(TTreeNode* queueNode, const NWPrtQAdmLib_TLB::INWPrintJobs& jobs) {
+void TMain::ShowJobs(TTreeNode* queueNode, const std::shared_ptr<NWPrtQAdmLib_TLB::INWPrintJobs>& jobs) {
   const int oldCount = queueNode->childCount();
-  const int count = jobs.Count();
+  const int count = jobs->Count();
   // A queue read as it was at the last pass has its job nodes as they should be.
-  if (queueNode->Shows(jobs.Read()) && oldCount == count) return;
-  for (int position = 0; position < count; ++position) {
-    TTreeNode* jobNode;
-    if (position < oldCount) {
-      jobNode = queueNode->Child(position);
-    } else {
-      jobNode = new TTreeNode;
-      jobNode->SetData(new TJobNodeData);
-      queueNode->addChild(jobNode);
-      TreeView1->SetDropTarget(jobNode);
-    }
-    ShowJob(jobNode, jobs.Item(position));
-  }
+  const auto* shown = dynamic_cast<const JobRows*>(queueNode->Rows());
+  if (shown && shown->Read() == jobs->Read() && oldCount == count) return;
   if (count < oldCount) ClearJobs(queueNode, count);
-  queueNode->SetShown(jobs.Read());
-}
-
-void TMain::ShowJob(TTreeNode* jobNode, const NWPrtQAdmLib_TLB::INWPrintJob& job) {
-  jobNode->SetText(JobNodeText(job));
-  // Set only when it differs, as the text and picture are: most passes change no job.
-  const QString id = CutText(job.ID(), kJobIdLength);
-  if (QString& kept = JobData(jobNode)->JobID; kept != id) kept = id;
-  jobNode->SetImageIndex(StatusImage(job.Status()));
-  // How far a printing job has got is heard and shown in its tooltip; its text stays as it is.
-  const QString progress = JobProgressText(job.Read());
-  const QString state = JobNodeDescription(job.Status(), network::JobStatusWord(job.Read()));
-  jobNode->SetDescription(progress.isEmpty() ? state : state + QStringLiteral(", ") + progress);
-  jobNode->SetToolTip(progress);
+  // Each job node shows the job at its place in the read, and its record names that job.
+  for (int position = 0; position < std::min(oldCount, count); ++position) {
+    const QString id = CutText(jobs->Item(position).ID(), kJobIdLength);
+    if (QString& kept = JobData(queueNode->Child(position))->JobID; kept != id) kept = id;
+  }
+  QList<QTreeWidgetItem*> added;
+  for (int position = oldCount; position < count; ++position) {
+    auto* jobNode = new TTreeNode;
+    jobNode->SetData(new TJobNodeData{CutText(jobs->Item(position).ID(), kJobIdLength)});
+    added << jobNode;
+  }
+  queueNode->ShowRows(std::make_shared<JobRows>(jobs));
+  if (added.isEmpty()) return;
+  queueNode->addChildren(added);
+  TreeView1->SetDropTarget(static_cast<TTreeNode*>(added.last()));
 }
 
 void TMain::ShowQueueState(TTreeNode* queueNode, const QueueRead& read) {

@@ -64,8 +64,7 @@ QColor ToneColour(Tone tone, const QPalette& palette) {
   return palette.color(QPalette::Text);
 }
 
-TTreeNode::TTreeNode()
-    : QTreeWidgetItem(QTreeWidgetItem::UserType), life_(std::make_shared<Life>(Life{this, nullptr})) {
+TTreeNode::TTreeNode() : QTreeWidgetItem(QTreeWidgetItem::UserType) {
   ++created_nodes;
   setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
 }
@@ -73,8 +72,14 @@ TTreeNode::TTreeNode()
 TTreeNode::~TTreeNode() {
   // Still in its tree here: the base class takes it out. A node deleted with its parent or its
   // tree stands in none any more and has no successor.
-  if (TTreeNode* next = NextSibling()) life_->successor = next->life_;
+  if (!life_) return;
+  if (TTreeNode* next = NextSibling()) life_->successor = next->LifeOf();
   life_->node = nullptr;
+}
+
+const std::shared_ptr<TTreeNode::Life>& TTreeNode::LifeOf() {
+  if (!life_) life_ = std::make_shared<Life>(Life{this, nullptr});
+  return life_;
 }
 
 std::uint64_t TTreeNode::CreatedCount() { return created_nodes; }
@@ -111,6 +116,33 @@ TTreeNode* NodeRef::Standing() const {
   return nullptr;
 }
 
+int TTreeNode::ImageIndex() const {
+  const RowSource* rows = RowsShown();
+  return rows ? rows->Image(Row()) : imageIndex_;
+}
+
+void TTreeNode::ShowRows(std::shared_ptr<const RowSource> rows) {
+  rows_ = std::move(rows);
+  if (auto* tree = qobject_cast<TTreeView*>(treeWidget())) tree->RowsChanged(this);
+}
+
+QVariant TTreeNode::data(int column, int role) const {
+  const RowSource* rows = column == 0 ? RowsShown() : nullptr;
+  if (!rows) return QTreeWidgetItem::data(column, role);
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return text::ShownLine(text::SafeText(rows->Text(Row())));
+    case kImageRole: return rows->Image(Row());
+    case Qt::AccessibleDescriptionRole: return rows->Description(Row());
+    case Qt::ToolTipRole: {
+      const QString tip = rows->ToolTip(Row());
+      return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    default: break;
+  }
+  return QTreeWidgetItem::data(column, role);
+}
+
 void TTreeNode::SetImageIndex(int index) {
   if (index == imageIndex_) return;
   imageIndex_ = index;
@@ -124,8 +156,7 @@ void TTreeNode::SetText(const QString& value) {
 }
 
 void TTreeNode::SetDescription(const QString& description) {
-  if (description == description_) return;
-  description_ = description;
+  if (description == data(0, Qt::AccessibleDescriptionRole).toString()) return;
   setData(0, Qt::AccessibleDescriptionRole, description);
 }
 
@@ -172,6 +203,13 @@ void TTreeView::SetSelected(TTreeNode* node) {
 }
 
 TTreeNode* TTreeView::NodeAt(QPoint pos) const { return static_cast<TTreeNode*>(itemAt(pos)); }
+
+void TTreeView::RowsChanged(TTreeNode* parent) {
+  const int count = parent->childCount();
+  if (count == 0) return;
+  // One change over all the children: one signal each would cost the view a look at each row.
+  emit model()->dataChanged(indexFromItem(parent->child(0)), indexFromItem(parent->child(count - 1)));
+}
 
 void TTreeView::SetDropTarget(TTreeNode* node) {
   if (dropTarget_.get() == node) return;

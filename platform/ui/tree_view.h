@@ -20,6 +20,19 @@ enum class Tone { Plain, Warning, Error };
 // for either: a red and an amber, dark on a light base and light on a dark one.
 QColor ToneColour(Tone tone, const QPalette& palette);
 
+// What the children of a node show, row by row: asked when the tree asks for a row (to paint it,
+// to tell a screen reader), so that a child stores none of it and a new source changes every
+// child's row at once. Rows outside the source show nothing.
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  virtual QString Text(int row) const = 0;
+  virtual int Image(int row) const = 0;
+  virtual QString Description(int row) const = 0;
+  // Empty leaves the tree's tooltip.
+  virtual QString ToolTip(int row) const = 0;
+};
+
 // A node of a TTreeView. It carries one record, like the nodes the windows were designed around;
 // the node never owns or frees the record: the code that deletes a node frees its record.
 class TTreeNode : public QTreeWidgetItem {
@@ -48,7 +61,7 @@ class TTreeNode : public QTreeWidgetItem {
   TTreeNode* NextSibling() const;
 
   // The picture index, normal and selected alike; setting the index it has changes nothing.
-  int ImageIndex() const { return imageIndex_; }
+  int ImageIndex() const;
   void SetImageIndex(int index);
   // Sets the text only when it differs, so that an unchanged pass does no layout work.
   void SetText(const QString& text);
@@ -62,12 +75,13 @@ class TTreeNode : public QTreeWidgetItem {
   // differs, like the text.
   void SetToolTip(const QString& tip);
 
-  // What the node's children were last made from, so that a pass given the same again can leave
-  // them be; held weakly, so that it keeps nothing alive.
-  bool Shows(const std::shared_ptr<const void>& source) const {
-    return source && !shown_.owner_before(source) && !source.owner_before(shown_) && !shown_.expired();
-  }
-  void SetShown(const std::shared_ptr<const void>& source) { shown_ = source; }
+  // What the node's children show from now on, each the row of its place: their text, picture,
+  // description and tooltip, which then are no longer their own. The tree hears of the change of
+  // all of them at once.
+  void ShowRows(std::shared_ptr<const RowSource> rows);
+  const RowSource* Rows() const { return rows_.get(); }
+
+  QVariant data(int column, int role) const override;
 
   // How many nodes have been created in this process; for measuring the update pass.
   static std::uint64_t CreatedCount();
@@ -75,20 +89,23 @@ class TTreeNode : public QTreeWidgetItem {
  private:
   friend class NodeRef;
   // What references know of a node: the node while it lives; once it is deleted, the life of the
-  // sibling that followed it then.
-  std::weak_ptr<const void> shown_;
+  // sibling that followed it then. Made when the first reference is, so that a node no code
+  // refers to costs none.
   struct Life {
     TTreeNode* node;
     std::shared_ptr<Life> successor;
   };
+  const std::shared_ptr<Life>& LifeOf();
   // The node's place among its siblings, or -1 when it stands in no tree.
   int Row() const;
+  // The source of the node's row: its parent's, when the parent has one.
+  const RowSource* RowsShown() const { return parent() ? Parent()->rows_.get() : nullptr; }
 
   std::shared_ptr<Life> life_;
+  std::shared_ptr<const RowSource> rows_;
   std::any data_;
   mutable int row_ = -1;  // the place where the node was last found; -1 before the first look
   int imageIndex_ = -1;
-  QString description_;  // as set, so that a pass compares it without reading the item's data
   Tone tone_ = Tone::Plain;
 };
 
@@ -97,7 +114,7 @@ class TTreeNode : public QTreeWidgetItem {
 class NodeRef {
  public:
   NodeRef() = default;
-  explicit NodeRef(TTreeNode* node) : life_(node ? node->life_ : nullptr) {}
+  explicit NodeRef(TTreeNode* node) : life_(node ? node->LifeOf() : nullptr) {}
   TTreeNode* get() const { return life_ ? life_->node : nullptr; }
   // The node while it stands; once deleted, the first node still standing of those that followed
   // it among its siblings, each taken as it was when the one before it was deleted; none when
@@ -128,6 +145,9 @@ class TTreeView : public QTreeWidget {
   void SetSelected(TTreeNode* node);
   TTreeNode* NodeAt(QPoint pos) const;
   HitTests HitTestAt(QPoint pos) const;
+
+  // Tells the view that every child of the node shows another row.
+  void RowsChanged(TTreeNode* parent);
 
   // The node that shows the drop highlight; at most one does.
   TTreeNode* DropTarget() const { return dropTarget_.get(); }

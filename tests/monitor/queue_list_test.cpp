@@ -127,6 +127,60 @@ TEST_F(QueueListTest, FewerJobsRewriteTheFirstNodesAndDeleteTheRest) {
   EXPECT_EQ(main->TreeView1->Selected(), second) << "the selection stays on its position";
 }
 
+// Reads that change a queue's jobs in different ways, shown by position: the nodes that stand
+// keep their places (and the selection its node), each shows the job now at its place, and its
+// record names that job.
+struct ReadCase {
+  const char* name;
+  std::vector<QStringList> reads;  // the jobs' identifiers, read one after the other
+};
+
+class JobsByPosition : public FixtureWindowTest, public ::testing::WithParamInterface<ReadCase> {
+ protected:
+  static std::vector<network::Job> Jobs(const QStringList& ids) {
+    std::vector<network::Job> jobs;
+    for (const QString& id : ids) jobs.push_back(MakeJob(id, kUser + "U" + id, "Doc " + id));
+    return jobs;
+  }
+};
+
+TEST_P(JobsByPosition, EachNodeShowsTheJobAtItsPlace) {
+  Q1().jobs = Jobs({"1", "2", "3", "4", "5", "6"});
+  Start({kQ1});
+  std::vector<TTreeNode*> nodes;
+  for (int row = 0; row < Queue(0)->childCount(); ++row) nodes.push_back(Queue(0)->Child(row));
+  main->TreeView1->SetSelected(nodes[2]);
+  std::size_t standing = nodes.size();  // the first nodes, never deleted by a read so far
+  for (const QStringList& ids : GetParam().reads) {
+    Q1().jobs = Jobs(ids);
+    main->UpdateQ();
+    ASSERT_EQ(Queue(0)->childCount(), ids.size());
+    standing = std::min(standing, static_cast<std::size_t>(ids.size()));
+    for (int row = 0; row < ids.size(); ++row) {
+      TTreeNode* node = Queue(0)->Child(row);
+      EXPECT_EQ(node->text(0), "U" + ids[row] + ".SALES.ACME  (Doc " + ids[row] + ")") << "row " << row;
+      EXPECT_EQ(TMain::JobData(node)->JobID, ids[row]) << "row " << row;
+      if (static_cast<std::size_t>(row) < standing) {
+        EXPECT_EQ(node, nodes[row]) << "row " << row;
+      }
+    }
+    if (standing > 2) {
+      EXPECT_EQ(main->TreeView1->Selected(), nodes[2]);
+      EXPECT_TRUE(nodes[2]->isSelected());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, JobsByPosition,
+    ::testing::Values(ReadCase{"TwoEndAtTheFront", {{"3", "4", "5", "6"}}},
+                      ReadCase{"OneEndsInTheMiddle", {{"1", "2", "4", "5", "6"}}},
+                      ReadCase{"OneLeavesAndComesBackAtTheEnd", {{"1", "2", "4", "5", "6"}, {"1", "2", "4", "5", "6", "3"}}},
+                      ReadCase{"AllEndAndTwoArrive", {{}, {"7", "8"}}},
+                      ReadCase{"ThreeArrive", {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}}},
+                      ReadCase{"ReadAgainUnchanged", {{"1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "5", "6"}}}),
+    RowName());
+
 TEST_F(QueueListTest, MoreJobsAppendNodesAndTheLastAppendedShowsTheDropMark) {
   Q1().jobs.resize(2);
   Start({kQ1});

@@ -1,10 +1,14 @@
 // Tree nodes: the next sibling after the tree has changed under a node, references that go on to
-// a following node once theirs is deleted, the record a node carries; the drop highlight's repaint.
+// a following node once theirs is deleted, the record a node carries, children that show their
+// parent's rows; the drop highlight's repaint.
 
 #include "platform/ui/tree_view.h"
+#include "text/safe_text.h"
+#include "text/shown_text.h"
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -142,6 +146,70 @@ TEST(TreeNodes, ANodeInNoTreeHasNoNextSibling) {
   TTreeNode alone;
   EXPECT_EQ(alone.NextSibling(), nullptr);
   EXPECT_EQ(NodeRef().Standing(), nullptr);
+}
+
+// Rows from a list of texts: picture and description by the place, a tooltip on the first row.
+class ListedRows : public ui::RowSource {
+ public:
+  explicit ListedRows(QStringList texts) : texts_(std::move(texts)) {}
+  QString Text(int row) const override { return texts_.value(row); }
+  int Image(int row) const override { return row < texts_.size() ? row : -1; }
+  QString Description(int row) const override { return QStringLiteral("row %1").arg(row); }
+  QString ToolTip(int row) const override { return row == 0 ? QStringLiteral("the first") : QString(); }
+
+ private:
+  QStringList texts_;
+};
+
+class ShownRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    parent_ = new TTreeNode;
+    parent_->SetText(QStringLiteral("Queue"));
+    tree_.addTopLevelItem(parent_);
+    for (int i = 0; i < 3; ++i) parent_->addChild(new TTreeNode);
+  }
+  QStringList Texts() const {
+    QStringList texts;
+    for (int row = 0; row < parent_->childCount(); ++row) texts << parent_->Child(row)->text(0);
+    return texts;
+  }
+
+  ui::TTreeView tree_;
+  TTreeNode* parent_ = nullptr;
+};
+
+TEST_F(ShownRows, ChildrenShowTheRowOfTheirPlaceMadeSafeAndTheirParentKeepsItsOwn) {
+  const QString unsafe = QStringLiteral("Bell\x07 \u202Eevil");
+  parent_->ShowRows(std::make_shared<ListedRows>(QStringList{"A", unsafe}));
+  EXPECT_EQ(Texts(), (QStringList{"A", text::ShownLine(text::SafeText(unsafe)), ""})) << "a row past the source shows nothing";
+  EXPECT_NE(parent_->Child(1)->text(0), unsafe);
+  EXPECT_EQ(parent_->Child(1)->ImageIndex(), 1);
+  EXPECT_EQ(parent_->Child(2)->ImageIndex(), -1);
+  EXPECT_EQ(parent_->Child(1)->data(0, Qt::AccessibleDescriptionRole).toString(), "row 1");
+  EXPECT_EQ(parent_->Child(0)->data(0, Qt::ToolTipRole).toString(), "the first");
+  EXPECT_FALSE(parent_->Child(1)->data(0, Qt::ToolTipRole).isValid()) << "an empty tooltip leaves the tree's";
+  EXPECT_EQ(parent_->text(0), "Queue");
+  EXPECT_EQ(parent_->ImageIndex(), -1);
+}
+
+TEST_F(ShownRows, ANewSourceChangesEveryChildInOneSignalAndEachSourceIsFreedWhenLeft) {
+  auto first = std::make_shared<ListedRows>(QStringList{"A", "B", "C"});
+  const std::weak_ptr<ListedRows> firstKept = first;
+  parent_->ShowRows(std::move(first));
+  QSignalSpy changed(tree_.model(), &QAbstractItemModel::dataChanged);
+  parent_->ShowRows(std::make_shared<ListedRows>(QStringList{"B", "C", "D"}));
+  EXPECT_EQ(Texts(), (QStringList{"B", "C", "D"}));
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+  EXPECT_EQ(changed[0][1].toModelIndex().row(), 2);
+  EXPECT_EQ(changed[0][0].toModelIndex().parent().row(), 0) << "the children of the queue";
+  EXPECT_TRUE(firstKept.expired());
+  auto last = std::make_shared<ListedRows>(QStringList{});
+  const std::weak_ptr<ListedRows> lastKept = last;
+  parent_->ShowRows(std::move(last));
+  delete parent_;
+  EXPECT_TRUE(lastKept.expired()) << "freed with its node";
 }
 
 // Collects what the view is asked to repaint.

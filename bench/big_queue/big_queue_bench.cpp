@@ -2,8 +2,9 @@
 // over a network that keeps its reads as the IPP watchers do (the same read again while a queue is
 // unchanged), so that what is measured is the window and nothing of a server. Reports:
 //  - one queue of 100,000 jobs: time to all rows, the longest stall of the event loop while a pass
-//    shows 100 changed jobs, 1,000 jobs ended at the front, 1,000 ended across the queue, a pass
-//    with nothing changed, and the heap the tree and the network's jobs take per job;
+//    shows nothing changed, the same jobs read again, 100 changed jobs, 1,000 jobs ended at the
+//    front, 1,000 ended across the queue, 1,000 new ones, and the heap the tree and the network's
+//    jobs take per job;
 //  - 20,000 queues of 5 jobs: a pass with nothing changed and one with one queue changed;
 //  - Close (the window destroyed) at each size.
 //
@@ -171,12 +172,13 @@ void BigQueue(int jobs) {
               static_cast<double>(withTree - withJobs) / jobs);
 
   const auto pass = [&](const char* what, const std::function<void(std::vector<network::Job>&)>& change) {
-    net.Change(path, change);
+    if (change) net.Change(path, change);
     const double stall = LongestStall([&] { main->UpdateQ(); }, [&] { return Shows(*main, 0, net.Read(path)); });
     std::printf("  longest stall: %-24s%8.1f ms\n", what, stall);
   };
   int next = jobs;
-  pass("nothing changed", [](std::vector<network::Job>&) {});
+  pass("nothing changed", nullptr);
+  pass("the same jobs read anew", [](std::vector<network::Job>&) {});
   pass("100 jobs changed", [](std::vector<network::Job>& all) {
     for (std::size_t at = 0; at < all.size(); at += all.size() / 100) all[at].description += QStringLiteral(" (again)");
   });

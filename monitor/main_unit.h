@@ -33,6 +33,15 @@ class TFormPlacement;
 
 using ui::TTreeNode;
 
+// What a queue node last showed of its queue's own state, so that a pass that reads the same
+// leaves the node be.
+struct TQueueShown {
+  const TTreeNode* node = nullptr;  // the record passes to another node when its queue moves
+  network::QueueState state;
+  int jobNodes = 0;
+  bool expanded = false;
+};
+
 // The record of a queue node.
 struct TQueueNodeData {
   QString DottedName;
@@ -41,6 +50,7 @@ struct TQueueNodeData {
   bool Expanded = true;
   bool UseDefaults = true;
   bool Busy = false;
+  std::optional<TQueueShown> Shown;
 };
 
 // The record of a job node.

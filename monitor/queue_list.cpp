@@ -157,16 +157,22 @@ void TMain::ShowJobs(TTreeNode* queueNode, const std::shared_ptr<NWPrtQAdmLib_TL
 }
 
 void TMain::ShowQueueState(TTreeNode* queueNode, const QueueRead& read) {
-  const TQueueNodeData& queue = *QueueData(queueNode);
-  queueNode->SetDescription(QueueNodeDescription(read.paused, read.acceptsJobs, QueueReasonPhrases(NWQ->State()),
-                                                 queueNode->childCount()));
-  queueNode->SetTone(QueueTone(NWQ->State()));
+  TQueueNodeData& queue = *QueueData(queueNode);
+  const network::QueueState& state = NWQ->State();
+  const int jobNodes = queueNode->childCount();
+  // Most passes find most queues as they were: their nodes need no look at all.
+  if (const std::optional<TQueueShown>& shown = queue.Shown; shown && shown->node == queueNode &&
+      shown->jobNodes == jobNodes && shown->expanded == queue.Expanded && shown->state == state)
+    return;
+  queueNode->SetDescription(QueueNodeDescription(read.paused, read.acceptsJobs, QueueReasonPhrases(state), jobNodes));
+  queueNode->SetTone(QueueTone(state));
   if (queue.Expanded) {
-    if (queueNode->childCount() > 0 && !queueNode->isExpanded()) queueNode->setExpanded(true);
+    if (jobNodes > 0 && !queueNode->isExpanded()) queueNode->setExpanded(true);
     queueNode->SetText(queue.DisplayName);
   } else {
-    queueNode->SetText(QueueNodeText(queue, queueNode->childCount()));
+    queueNode->SetText(QueueNodeText(queue, jobNodes));
   }
+  queue.Shown = TQueueShown{queueNode, state, jobNodes, queue.Expanded};
 }
 
 void TMain::UpdateQ() {

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTimer>
 
 #include <malloc.h>
@@ -25,16 +26,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 
 namespace {
 
 QString QueuePath(int q) { return QStringLiteral("NDS:\\\\T\\ACME\\Q%1").arg(q); }
 
+// A job as a server's answer gives it: its owner one of a few, held once as the reader holds the
+// texts that an answer's jobs share.
 network::Job MakeJob(int id) {
+  static const QStringList owners = [] {
+    QStringList all;
+    for (int user = 0; user < 17; ++user) all << QStringLiteral("NDS:\\\\T\\ACME\\USER%1").arg(user);
+    return all;
+  }();
   network::Job job;
   job.id = QString::number(id);
-  job.owner = QStringLiteral("NDS:\\\\T\\ACME\\USER%1").arg(id % 17);
+  job.owner = owners[id % owners.size()];
   job.description = QStringLiteral("Document %1").arg(id);
   job.status = id % 3 == 0 ? QStringLiteral("Printing") : QStringLiteral("Ready");
   return job;
@@ -54,12 +61,12 @@ class KeptNetwork : public network::PrintNetwork {
     kept.jobs = std::make_shared<const std::vector<network::Job>>(std::move(jobs));
   }
   void Change(const QString& path, const std::function<void(std::vector<network::Job>&)>& change) {
-    Kept& kept = queues_.at(path);
+    Kept& kept = queues_[path];
     auto jobs = *kept.jobs;
     change(jobs);
     kept.jobs = std::make_shared<const std::vector<network::Job>>(std::move(jobs));
   }
-  const network::JobsRead& Read(const QString& path) const { return queues_.at(path).jobs; }
+  const network::JobsRead& Read(const QString& path) const { return queues_.find(path)->jobs; }
 
   QStringList TreeNames() override { return {QStringLiteral("T")}; }
   QString PreferredTree() override { return QStringLiteral("T"); }
@@ -84,9 +91,9 @@ class KeptNetwork : public network::PrintNetwork {
   Kept& Find(const QString& path) {
     const auto found = queues_.find(path);
     if (found == queues_.end()) throw network::Failure(QStringLiteral("No queue ") + path);
-    return found->second;
+    return *found;
   }
-  std::map<QString, Kept> queues_;
+  QHash<QString, Kept> queues_;
 };
 
 std::size_t HeapInUse() {

@@ -72,14 +72,20 @@ TTreeNode::TTreeNode() : QTreeWidgetItem(QTreeWidgetItem::UserType) {
 TTreeNode::~TTreeNode() {
   // Still in its tree here: the base class takes it out. A node deleted with its parent or its
   // tree stands in none any more and has no successor.
-  if (!life_) return;
-  if (TTreeNode* next = NextSibling()) life_->successor = next->LifeOf();
-  life_->node = nullptr;
+  if (!own_ || !own_->life) return;
+  if (TTreeNode* next = NextSibling()) own_->life->successor = next->LifeOf();
+  own_->life->node = nullptr;
+}
+
+TTreeNode::Own& TTreeNode::Owned() {
+  if (!own_) own_ = std::make_unique<Own>();
+  return *own_;
 }
 
 const std::shared_ptr<TTreeNode::Life>& TTreeNode::LifeOf() {
-  if (!life_) life_ = std::make_shared<Life>(Life{this, nullptr});
-  return life_;
+  std::shared_ptr<Life>& life = Owned().life;
+  if (!life) life = std::make_shared<Life>(Life{this, nullptr});
+  return life;
 }
 
 std::uint64_t TTreeNode::CreatedCount() { return created_nodes; }
@@ -118,11 +124,12 @@ TTreeNode* NodeRef::Standing() const {
 
 int TTreeNode::ImageIndex() const {
   const RowSource* rows = RowsShown();
-  return rows ? rows->Image(Row()) : imageIndex_;
+  if (rows) return rows->Image(Row());
+  return own_ ? own_->imageIndex : -1;
 }
 
 void TTreeNode::ShowRows(std::shared_ptr<const RowSource> rows) {
-  rows_ = std::move(rows);
+  Owned().rows = std::move(rows);
   if (auto* tree = qobject_cast<TTreeView*>(treeWidget())) tree->RowsChanged(this);
 }
 
@@ -144,8 +151,8 @@ QVariant TTreeNode::data(int column, int role) const {
 }
 
 void TTreeNode::SetImageIndex(int index) {
-  if (index == imageIndex_) return;
-  imageIndex_ = index;
+  if (index == (own_ ? own_->imageIndex : -1)) return;
+  Owned().imageIndex = index;
   setData(0, kImageRole, index);
 }
 
@@ -161,8 +168,8 @@ void TTreeNode::SetDescription(const QString& description) {
 }
 
 void TTreeNode::SetTone(Tone tone) {
-  if (tone == tone_) return;
-  tone_ = tone;
+  if (tone == TextTone()) return;
+  Owned().tone = tone;
   setData(0, kToneRole, static_cast<int>(tone));
 }
 

@@ -69,7 +69,7 @@ class TTreeNode : public QTreeWidgetItem {
   // it differs, like the text.
   void SetDescription(const QString& description);
   // The text's tone; set only when it differs, like the text.
-  Tone TextTone() const { return tone_; }
+  Tone TextTone() const { return own_ ? own_->tone : Tone::Plain; }
   void SetTone(Tone tone);
   // The node's own tooltip, shown instead of the tree's; empty leaves the tree's. Set only when it
   // differs, like the text.
@@ -79,7 +79,7 @@ class TTreeNode : public QTreeWidgetItem {
   // description and tooltip, which then are no longer their own. The tree hears of the change of
   // all of them at once.
   void ShowRows(std::shared_ptr<const RowSource> rows);
-  const RowSource* Rows() const { return rows_.get(); }
+  const RowSource* Rows() const { return own_ ? own_->rows.get() : nullptr; }
 
   QVariant data(int column, int role) const override;
 
@@ -95,18 +95,25 @@ class TTreeNode : public QTreeWidgetItem {
     TTreeNode* node;
     std::shared_ptr<Life> successor;
   };
+  // What only some nodes have: references to them, rows for their children, a picture and a tone
+  // of their own. Made when first needed, so that a node that shows a row of its parent's, as
+  // each of a big queue's jobs does, costs none of it.
+  struct Own {
+    std::shared_ptr<Life> life;
+    std::shared_ptr<const RowSource> rows;
+    int imageIndex = -1;
+    Tone tone = Tone::Plain;
+  };
+  Own& Owned();
   const std::shared_ptr<Life>& LifeOf();
   // The node's place among its siblings, or -1 when it stands in no tree.
   int Row() const;
   // The source of the node's row: its parent's, when the parent has one.
-  const RowSource* RowsShown() const { return parent() ? Parent()->rows_.get() : nullptr; }
+  const RowSource* RowsShown() const { return parent() ? Parent()->Rows() : nullptr; }
 
-  std::shared_ptr<Life> life_;
-  std::shared_ptr<const RowSource> rows_;
+  std::unique_ptr<Own> own_;
   std::any data_;
   mutable int row_ = -1;  // the place where the node was last found; -1 before the first look
-  int imageIndex_ = -1;
-  Tone tone_ = Tone::Plain;
 };
 
 // A reference to a node that reads as none once the node has been deleted, so that code which

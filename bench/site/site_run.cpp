@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <unistd.h>
@@ -120,7 +121,9 @@ class SiteRun {
  private:
   void WatchStart() {
     if (!main_) main_ = ShownMainWindow();
-    if (!main_ || (RowsShown(*main_) < shape_.Rows() && started_.elapsed() < kStartBoundMs)) return;
+    // The start ends in the program's own loop: a tick inside one of its waits runs no pass.
+    if (!main_ || QThread::currentThread()->loopLevel() > 1) return;
+    if (RowsShown(*main_) < shape_.Rows() && started_.elapsed() < kStartBoundMs) return;
     watch_.stop();
     allRowsMs_ = started_.elapsed();
     startStall_ = probe_.Longest();

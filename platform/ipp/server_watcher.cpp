@@ -159,7 +159,7 @@ std::optional<std::pair<std::vector<network::Job>, quint64>> ServerWatcher::Take
   const std::lock_guard lock(mutex_);
   Ahead* ahead = FindAhead(printer);
   if (!ahead || (!ahead->jobs && !ahead->failure)) return std::nullopt;
-  const Ahead taken = std::move(*ahead);
+  Ahead taken = std::move(*ahead);
   ahead_.erase(printer.toLower());
   if (!taken.jobs) std::rethrow_exception(taken.failure);
   return std::make_pair(std::move(*taken.jobs), taken.ticket);

@@ -24,7 +24,7 @@ void Run(const std::function<void()>& task) noexcept { task(); }
 }  // namespace
 
 int StrandPool::DefaultThreads() {
-  return std::clamp(2 * static_cast<int>(std::thread::hardware_concurrency()), 8, 24);
+  return std::clamp(2 * static_cast<int>(std::thread::hardware_concurrency()), 8, 20);
 }
 
 StrandPool::StrandPool(int threads) {

@@ -30,8 +30,9 @@ class StrandPool {
   static constexpr std::chrono::milliseconds kTimerSlot{20};
 
   // Twice the cores, for the threads mostly wait for servers, but at least 8, so that a few
-  // servers that hang leave threads to the others, and at most 24, so that the whole program
-  // (the window's thread, the timers', the socket deadlines', Qt's own) keeps under 32.
+  // servers that hang leave threads to the others, and at most 20, so that the whole program
+  // (the window's thread, the timers', the socket deadlines', Qt's own for D-Bus and the file
+  // dialogs) keeps within 32.
   static int DefaultThreads();
 
   explicit StrandPool(int threads = DefaultThreads());

@@ -7,17 +7,11 @@ int INWPrintJob::Size() const {
   return static_cast<int>(std::min<qint64>(job_->size, std::numeric_limits<int>::max()));
 }
 
-OleBool INWPrintJob::Hold() {
-  return ToOle(network::Network().HoldJob(read_->queue, job_->id));
-}
+OleBool INWPrintJob::Hold() { return ToOle(network::Network().HoldJob(read_->queue, job_->id)); }
 
-OleBool INWPrintJob::Resume() {
-  return ToOle(network::Network().ResumeJob(read_->queue, job_->id));
-}
+OleBool INWPrintJob::Resume() { return ToOle(network::Network().ResumeJob(read_->queue, job_->id)); }
 
-OleBool INWPrintJob::Authenticate() {
-  return ToOle(network::Network().AuthenticateJob(read_->queue, job_->id));
-}
+OleBool INWPrintJob::Authenticate() { return ToOle(network::Network().AuthenticateJob(read_->queue, job_->id)); }
 
 OleBool INWPrintJob::Move(const QVariant& target) {
   network::Network().MoveJob(read_->queue, job_->id, target.toString());
@@ -33,7 +27,8 @@ INWPrintJob INWPrintJobs::Item(const QVariant& index) const {
   }
   bool ok = false;
   const int at = index.toInt(&ok);
-  if (!ok) throw EPrintQueueError(QStringLiteral("There is no job at position %1 in the print queue.").arg(index.toString()));
+  if (!ok)
+    throw EPrintQueueError(QStringLiteral("There is no job at position %1 in the print queue.").arg(index.toString()));
   return Item(at);
 }
 
@@ -43,13 +38,9 @@ INWPrintJob INWPrintJobs::Item(int position) const {
   return {read_, static_cast<std::size_t>(position)};
 }
 
-void INWPrintJobs::RemoveAll() {
-  network::Network().RemoveAllJobs(read_->queue);
-}
+void INWPrintJobs::RemoveAll() { network::Network().RemoveAllJobs(read_->queue); }
 
-void INWPrintJobs::Remove(const QString& id) {
-  network::Network().RemoveJob(read_->queue, id);
-}
+void INWPrintJobs::Remove(const QString& id) { network::Network().RemoveJob(read_->queue, id); }
 
 TNWPrtQAdm::TNWPrtQAdm() {
   if (!network::HasNetwork()) throw EPrintQueueError(QStringLiteral("No print network is open."));

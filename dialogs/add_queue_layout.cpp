@@ -70,8 +70,7 @@ class FixedRowHeight : public QStyledItemDelegate {
 // Hands every character typed in the edit to the dialog's key handler and lets it through.
 class KeyPressWatcher : public QObject {
  public:
-  KeyPressWatcher(QWidget& edit, std::function<void(QChar)> handler)
-      : QObject(&edit), handler_(std::move(handler)) {
+  KeyPressWatcher(QWidget& edit, std::function<void(QChar)> handler) : QObject(&edit), handler_(std::move(handler)) {
     edit.installEventFilter(this);
   }
   bool eventFilter(QObject*, QEvent* event) override {
@@ -91,9 +90,8 @@ class KeyPressWatcher : public QObject {
 void TAddQueueForm::CreateComponents() {
   setObjectName(QStringLiteral("AddQueueForm"));
   setWindowTitle(QStringLiteral("Add Print Queue"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setSizeGripEnabled(true);
   setFont(CellHeightFont(QStringLiteral("MS Sans Serif"), 14));
 
@@ -110,8 +108,8 @@ void TAddQueueForm::CreateComponents() {
   QueueEdit->setMaxLength(std::numeric_limits<int>::max());
   placement->Place(*QueueEdit, {8, 47, 335, 24}, kLeftTopRight);
 
-  Label1 = NewLabel(this, QStringLiteral("Enter Print Queue to add (full NDS name with leading dot):"),
-                    "Label1", Qt::AlignLeft);
+  Label1 = NewLabel(this, QStringLiteral("Enter Print Queue to add (full NDS name with leading dot):"), "Label1",
+                    Qt::AlignLeft);
   Label1->setBuddy(QueueEdit);
   placement->Place(*Label1, {8, 8, 338, 25}, kLeftTop);
 
@@ -136,8 +134,7 @@ void TAddQueueForm::CreateComponents() {
 
   NW = new nwlib::TNWBase(this);
   NW->SetNDSContextName(QStringLiteral("[Root]"));
-  NW->SetNDSContextFlags(nwlib::TNWContextFlag::DereferenceAliases |
-                         nwlib::TNWContextFlag::TranslateStrings |
+  NW->SetNDSContextFlags(nwlib::TNWContextFlag::DereferenceAliases | nwlib::TNWContextFlag::TranslateStrings |
                          nwlib::TNWContextFlag::TypelessNames);
   NWQTreeView->SetShowObjType(nwlib::TNWObjListType::nwlNDSObjList);
   NWQTreeView->SetNWBase(NW);

@@ -26,8 +26,8 @@ TAddQueueForm::TAddQueueForm(QWidget* owner, AddQueueFunction addQueue, bool& no
 }
 
 void TAddQueueForm::FormCreate() {
-  NWQTreeView->SetShowObjFilter({TNWDSObjType::Country, TNWDSObjType::Organization,
-                                 TNWDSObjType::OrganizationalUnit, TNWDSObjType::Queue});
+  NWQTreeView->SetShowObjFilter(
+      {TNWDSObjType::Country, TNWDSObjType::Organization, TNWDSObjType::OrganizationalUnit, TNWDSObjType::Queue});
   FillTreeList();
 }
 
@@ -49,8 +49,9 @@ void TAddQueueForm::FillTreeList() {
 void TAddQueueForm::NoteCertificates() {
   for (int i = 0; i < NWTreeList->count(); ++i) {
     const QString certificate = network::CertificateOfTree(NWTreeList->itemText(i));
-    NWTreeList->setItemData(i, certificate.isEmpty() ? QVariant() : QVariant(QStringLiteral("Certificate: ") + certificate),
-                            Qt::ToolTipRole);
+    NWTreeList->setItemData(
+        i, certificate.isEmpty() ? QVariant() : QVariant(QStringLiteral("Certificate: ") + certificate),
+        Qt::ToolTipRole);
   }
   NWTreeList->setToolTip(NWTreeList->currentData(Qt::ToolTipRole).toString());
 }
@@ -102,8 +103,8 @@ void TAddQueueForm::NWTreeListChange() {
   // The browse tree lets go of the old component as it is destroyed.
   delete NW;
   NW = new nwlib::TNWBase(this);
-  for (const auto flag : {TNWContextFlag::DereferenceAliases, TNWContextFlag::TranslateStrings,
-                          TNWContextFlag::TypelessNames})
+  for (const auto flag :
+       {TNWContextFlag::DereferenceAliases, TNWContextFlag::TranslateStrings, TNWContextFlag::TypelessNames})
     NW->SetNDSContextFlags(NW->NDSContextFlags() | flag);
   NWQTreeView->SetNWBase(NW);
   QueueEdit->clear();

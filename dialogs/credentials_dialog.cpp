@@ -15,7 +15,8 @@ TCredentialsDialog::TCredentialsDialog(const network::CredentialsRequest& reques
   setWindowTitle(QStringLiteral("Authenticate"));
   auto* layout = new QFormLayout(this);
   QString text = QStringLiteral("The print server %1 holds job %2 of the queue %3 until it is given your credentials.")
-                     .arg(text::ShownLine(request.server), text::ShownLine(request.job), text::ShownLine(request.queue));
+                     .arg(text::ShownLine(request.server), text::ShownLine(request.job),
+                          text::ShownLine(request.queue));
   if (request.attempt > 1) text = QStringLiteral("The server refused the credentials. ") + text;
   auto* explanation = new QLabel(text, this);
   explanation->setTextFormat(Qt::PlainText);  // it names what the server calls its job and queue
@@ -27,7 +28,8 @@ TCredentialsDialog::TCredentialsDialog(const network::CredentialsRequest& reques
     if (Fields->data(index, TCredentialFieldsModel::MaskedRole).toBool()) edit->setEchoMode(QLineEdit::Password);
     const QString label = Fields->data(index).toString();
     edit->setAccessibleName(QString(label).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    connect(edit, &QLineEdit::textEdited, Fields, [this, index](const QString& typed) { Fields->setData(index, typed); });
+    connect(edit, &QLineEdit::textEdited, Fields,
+            [this, index](const QString& typed) { Fields->setData(index, typed); });
     layout->addRow(label, edit);
     Edits.push_back(edit);
   }
@@ -43,7 +45,8 @@ TCredentialsDialog::TCredentialsDialog(const network::CredentialsRequest& reques
     }
 }
 
-std::optional<std::vector<network::CredentialField>> AskCredentialsInDialog(const network::CredentialsRequest& request) {
+std::optional<std::vector<network::CredentialField>> AskCredentialsInDialog(
+    const network::CredentialsRequest& request) {
   TCredentialsDialog dialog(request, QApplication::activeWindow());
   dialog.setWindowModality(Qt::ApplicationModal);
   std::optional<std::vector<network::CredentialField>> answer;

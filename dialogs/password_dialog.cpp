@@ -13,7 +13,8 @@
 TPasswordDialog::TPasswordDialog(const network::PasswordRequest& request, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Password"));
   auto* layout = new QFormLayout(this);
-  QString text = QStringLiteral("The print server %1 asks for the password of %2.").arg(text::ShownLine(request.server), text::ShownLine(request.user));
+  QString text = QStringLiteral("The print server %1 asks for the password of %2.")
+                     .arg(text::ShownLine(request.server), text::ShownLine(request.user));
   if (request.attempt > 1) text = QStringLiteral("The password was refused. ") + text;
   auto* explanation = new QLabel(text, this);
   explanation->setTextFormat(Qt::PlainText);  // it names the server as it was named

@@ -22,17 +22,15 @@ constexpr std::uint32_t kFirstStepMs = 100;
 constexpr int kTextInset = 3;
 
 // `whole` / 2 − `part` / 2 taken to the nearest whole number, a half going to the even neighbour.
-int CentredLeft(int whole, int part) {
-  return static_cast<int>(std::nearbyint(whole / 2.0 - part / 2.0));
-}
+int CentredLeft(int whole, int part) { return static_cast<int>(std::nearbyint(whole / 2.0 - part / 2.0)); }
 
 }  // namespace
 
 TTimeOutBox::TTimeOutBox(QWidget* mainWindow) : QDialog(mainWindow) {
   setObjectName(QStringLiteral("TimeOutBox"));
   // A fixed frame with a caption only: no system menu and no title-bar buttons.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setFont(ui::LayoutFont(QStringLiteral("MS Sans Serif"), 13));
   // Set here as well as on showing, so that whoever watches the box come up reads its caption.
   setWindowTitle(QApplication::applicationName());

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_REQUIRE(holds)                                                  \
-  do {                                                                       \
-    if (!(holds)) {                                                          \
+#define FUZZ_REQUIRE(holds)                                                             \
+  do {                                                                                  \
+    if (!(holds)) {                                                                     \
       std::fprintf(stderr, "broken promise: %s (%s:%d)\n", #holds, __FILE__, __LINE__); \
-      std::abort();                                                          \
-    }                                                                        \
+      std::abort();                                                                     \
+    }                                                                                   \
   } while (false)

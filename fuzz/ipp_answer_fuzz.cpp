@@ -47,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_REQUIRE(job.status == network::status::kCompleted || job.status == network::status::kCancelled ||
                    job.status == network::status::kAborted);
       for (const auto& shown : {job.description, job.owner})
-        FUZZ_REQUIRE(!shown || (text::SafeText(*shown) == *shown && shown->size() <= ownerPrefix.size() + text::kShownLineLength));
+        FUZZ_REQUIRE(!shown || (text::SafeText(*shown) == *shown &&
+                                shown->size() <= ownerPrefix.size() + text::kShownLineLength));
       FUZZ_REQUIRE(job.pages >= 0 && job.size >= 0);
-      if (at > 0 && job.ended.isValid()) FUZZ_REQUIRE(ended[at - 1].ended.isValid() && ended[at - 1].ended >= job.ended);
+      if (at > 0 && job.ended.isValid())
+        FUZZ_REQUIRE(ended[at - 1].ended.isValid() && ended[at - 1].ended >= job.ended);
     }
   }
   return 0;

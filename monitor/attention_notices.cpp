@@ -40,7 +40,8 @@ bool CancelledByOthers(const QStringList& reasons) {
 
 // "P1", "P1 and P2", "P1, P2 and P3"; past `most` names, "P1, ..., P10 and 7 more".
 QString NamesOf(const QStringList& names, int most) {
-  if (names.size() > most) return names.mid(0, most).join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(names.size() - most);
+  if (names.size() > most)
+    return names.mid(0, most).join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(names.size() - most);
   if (names.size() < 2) return names.value(0);
   return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.back();
 }
@@ -56,10 +57,9 @@ AttentionNotices::AttentionNotices(QString user, std::function<void(const QStrin
   summary_.setSingleShot(true);
   summary_.setInterval(kSummaryDelayMs);
   connect(&summary_, &QTimer::timeout, this, &AttentionNotices::ShowSummaries);
-  connect(&notices_, &ui::DesktopNotices::Activated, this,
-          [this](const QString& key) {
-            show_(key == kSummaryKey ? summaryQueue_ : key == kRoutineSummaryKey ? routineSummaryQueue_ : QueueOf(key));
-          });
+  connect(&notices_, &ui::DesktopNotices::Activated, this, [this](const QString& key) {
+    show_(key == kSummaryKey ? summaryQueue_ : key == kRoutineSummaryKey ? routineSummaryQueue_ : QueueOf(key));
+  });
 }
 
 void AttentionNotices::OfferAuthentication(std::function<void(const QString&, const QString&)> authenticate) {
@@ -93,9 +93,8 @@ void AttentionNotices::ReadPrinter(Queue& queue, const network::QueueState& stat
   QHash<QString, Need> now;
   for (const network::Reason& reason : network::PrinterReasons(state))
     if (reason.severity != network::Severity::Report || state.paused)
-      now[Key(state, reason.keyword)] = {reason.phrase, reason.severity == network::Severity::Warning
-                                                            ? ui::Urgency::Normal
-                                                            : ui::Urgency::Critical};
+      now[Key(state, reason.keyword)] = {
+          reason.phrase, reason.severity == network::Severity::Warning ? ui::Urgency::Normal : ui::Urgency::Critical};
   for (const network::Supply& supply : state.supplies)
     if (network::SupplyLow(supply))
       now[Key(state, QStringLiteral("supply:") + supply.name)] = {network::SupplyPhrase(supply), ui::Urgency::Normal};
@@ -104,10 +103,11 @@ void AttentionNotices::ReadPrinter(Queue& queue, const network::QueueState& stat
     if (queue.attention.contains(need.key())) continue;
     queue.attention.insert(need.key());
     // What the printer itself says of it: its message and its alerts.
-    const QStringList said = QStringList{state.paused ? QStringLiteral("stopped") : QString(), state.stateMessage}
-                             + state.alerts;
+    const QStringList said = QStringList{state.paused ? QStringLiteral("stopped") : QString(), state.stateMessage} +
+                             state.alerts;
     Notice(need.key(), state.name + QStringLiteral(": ") + need->phrase,
-           Body(state, said.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(". "))), need->urgency);
+           Body(state, said.filter(QRegularExpression(QStringLiteral("\\S"))).join(QStringLiteral(". "))),
+           need->urgency);
   }
   for (auto it = queue.attention.begin(); it != queue.attention.end();) {
     if (now.contains(*it)) {
@@ -115,8 +115,9 @@ void AttentionNotices::ReadPrinter(Queue& queue, const network::QueueState& stat
       continue;
     }
     const QString what = WhatOf(*it);
-    const QString phrase = what.startsWith(QLatin1String("supply:")) ? what.mid(7) + QStringLiteral(" refilled")
-                                                                      : network::ReadReason(what).phrase + QStringLiteral(" cleared");
+    const QString phrase = what.startsWith(QLatin1String("supply:"))
+                               ? what.mid(7) + QStringLiteral(" refilled")
+                               : network::ReadReason(what).phrase + QStringLiteral(" cleared");
     Cleared(*it, state.name + QStringLiteral(": ") + phrase, Body(state, {}));
     it = queue.attention.erase(it);
   }
@@ -199,16 +200,19 @@ void AttentionNotices::JobEnded(const network::QueueState& state, const network:
   if (job.status == network::status::kCompleted) {
     const int pages = job.impressionsCompleted;
     Routine(key, QStringLiteral("Your job %1 has printed").arg(job.description),
-            Body(state, pages <= 0 ? QString() : pages == 1 ? QStringLiteral("1 page.") : QStringLiteral("%1 pages.").arg(pages)),
+            Body(state, pages <= 0   ? QString()
+                        : pages == 1 ? QStringLiteral("1 page.")
+                                     : QStringLiteral("%1 pages.").arg(pages)),
             ui::Urgency::Low);
   } else if (job.status == network::status::kAborted) {
-    Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description),
-           Body(state, state.stateMessage), ui::Urgency::Critical);
+    Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description), Body(state, state.stateMessage),
+           ui::Urgency::Critical);
   } else if (cancelledBy.isEmpty() ? CancelledByOthers(job.stateReasons) : cancelledBy != user_) {
     // Cancelled by its owner is what the owner did; by anyone else, news.
     Routine(key, QStringLiteral("Your job %1 was cancelled").arg(job.description),
-           Body(state, cancelledBy.isEmpty() ? network::JobStatusWord(job) : QStringLiteral("cancelled by ") + cancelledBy),
-           ui::Urgency::Normal);
+            Body(state,
+                 cancelledBy.isEmpty() ? network::JobStatusWord(job) : QStringLiteral("cancelled by ") + cancelledBy),
+            ui::Urgency::Normal);
   }
 }
 
@@ -276,9 +280,10 @@ void AttentionNotices::ShowSummaries() {
   }
   if (routineSummed_.isEmpty()) return;
   const QString text = routineSummed_.size() == 1 ? QStringLiteral("1 more notice")
-                                                   : QStringLiteral("%1 more notices").arg(routineSummed_.size());
+                                                  : QStringLiteral("%1 more notices").arg(routineSummed_.size());
   routineSummaryQueue_ = QueueOf(routineSummed_.front());
-  notices_.Show(kRoutineSummaryKey, text, QStringLiteral("Of ") + NamesOf(Printers(routineSummed_), kNamedInSum) + QLatin1Char('.'),
+  notices_.Show(kRoutineSummaryKey, text,
+                QStringLiteral("Of ") + NamesOf(Printers(routineSummed_), kNamedInSum) + QLatin1Char('.'),
                 ui::Urgency::Low);
   routineSummed_.clear();
 }

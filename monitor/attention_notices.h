@@ -47,9 +47,9 @@ class AttentionNotices : public QObject {
   struct Queue {
     std::optional<network::QueueState> state;  // as last read
     network::JobsRead jobs;
-    QSet<QString> attention;                   // keys of what needs attention now
-    std::map<QString, network::Job> ownJobs;   // by id, as last read
-    std::deque<network::Job> unsettled;        // left the list, how they ended not known yet
+    QSet<QString> attention;                  // keys of what needs attention now
+    std::map<QString, network::Job> ownJobs;  // by id, as last read
+    std::deque<network::Job> unsettled;       // left the list, how they ended not known yet
   };
   static constexpr std::size_t kMostUnsettled = 16;
 

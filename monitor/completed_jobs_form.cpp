@@ -160,9 +160,9 @@ void TCompletedJobsForm::Pass() {
         break;
       }
   const int count = model_->rowCount();
-  StatusLine->setText(count == 0 ? QStringLiteral("No completed jobs")
-                                 : count == 1 ? QStringLiteral("1 completed job")
-                                              : QStringLiteral("%1 completed jobs").arg(count));
+  StatusLine->setText(count == 0   ? QStringLiteral("No completed jobs")
+                      : count == 1 ? QStringLiteral("1 completed job")
+                                   : QStringLiteral("%1 completed jobs").arg(count));
   ShowReprintState();
 }
 

@@ -69,7 +69,8 @@ void TMain::CreateMenus() {
   xx_empty = QueueMenu->addSeparator();
   xx_empty->setObjectName(QStringLiteral("xx_empty"));
   xx_empty->setEnabled(false);
-  QueueMenu_CanSubmitJobs_Menu = NewCheckItem(QueueMenu, QStringLiteral("Users Can Submit Jobs"), "QueueMenu_CanSubmitJobs_Menu");
+  QueueMenu_CanSubmitJobs_Menu = NewCheckItem(QueueMenu, QStringLiteral("Users Can Submit Jobs"),
+                                              "QueueMenu_CanSubmitJobs_Menu");
   QueueMenu_HoldQueue_Menu = NewCheckItem(QueueMenu, QStringLiteral("Queue is Paused"), "QueueMenu_HoldQueue_Menu");
   xxxx_empty = QueueMenu->addSeparator();
   xxxx_empty->setObjectName(QStringLiteral("xxxx_empty"));

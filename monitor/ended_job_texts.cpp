@@ -57,11 +57,14 @@ QString EndingText(const network::EndedJob& job) {
   if (job.status == network::status::kCompleted) return QStringLiteral("printed");
   if (job.status == network::status::kAborted) {
     const QStringList reasons = AbortReasons(job.stateReasons);
-    return reasons.isEmpty() ? QStringLiteral("aborted") : QStringLiteral("aborted: ") + reasons.join(QStringLiteral(", "));
+    return reasons.isEmpty() ? QStringLiteral("aborted")
+                             : QStringLiteral("aborted: ") + reasons.join(QStringLiteral(", "));
   }
   if (!job.cancelledBy.isEmpty()) return QStringLiteral("cancelled by ") + job.cancelledBy;
-  if (job.stateReasons.contains(QLatin1String("job-canceled-by-operator"))) return QStringLiteral("cancelled by an operator");
-  if (job.stateReasons.contains(QLatin1String("job-canceled-at-device"))) return QStringLiteral("cancelled at the printer");
+  if (job.stateReasons.contains(QLatin1String("job-canceled-by-operator")))
+    return QStringLiteral("cancelled by an operator");
+  if (job.stateReasons.contains(QLatin1String("job-canceled-at-device")))
+    return QStringLiteral("cancelled at the printer");
   return QStringLiteral("cancelled");
 }
 

@@ -60,9 +60,7 @@ class QueueToReRead {
   ui::NodeRef queue_;
 };
 
-INWPrintJob SelectedQueueJob(TMain& main, const QString& id) {
-  return main.NWQ->PrintJobs()->Item(QVariant(id));
-}
+INWPrintJob SelectedQueueJob(TMain& main, const QString& id) { return main.NWQ->PrintJobs()->Item(QVariant(id)); }
 
 void SwitchJob(TMain& main, const JobSwitch& change) {
   TTreeNode* node = main.TreeView1->Selected();
@@ -96,7 +94,8 @@ QString TMain::FindJob(TTreeNode* jobNode) {
   const int count = jobs->Count();
   for (int position = 0; position < count; ++position)
     if (jobs->Item(position).ID() == id) found = id;
-  if (found.isEmpty()) StatusBar->showMessage(QStringLiteral("Job ") + id + QStringLiteral(" not available. Try again !"));
+  if (found.isEmpty())
+    StatusBar->showMessage(QStringLiteral("Job ") + id + QStringLiteral(" not available. Try again !"));
   return found;
 }
 
@@ -152,8 +151,8 @@ void TMain::TreeView1DragDrop(QPoint at) {
   TTreeNode* dragged = TreeView1->Selected();
   if (!dragged) return;
   if (!TreeView1DragOver(at)) {
-    ui::MessageBox(QStringLiteral("Cannot move Jobs to another Queue"), QStringLiteral("Spoolwarden"),
-                   ui::Icon::Error, ui::Buttons::Ok);
+    ui::MessageBox(QStringLiteral("Cannot move Jobs to another Queue"), QStringLiteral("Spoolwarden"), ui::Icon::Error,
+                   ui::Buttons::Ok);
     return;
   }
   const QString targetId = JobData(TreeView1->NodeAt(at))->JobID;

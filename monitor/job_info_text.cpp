@@ -40,8 +40,8 @@ QString TwoDigits(int value) { return QStringLiteral("%1").arg(value % 100, 2, 1
 
 QString TMain::JobFlagsText(int flags) {
   static const std::pair<int, const char*> kFlagTexts[] = {
-      {network::kAutoStart, "Auto Start, "},   {network::kEntryRestart, "Entry Restart, "},
-      {network::kEntryOpen, "Entry Open, "},   {network::kUserHold, "User Hold, "},
+      {network::kAutoStart, "Auto Start, "},       {network::kEntryRestart, "Entry Restart, "},
+      {network::kEntryOpen, "Entry Open, "},       {network::kUserHold, "User Hold, "},
       {network::kOperatorHold, "Operator Hold, "},
   };
   QString text;
@@ -53,8 +53,10 @@ QString TMain::JobFlagsText(int flags) {
 
 QString EntryTimeText(const QDateTime& entry, const QLocale& locale) {
   if (!entry.isValid()) return {};
-  const QString dateSeparator = SeparatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1String("dMy"), QLatin1Char('/'));
-  const QString timeSeparator = SeparatorOf(locale.timeFormat(QLocale::LongFormat), QLatin1String("hH"), QLatin1Char(':'));
+  const QString dateSeparator = SeparatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1String("dMy"),
+                                            QLatin1Char('/'));
+  const QString timeSeparator = SeparatorOf(locale.timeFormat(QLocale::LongFormat), QLatin1String("hH"),
+                                            QLatin1Char(':'));
   const QDate date = entry.date();
   const QTime time = entry.time();
   // A year before the common era still gives two digits.

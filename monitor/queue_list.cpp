@@ -36,13 +36,9 @@ bool IsNdsPath(const QString& name) { return name.toUpper().contains(QLatin1Stri
 
 }  // namespace
 
-TQueueNodeData* TMain::QueueData(const TTreeNode* node) {
-  return node ? node->Data<TQueueNodeData>() : nullptr;
-}
+TQueueNodeData* TMain::QueueData(const TTreeNode* node) { return node ? node->Data<TQueueNodeData>() : nullptr; }
 
-TJobNodeData* TMain::JobData(const TTreeNode* node) {
-  return node ? node->Data<TJobNodeData>() : nullptr;
-}
+TJobNodeData* TMain::JobData(const TTreeNode* node) { return node ? node->Data<TJobNodeData>() : nullptr; }
 
 QString TMain::QueuePath(const QString& name) {
   return IsNdsPath(name) ? name : DottedToNDSPath(NWBase_Main->NDSPreferredTree(), name);
@@ -75,8 +71,7 @@ TTreeNode* TMain::AddQueue(const QString& name, network::Reading firstRead) {
   } catch (const std::exception& failure) {
     delete record;
     delete node;
-    ui::OwnerlessBox(kReadFailure + QString::fromUtf8(failure.what()), name, ui::Icon::Error,
-                     ui::Buttons::Ok);
+    ui::OwnerlessBox(kReadFailure + QString::fromUtf8(failure.what()), name, ui::Icon::Error, ui::Buttons::Ok);
     return nullptr;
   }
   node->SetData(record);
@@ -162,7 +157,8 @@ void TMain::ShowQueueState(TTreeNode* queueNode, const QueueRead& read) {
   const int jobNodes = queueNode->childCount();
   // Most passes find most queues as they were: their nodes need no look at all.
   if (const std::optional<TQueueShown>& shown = queue.Shown; shown && shown->node == queueNode &&
-      shown->jobNodes == jobNodes && shown->expanded == queue.Expanded && shown->state == state)
+                                                             shown->jobNodes == jobNodes &&
+                                                             shown->expanded == queue.Expanded && shown->state == state)
     return;
   queueNode->SetDescription(QueueNodeDescription(read.paused, read.acceptsJobs, QueueReasonPhrases(state), jobNodes));
   queueNode->SetTone(QueueTone(state));

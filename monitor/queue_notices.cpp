@@ -10,7 +10,8 @@
 
 void TMain::StartNotices() {
   // Servers name job owners by the login name the requests carry.
-  Attention = std::make_unique<AttentionNotices>(network::LoginName(), [this](const QString& queue) { ShowQueue(queue); });
+  Attention = std::make_unique<AttentionNotices>(network::LoginName(),
+                                                 [this](const QString& queue) { ShowQueue(queue); });
   Attention->OfferAuthentication([this](const QString& queue, const QString& job) { AuthenticateJob(queue, job); });
 }
 
@@ -37,8 +38,8 @@ void TMain::AuthenticateJob(const QString& queue, const QString& id) {
     if (JobData(queueNode->Child(at))->JobID == id) jobNode = queueNode->Child(at);
   if (!jobNode) return;
   TreeView1->setCurrentItem(jobNode);
-  if (MenuOpen || QueueData(queueNode)->Busy || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-      network::Waiting())
+  if (MenuOpen || QueueData(queueNode)->Busy || QApplication::activeModalWidget() ||
+      QApplication::activePopupWidget() || network::Waiting())
     return;
   // Updates halt while the command runs, as they do for a menu's.
   MenuOpen = true;

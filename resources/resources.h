@@ -15,7 +15,14 @@ QList<QIcon> ClassImages();
 // The pictures of the boxes, drawn at every scale: the icons of message boxes (32 pixels) and the
 // bitmaps of their buttons (16 pixels), the same pictures as the style's own.
 enum BoxPictureKind : int {
-  kInformationIcon, kWarningIcon, kCriticalIcon, kQuestionIcon, kOkButton, kCancelButton, kYesButton, kNoButton
+  kInformationIcon,
+  kWarningIcon,
+  kCriticalIcon,
+  kQuestionIcon,
+  kOkButton,
+  kCancelButton,
+  kYesButton,
+  kNoButton
 };
 QIcon BoxPicture(BoxPictureKind kind);
 

@@ -4,17 +4,11 @@ namespace {
 const QString kKiosk = QStringLiteral("/KIOSK");
 }
 
-bool TCommandLine::AsksForUsage() const {
-  return all.size() > 1 && all[1].contains(QLatin1Char('?'));
-}
+bool TCommandLine::AsksForUsage() const { return all.size() > 1 && all[1].contains(QLatin1Char('?')); }
 
-bool TCommandLine::Kiosk() const {
-  return all.size() > 1 && all.join(QLatin1Char(' ')).toUpper().contains(kKiosk);
-}
+bool TCommandLine::Kiosk() const { return all.size() > 1 && all.join(QLatin1Char(' ')).toUpper().contains(kKiosk); }
 
-bool TCommandLine::NamesSettingsFile() const {
-  return all.size() > 3 && all[1].contains(QStringLiteral("/@"));
-}
+bool TCommandLine::NamesSettingsFile() const { return all.size() > 3 && all[1].contains(QStringLiteral("/@")); }
 
 QStringList TCommandLine::QueueNames() const {
   QStringList names;

@@ -28,8 +28,9 @@ QString platformComplaint;  // what the platform last said while opening
 // While the platform opens, its complaints about the display are summed up in one line.
 void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    End(usageAsked, QStringLiteral("the display cannot be opened: %1")
-                        .arg(platformComplaint.isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : platformComplaint));
+    End(usageAsked,
+        QStringLiteral("the display cannot be opened: %1")
+            .arg(platformComplaint.isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : platformComplaint));
   }
   if (context.category && qstrncmp(context.category, "qt.qpa.", 7) == 0) {
     if (platformComplaint.isEmpty()) platformComplaint = message;

@@ -83,9 +83,7 @@ void TMain::FormDestroy() {
   }
 }
 
-void TMain::AboutWindow() {
-  ui::MessageBox(UsageText(), QStringLiteral("About"), ui::Icon::None, ui::Buttons::Ok);
-}
+void TMain::AboutWindow() { ui::MessageBox(UsageText(), QStringLiteral("About"), ui::Icon::None, ui::Buttons::Ok); }
 
 void TMain::CloseButtonClick() { close(); }
 

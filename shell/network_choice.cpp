@@ -47,8 +47,9 @@ bool OpenChosenNetwork(QString* cause, const StatusLine& status) {
   }
   const bool machine = setting.trimmed().isEmpty() || setting.trimmed() == kMachineServer;
   qCInfo(NetworkLog).noquote() << "The print network is"
-                               << (machine ? QStringLiteral("this machine's CUPS server")
-                                           : NamesTheDemo(setting) ? QStringLiteral("the built-in demo") : setting);
+                               << (machine                 ? QStringLiteral("this machine's CUPS server")
+                                   : NamesTheDemo(setting) ? QStringLiteral("the built-in demo")
+                                                           : setting);
   network::InstallNetwork(std::move(opened));
   if (machine) TellWhenSilent(kMachineServer, status);
   return true;

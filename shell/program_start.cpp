@@ -72,8 +72,7 @@ int RunProgram(const QStringList& arguments, const NetworkOpener& openNetwork) {
   } catch (const std::exception& failure) {
     return SayTheControlIsMissing(failure.what());
   }
-  if (const QScreen* screen = main->screen())
-    main->move(screen->availableGeometry().center() - main->rect().center());
+  if (const QScreen* screen = main->screen()) main->move(screen->availableGeometry().center() - main->rect().center());
   main->show();
   if (qEnvironmentVariableIsSet("SPOOLWARDEN_CAPTION_CHECK")) return ReportCaptions(*main);
   QApplication::exec();

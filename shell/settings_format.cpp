@@ -77,8 +77,7 @@ std::optional<TSettingsContent> ReadSettings(QByteArrayView bytes) {
       continue;
     }
     const QString switches = line.mid(equals + 1);
-    content.Queues.push_back(
-        {line.left(equals), switches.contains(kExpanded), switches.contains(kUseDefaults)});
+    content.Queues.push_back({line.left(equals), switches.contains(kExpanded), switches.contains(kUseDefaults)});
   }
   return content;
 }

@@ -64,8 +64,8 @@ void WriteSettingsFile(const QString& fileName, const QByteArray& bytes) {
   // Unbuffered, so that a write the disk refuses fails here: the toolkit's commit flushes its
   // buffer without looking at the outcome and would put a short file in the old one's place.
   if (MarkedReadOnly(fileName) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    LogSaveFailure(fileName, MarkedReadOnly(fileName) ? QStringLiteral("the file is marked read-only")
-                                                      : file.errorString());
+    LogSaveFailure(fileName,
+                   MarkedReadOnly(fileName) ? QStringLiteral("the file is marked read-only") : file.errorString());
     Fail("Cannot create file %1", fileName);
   }
   // The file system may find out only when the data reach the disk that there is no room for

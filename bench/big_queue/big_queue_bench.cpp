@@ -168,13 +168,13 @@ void BigQueue(int jobs) {
   QElapsedTimer clock;
   clock.start();
   std::unique_ptr<TMain> main;
-  const double startStall = LongestStall([&] { main = Start({path}); }, [&] { return main && Shows(*main, 0, net.Read(path)); });
+  const double startStall = LongestStall([&] { main = Start({path}); },
+                                         [&] { return main && Shows(*main, 0, net.Read(path)); });
   const double startMs = static_cast<double>(clock.elapsed());
   const std::size_t withTree = HeapInUse();
   std::printf("one queue of %d jobs\n", jobs);
   std::printf("  start to all rows                      %8.0f ms (longest stall %.0f ms)\n", startMs, startStall);
-  std::printf("  heap per job: network's job            %8.0f bytes\n",
-              static_cast<double>(withJobs - bare) / jobs);
+  std::printf("  heap per job: network's job            %8.0f bytes\n", static_cast<double>(withJobs - bare) / jobs);
   std::printf("  heap per job: the tree's row           %8.0f bytes\n",
               static_cast<double>(withTree - withJobs) / jobs);
 

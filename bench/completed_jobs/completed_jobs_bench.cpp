@@ -32,7 +32,8 @@ constexpr int kPhaseMs = 10 * kPeriodMs;
 
 // The event loop runs until `done` holds or `ms` passed, probed every few milliseconds; gives the
 // longest time between two probes.
-qint64 LongestStall(int ms, const std::function<bool()>& done = [] { return false; }) {
+qint64 LongestStall(
+    int ms, const std::function<bool()>& done = [] { return false; }) {
   QElapsedTimer sinceProbe, total;
   qint64 longest = 0;
   QEventLoop loop;

@@ -100,8 +100,9 @@ void ReportRequestsOfOneRead() {
   const QStringList logged = Server().LoggedOperations();
   const QStringList read = logged.mid(logged.lastIndexOf(QStringLiteral("Get-Printer-Attributes")));
   std::cout << "Requests of one selection (FullName put): 1 (" << read.value(0).toStdString() << ")\n"
-            << "Requests of one read of " << jobs->Count() << " jobs (PrintJobs, Count, Item, properties): "
-            << read.size() - 1 << " (" << read.mid(1).join(' ').toStdString() << ")\n";
+            << "Requests of one read of " << jobs->Count()
+            << " jobs (PrintJobs, Count, Item, properties): " << read.size() - 1 << " ("
+            << read.mid(1).join(' ').toStdString() << ")\n";
 }
 
 }  // namespace

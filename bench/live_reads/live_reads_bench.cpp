@@ -52,7 +52,8 @@ bool Start(CupsdServer& server, const QStringList& printers) {
 
 // Runs the event loop for `ms` with a pass every period and a probe every few milliseconds;
 // gives the longest time between two probes. `after` is asked after every pass whether to end.
-qint64 RunPasses(TMain& main, int ms, const std::function<bool()>& after = [] { return false; }) {
+qint64 RunPasses(
+    TMain& main, int ms, const std::function<bool()>& after = [] { return false; }) {
   QElapsedTimer sinceTick, total;
   qint64 longest = 0;
   QTimer probe, passes;
@@ -154,8 +155,8 @@ void IdleAndChangedQueues() {
   std::printf("(b) 10 passes over %d idle queues on one server:\n"
               "    Get-Jobs %d, Get-Printer-Attributes %d, Get-Notifications %d, all requests %lld\n"
               "    requests the window's thread waited for: %d; in flight at once: one (the watcher's)\n",
-              kQueues, Count(idle, "Get-Jobs"), Count(idle, "Get-Printer-Attributes"),
-              Count(idle, "Get-Notifications"), static_cast<long long>(idle.size()), windowWaits);
+              kQueues, Count(idle, "Get-Jobs"), Count(idle, "Get-Printer-Attributes"), Count(idle, "Get-Notifications"),
+              static_cast<long long>(idle.size()), windowWaits);
   std::printf("(c) one job cancelled on one of them: Get-Jobs %d, Get-Printer-Attributes %d; the tree %s\n",
               Count(changed, "Get-Jobs"), Count(changed, "Get-Printer-Attributes"),
               gone ? "shows it gone" : "STILL SHOWS IT");
@@ -303,8 +304,10 @@ int main(int argc, char** argv) {
   ui::TApplication application(argc, argv);
   // The parts named by their letters ("live_reads_bench b f"), all of them without arguments.
   const QStringList chosen = application.arguments().mid(1);
-  const std::pair<const char*, void (*)()> parts[] = {{"a", HungBesideHealthy},   {"b", IdleAndChangedQueues},
-                                                      {"d", CreationToNode},      {"e", CommandOnAHungServer},
+  const std::pair<const char*, void (*)()> parts[] = {{"a", HungBesideHealthy},
+                                                      {"b", IdleAndChangedQueues},
+                                                      {"d", CreationToNode},
+                                                      {"e", CommandOnAHungServer},
                                                       {"f", ServerWithoutSubscriptions}};
   for (const auto& [letter, part] : parts)
     if (chosen.isEmpty() || chosen.contains(QLatin1String(letter))) part();

@@ -49,8 +49,8 @@ qint64 UntilNoticed(const std::function<bool()>& noticed, int giveUpMs = kGiveUp
 
 std::size_t Count(const NotificationStandIn& service, const QString& summary) {
   const auto notices = service.Notices();
-  return static_cast<std::size_t>(std::count_if(notices.begin(), notices.end(),
-                                                [&](const auto& call) { return call.summary == summary; }));
+  return static_cast<std::size_t>(
+      std::count_if(notices.begin(), notices.end(), [&](const auto& call) { return call.summary == summary; }));
 }
 
 void Report(const char* what, std::vector<qint64> times) {
@@ -83,7 +83,10 @@ int Measure() {
   CupsdServer server;
   QStringList steps;
   for (int round = 0; round < kRounds; ++round)
-    steps << "wait" << "STATE: +media-empty-error" << "wait" << "STATE: -media-empty-error";
+    steps << "wait"
+          << "STATE: +media-empty-error"
+          << "wait"
+          << "STATE: -media-empty-error";
   auto main = Watch(server, steps);
   if (!main) return 1;
   QTimer passes;

@@ -93,7 +93,9 @@ SiteProcess::~SiteProcess() {
   waitpid(child_, nullptr, 0);
 }
 
-void SiteProcess::AddJob(int server, int queue) { Ask(("add " + std::to_string(server) + " " + std::to_string(queue)).c_str()); }
+void SiteProcess::AddJob(int server, int queue) {
+  Ask(("add " + std::to_string(server) + " " + std::to_string(queue)).c_str());
+}
 
 void SiteProcess::EndJobs(int count) { Ask(("end " + std::to_string(count)).c_str()); }
 

@@ -213,15 +213,17 @@ class SiteRun {
     std::printf("  a new job on one server to its row: shortest %lld ms, median %lld ms, longest %lld ms\n",
                 static_cast<long long>(changes.front()), static_cast<long long>(changes[changes.size() / 2]),
                 static_cast<long long>(changes.back()));
-    std::printf("  passes with one changed queue: longest stall %lld ms (the longest pass proper), with its wait %lld ms\n",
-                static_cast<long long>(changeStall), static_cast<long long>(changePass));
+    std::printf(
+        "  passes with one changed queue: longest stall %lld ms (the longest pass proper), with its wait %lld ms\n",
+        static_cast<long long>(changeStall), static_cast<long long>(changePass));
     std::printf("  %ld jobs ending at once across the site: their rows gone in %lld ms (%ld rows left, %ld expected);\n"
                 "    longest stall until a period after %lld ms, longest pass with its wait %lld ms\n",
                 endings, static_cast<long long>(ended), rowsAfterEndings, rowsBefore - endings,
                 static_cast<long long>(endingStall), static_cast<long long>(endingPass));
     std::printf("  resident memory of the program: %ld MiB after start, %ld MiB after the passes;\n"
                 "    %.0f bytes per job (the growth after the passes over the %ld jobs)\n",
-                afterStart / 1024, afterPasses / 1024, static_cast<double>(afterPasses) * 1024 / static_cast<double>(std::max(1L, shape_.Jobs())),
+                afterStart / 1024, afterPasses / 1024,
+                static_cast<double>(afterPasses) * 1024 / static_cast<double>(std::max(1L, shape_.Jobs())),
                 shape_.Jobs());
     std::fflush(stdout);
     passes_.stop();

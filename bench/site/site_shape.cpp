@@ -9,6 +9,7 @@ std::optional<SiteShape> SiteShape::Parse(const std::string& text) {
     shape = SiteShape{};
     if (std::sscanf(text.c_str(), "%d%n", &shape.servers, &used) != 1) return std::nullopt;
   }
-  if (used != static_cast<int>(text.size()) || shape.servers < 1 || shape.queues < 1 || shape.jobs < 0) return std::nullopt;
+  if (used != static_cast<int>(text.size()) || shape.servers < 1 || shape.queues < 1 || shape.jobs < 0)
+    return std::nullopt;
   return shape;
 }

@@ -76,8 +76,8 @@ class BareTree {
           queue->addChild(job);
           kept.emplace_back();
         }
-        const QString text =
-            NDSPathToDotted(jobs[j].owner) + QStringLiteral("  (") + jobs[j].description + QLatin1Char(')');
+        const QString text = NDSPathToDotted(jobs[j].owner) + QStringLiteral("  (") + jobs[j].description +
+                             QLatin1Char(')');
         if (job->text(0) != text) job->setText(0, text);
         const int picture = Picture(network::StateOfStatus(jobs[j].status));
         if (kept[j].picture != picture) {
@@ -91,8 +91,9 @@ class BareTree {
         delete queue->child(surplus);
         kept.pop_back();
       }
-      SetDescription(*queue, kept_[q].description,
-                     QueueNodeDescription(state.paused, state.accepting, QueueReasonPhrases(state), queue->childCount()));
+      SetDescription(
+          *queue, kept_[q].description,
+          QueueNodeDescription(state.paused, state.accepting, QueueReasonPhrases(state), queue->childCount()));
       const QString text = QStringLiteral("Q%1").arg(q);
       if (queue->text(0) != text) queue->setText(0, text);
       if (!queue->isExpanded()) queue->setExpanded(true);
@@ -183,13 +184,11 @@ void TimePasses(benchmark::State& state, const Change& change) {
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["bare_ms"] = bareTotal / iterations * 1000;
   state.counters["pass_per_bare"] = passTotal / bareTotal;
-  state.counters["nodes_created_per_pass"] =
-      static_cast<double>(TTreeNode::CreatedCount() - created) / iterations;
+  state.counters["nodes_created_per_pass"] = static_cast<double>(TTreeNode::CreatedCount() - created) / iterations;
   state.counters["job_nodes"] = queues * kJobs;
 }
 
-void ForEachQueue(simnet::SimNetwork& net, int queues,
-                  const std::function<void(std::vector<network::Job>&)>& visit) {
+void ForEachQueue(simnet::SimNetwork& net, int queues, const std::function<void(std::vector<network::Job>&)>& visit) {
   for (int q = 0; q < queues; ++q) visit(net.FindQueue(QueuePath(q))->jobs);
 }
 
@@ -218,7 +217,12 @@ void PrintedAndArrived(benchmark::State& state) {
 }
 
 void Configure(benchmark::internal::Benchmark* b) {
-  b->Arg(50)->Arg(100)->ArgName("queues")->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)
+  b->Arg(50)
+      ->Arg(100)
+      ->ArgName("queues")
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
       ->ReportAggregatesOnly(true);
 }
 BENCHMARK(Unchanged)->Apply(Configure);
@@ -235,8 +239,7 @@ class GrowthReporter : public benchmark::ConsoleReporter {
       if (run.aggregate_name != "median") continue;
       Times& times = (run.run_name.args == "queues:50" ? small_ : large_)[run.run_name.function_name];
       times.pass = run.GetAdjustedRealTime();
-      if (const auto bare = run.counters.find("bare_ms"); bare != run.counters.end())
-        times.bare = bare->second;
+      if (const auto bare = run.counters.find("bare_ms"); bare != run.counters.end()) times.bare = bare->second;
     }
   }
   void Finalize() override {

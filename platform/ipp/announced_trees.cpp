@@ -59,7 +59,8 @@ QString UnescapedDnsName(const QString& escaped) {
     }
     const QByteArray digits = bytes.mid(i + 1, 3);
     bool number = false;
-    const int value = digits.size() == 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
+    const int value = digits.size() == 3 &&
+                              std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })
                           ? digits.toInt(&number)
                           : -1;
     if (number && value <= 255) {
@@ -98,8 +99,7 @@ std::vector<AnnouncedTree> AnnouncedTrees::Trees() const {
   // The services in the order they were first seen, each once.
   std::vector<std::pair<quint64, const Sighting*>> services;
   for (const auto& [identity, sighting] : best) services.emplace_back(firstSeen[identity], sighting);
-  std::sort(services.begin(), services.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(services.begin(), services.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   std::vector<AnnouncedTree> trees;
   std::vector<bool> reachedOverIpv4;

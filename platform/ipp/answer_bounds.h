@@ -13,9 +13,9 @@ namespace ipp {
 // would take seconds to build and more to free. Real answers hold a few hundred different names
 // (a queue's job names are its largest share: CUPS keeps 500 jobs by default).
 struct AnswerBounds {
-  int attributes = 2'000'000;         // a queue of 100,000 jobs holds some 900,000
-  int valuesPerAttribute = 100'000;   // a printer's longest lists hold a few hundred
-  int differentStrings = 50'000;      // names and texts, each counted once
+  int attributes = 2'000'000;        // a queue of 100,000 jobs holds some 900,000
+  int valuesPerAttribute = 100'000;  // a printer's longest lists hold a few hundred
+  int differentStrings = 50'000;     // names and texts, each counted once
 };
 
 // Reads the IPP message in `bytes` only as far as its counts go, in time that grows with its

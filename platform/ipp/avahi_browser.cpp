@@ -71,8 +71,8 @@ struct AvahiBrowser::Session {
   bool Browse(AvahiClient* with, QString* why) {
     client = with;
     for (const char* type : {"_ipp._tcp", "_ipps._tcp"}) {
-      AvahiServiceBrowser* browser = avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type, nullptr,
-                                                               AvahiLookupFlags(0), &Session::OnBrowse, this);
+      AvahiServiceBrowser* browser = avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type,
+                                                               nullptr, AvahiLookupFlags(0), &Session::OnBrowse, this);
       if (!browser) {
         *why = QStringLiteral("the Avahi daemon does not browse %1 (%2)")
                    .arg(QString::fromLatin1(type), QString::fromUtf8(avahi_strerror(avahi_client_errno(client))));
@@ -95,8 +95,8 @@ struct AvahiBrowser::Session {
     waitingForDaemon = true;
     int error = 0;
     // Its first state may come before it returns.
-    AvahiClient* waiting =
-        avahi_client_new(avahi_threaded_poll_get(poll), AVAHI_CLIENT_NO_FAIL, &Session::OnClient, this, &error);
+    AvahiClient* waiting = avahi_client_new(avahi_threaded_poll_get(poll), AVAHI_CLIENT_NO_FAIL, &Session::OnClient,
+                                            this, &error);
     if (!client) client = waiting;
   }
 
@@ -115,8 +115,9 @@ struct AvahiBrowser::Session {
     else session.LoseAll();
   }
 
-  static void OnBrowse(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
-                       const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* self) {
+  static void OnBrowse(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol protocol,
+                       AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
+                       AvahiLookupResultFlags, void* self) {
     auto& session = *static_cast<Session*>(self);
     if (event == AVAHI_BROWSER_NEW) {
       const ServiceKey key = Key(interface, protocol, name, type, domain);

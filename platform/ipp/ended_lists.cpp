@@ -51,12 +51,19 @@ void EndedLists::Read(IppConnection& connection, const std::function<QueuePlace(
 namespace {
 
 const char* const kCupsEndedAttributes[] = {
-    "job-id", "job-name", "job-originating-user-name", "job-state", "job-state-reasons",
-    "job-k-octets", "job-preserved", "time-at-completed", "number-of-documents",
+    "job-id",       "job-name",      "job-originating-user-name", "job-state",           "job-state-reasons",
+    "job-k-octets", "job-preserved", "time-at-completed",         "number-of-documents",
 };
 const char* const kPrinterEndedAttributes[] = {
-    "job-id", "job-name", "job-originating-user-name", "job-state", "job-state-reasons",
-    "job-k-octets", "job-preserved", "date-time-at-completed", "job-impressions-completed",
+    "job-id",
+    "job-name",
+    "job-originating-user-name",
+    "job-state",
+    "job-state-reasons",
+    "job-k-octets",
+    "job-preserved",
+    "date-time-at-completed",
+    "job-impressions-completed",
 };
 
 // One Get-Jobs of the queue's ended jobs. A CUPS server is asked only what it answers without

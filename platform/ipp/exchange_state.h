@@ -45,11 +45,11 @@ struct ExchangeState {
   }
 
   // Its password questions.
-  bool mayAsk = false;      // the user may be asked for a password
-  bool reading = false;     // a read, which may send the password kept for reading, and keep one
-  std::string offeredUser;  // the name a password question offers, and the one the answer gave
-  bool sentKept = false;    // the kept password went with this request
-  QByteArray keptSent;      // which one
+  bool mayAsk = false;                          // the user may be asked for a password
+  bool reading = false;                         // a read, which may send the password kept for reading, and keep one
+  std::string offeredUser;                      // the name a password question offers, and the one the answer gave
+  bool sentKept = false;                        // the kept password went with this request
+  QByteArray keptSent;                          // which one
   std::optional<ReadCredentials::Given> given;  // given by the user for this read, kept once taken
   int passwordAttempts = 0;
   bool challenged = false;  // libcups met a password challenge while sending
@@ -65,10 +65,10 @@ struct ExchangeState {
   QDeadlineTimer deadline;    // of the answer now awaited
   double allowedSeconds = 0;  // its bound
   bool timedOut = false;
-  bool answerBegan = false;  // the server began to answer (its status came)
-  bool leftOver = false;     // bytes came past the answer's end: the connection is closed
+  bool answerBegan = false;     // the server began to answer (its status came)
+  bool leftOver = false;        // bytes came past the answer's end: the connection is closed
   bool headUnreadable = false;  // the answer's head went past its bound or was no HTTP: no status came
-  bool broken = false;  // the server reset or closed the connection before it answered
+  bool broken = false;          // the server reset or closed the connection before it answered
   Ending ending = Ending::None;
   QString failure;  // why no answer came
 };

@@ -40,7 +40,9 @@ QString LongHeadCause(long long bound) {
 }
 
 // libcups reads a header line into 32 KiB.
-QString UnreadableHeadCause() { return QStringLiteral("a line of its answer's header is not HTTP or longer than 32 KiB"); }
+QString UnreadableHeadCause() {
+  return QStringLiteral("a line of its answer's header is not HTTP or longer than 32 KiB");
+}
 
 QString EndedText(const QString& tree) { return QStringLiteral("The wait for %1 was ended.").arg(tree); }
 
@@ -72,36 +74,43 @@ WordedFailure NoAnswerFailure(const QString& tree, const ExchangeState& exchange
                                   .arg(tree)
                                   .arg(exchange.passwordAttempts)};
     case Ending::KeptRefused:
-      return {Kind::Password,
-              QStringLiteral("The print server %1 no longer takes the password given for reading its queues.").arg(tree)};
+      return {
+          Kind::Password,
+          QStringLiteral("The print server %1 no longer takes the password given for reading its queues.").arg(tree)};
     case Ending::PasswordNotEncrypted:
       return {Kind::Transport, QStringLiteral("The print server %1 asks for a password but cannot encrypt the "
                                               "connection (%2); a password is never sent unencrypted to another "
-                                              "machine.").arg(tree, cause)};
+                                              "machine.")
+                                   .arg(tree, cause)};
     case Ending::PasswordNotEncryptedToAnnounced:
       return {Kind::Transport, QStringLiteral("The print server %1 asks for a password but cannot encrypt the "
                                               "connection (%2); a password is never sent unencrypted to a print "
-                                              "server found by its announcement.").arg(tree, cause)};
+                                              "server found by its announcement.")
+                                   .arg(tree, cause)};
     case Ending::CredentialsNotEncrypted:
       return {Kind::Transport, QStringLiteral("The print server %1 cannot encrypt the connection (%2); credentials "
-                                              "are never sent unencrypted to another machine.").arg(tree, cause)};
+                                              "are never sent unencrypted to another machine.")
+                                   .arg(tree, cause)};
     case Ending::NoTicket: return {Kind::Password, network::NoTicketText(tree)};
     case Ending::TicketRefused:
       return {Kind::Password, QStringLiteral("The print server %1 refused your Kerberos ticket.").arg(tree)};
     case Ending::NotEncrypted:
       return {Kind::Transport, QStringLiteral("The print server %1 asks for an encrypted connection but cannot "
-                                              "make one (%2).").arg(tree, cause)};
+                                              "make one (%2).")
+                                   .arg(tree, cause)};
     case Ending::UnknownScheme:
       return {Kind::Transport, QStringLiteral("The print server %1 asks for a password in a way this program "
-                                              "does not know: %2").arg(tree, cause)};
+                                              "does not know: %2")
+                                   .arg(tree, cause)};
     // The cause names the server and what is wrong with its certificate.
     case Ending::Untrusted: return {Kind::Untrusted, cause};
     case Ending::None: break;
   }
   if (exchange.timedOut && exchange.answerBegan)
-    return {Kind::Transport, QStringLiteral("The print server %1 stopped answering: its answer did not end within %2 seconds.")
-                                 .arg(tree)
-                                 .arg(exchange.allowedSeconds)};
+    return {Kind::Transport,
+            QStringLiteral("The print server %1 stopped answering: its answer did not end within %2 seconds.")
+                .arg(tree)
+                .arg(exchange.allowedSeconds)};
   if (exchange.timedOut)
     return {Kind::Transport, QStringLiteral("The print server %1 stopped answering: no answer within %2 seconds.")
                                  .arg(tree)

@@ -79,7 +79,8 @@ QString Local(const char* text) { return QString::fromUtf8(text ? text : ""); }
 // resource it goes to (a list of the server's queues).
 QString TargetOf(ipp_t* request, const char* resource) {
   for (const char* name : {"job-uri", "printer-uri"})
-    if (ipp_attribute_t* uri = ippFindAttribute(request, name, IPP_TAG_URI)) return Local(ippGetString(uri, 0, nullptr));
+    if (ipp_attribute_t* uri = ippFindAttribute(request, name, IPP_TAG_URI))
+      return Local(ippGetString(uri, 0, nullptr));
   return Local(resource);
 }
 
@@ -114,9 +115,8 @@ IppConnection::~IppConnection() { Disconnect(); }
 std::string IppConnection::UriOf(const QByteArray& path) const {
   std::array<char, HTTP_MAX_URI> uri{};
   const QByteArray host = address_.port == 0 ? QByteArray("localhost") : address_.host.toUtf8();
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()),
-                   address_.tls ? "ipps" : "ipp", nullptr, host.constData(),
-                   address_.port == 0 ? ippPort() : address_.port, "%s", path.constData());
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), address_.tls ? "ipps" : "ipp",
+                   nullptr, host.constData(), address_.port == 0 ? ippPort() : address_.port, "%s", path.constData());
   return uri.data();
 }
 
@@ -125,16 +125,14 @@ std::string IppConnection::ServerUri() const { return UriOf("/"); }
 IppMessage IppConnection::NewRequest(ipp_op_t operation) const {
   IppMessage request(ippNewRequest(operation));
   // Without the user's name the server withholds owners and job names.
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               user_.c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user_.c_str());
   return request;
 }
 
 IppMessage IppConnection::NewRequestAt(ipp_op_t operation, const std::string& uri) const {
   IppMessage request(ippNewRequest(operation));
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               user_.c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user_.c_str());
   return request;
 }
 
@@ -142,18 +140,16 @@ IppMessage IppConnection::NewPrinterRequest(ipp_op_t operation, const QueuePlace
   return NewRequestAt(operation, UriOf(queue.path));
 }
 
-IppMessage IppConnection::NewServerRequest(ipp_op_t operation) const {
-  return NewRequestAt(operation, ServerUri());
-}
+IppMessage IppConnection::NewServerRequest(ipp_op_t operation) const { return NewRequestAt(operation, ServerUri()); }
 
 void IppConnection::Connect() {
   const QByteArray host = address_.host.toUtf8();
   // A zero wait only prepares the connection, so that the bounded waits are set before connecting.
   http_ = httpConnect2(host.constData(), address_.port, nullptr, AF_UNSPEC,
-                       address_.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, 0,
-                       nullptr);
+                       address_.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, 0, nullptr);
   if (!http_)
-    throw TransportFailure(NotFoundText(address_.tree, Said(cupsLastErrorString(), QStringLiteral("its name has no address"))));
+    throw TransportFailure(
+        NotFoundText(address_.tree, Said(cupsLastErrorString(), QStringLiteral("its name has no address"))));
   httpSetTimeout(http_, kWaitSeconds, &IppConnection::OnTimeout, this);
   AllowAnswer(deadlines_.connectMs / 1000.0);
   if (httpReconnect2(http_, deadlines_.connectMs, &cancelConnect_) != 0) {
@@ -285,7 +281,8 @@ ipp_t* IppConnection::ReadAnswer(int requestId) {
     return nullptr;
   }
   if (announced && body.size() < announcedLength) {
-    exchange_->failure = QStringLiteral("the answer broke off after %1 of its %2 bytes").arg(body.size()).arg(announcedLength);
+    exchange_->failure =
+        QStringLiteral("the answer broke off after %1 of its %2 bytes").arg(body.size()).arg(announcedLength);
     return nullptr;
   }
   if (const std::optional<QString> beyond = BeyondBounds(body)) {
@@ -318,8 +315,8 @@ ipp_t* IppConnection::RoundTrip(IppMessage& request, const char* resource) {
     if (exchange_->ending == Ending::NotEncrypted) exchange_->ending = Ending::CredentialsNotEncrypted;
     return nullptr;
   }
-  const PasswordSources sources{address_.tree, credentials_.get(), asker_, deadlines_.passwordCheckSeconds,
-                                address_.announced, resource};
+  const PasswordSources sources{
+      address_.tree, credentials_.get(), asker_, deadlines_.passwordCheckSeconds, address_.announced, resource};
   for (bool firstTry = true;; firstTry = false) {
     if (!TrustHeld()) return nullptr;
     if (firstTry) OfferKept(*exchange_, *this, sources);
@@ -448,8 +445,8 @@ bool IppConnection::PauseBeforeAgain(std::chrono::milliseconds pause, int ending
   return !interrupted_ && endings_ == endingsAtStart;
 }
 
-Answer IppConnection::ExchangeOnce(IppMessage request, const char* resource, double answerSeconds,
-                                   Passwords passwords, int endingsAtStart) {
+Answer IppConnection::ExchangeOnce(IppMessage request, const char* resource, double answerSeconds, Passwords passwords,
+                                   int endingsAtStart) {
   const ipp_op_t operation = ippGetOperation(request.get());
   QElapsedTimer taken;
   taken.start();
@@ -495,7 +492,8 @@ Answer IppConnection::ExchangeOnce(IppMessage request, const char* resource, dou
     // The server's text, shown in boxes: never an empty one.
     ipp_attribute_t* said = ippFindAttribute(answer.message.get(), "status-message", IPP_TAG_TEXT);
     answer.text = Said(said ? ippGetString(said, 0, nullptr) : nullptr, Local(ippErrorString(answer.status)));
-    if (answer.status == IPP_STATUS_ERROR_VERSION_NOT_SUPPORTED) answer.text = OtherVersionText(address_.tree, answer.text);
+    if (answer.status == IPP_STATUS_ERROR_VERSION_NOT_SUPPORTED)
+      answer.text = OtherVersionText(address_.tree, answer.text);
   }
   // The operation, what it is about, its server and how it ended; never what the request carried.
   // Successes are routine, told only when asked for.

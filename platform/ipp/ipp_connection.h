@@ -189,8 +189,7 @@ class IppConnection final : private ChallengedConnection {
   bool Overdue();
   bool Ended() const;
   static int OnTimeout(http_t* http, void* self);
-  static const char* OnPassword(const char* prompt, http_t* http, const char* method,
-                                const char* resource, void* self);
+  static const char* OnPassword(const char* prompt, http_t* http, const char* method, const char* resource, void* self);
 
   ServerAddress address_;
   const std::shared_ptr<ServerTrust> trust_ = ServerTrust::Of(address_);
@@ -206,7 +205,7 @@ class IppConnection final : private ChallengedConnection {
   PasswordAsker asker_;
   ExchangeState* exchange_ = nullptr;  // what the request under way has met; its own, made by Exchange
   TrustAsker trustAsker_;
-  bool broken_ = false;  // a request found the connection refused or reset, since TakeBroken
+  bool broken_ = false;        // a request found the connection refused or reset, since TakeBroken
   std::atomic<int> guard_{0};  // the socket's deadline, as SocketDeadlines armed it
 };
 

@@ -30,9 +30,7 @@ int JobId(const QString& id) {
   return number;
 }
 
-void AddJobId(ipp_t* request, int id) {
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
-}
+void AddJobId(ipp_t* request, int id) { ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id); }
 
 // What a command asks of a printer, as the user knows it.
 QString Doing(ipp_op_t operation) {
@@ -165,7 +163,8 @@ void IppNetwork::FollowMove(const AnnouncedTree& tree) {
   if (used == byTree_.end() || Configured(tree.address.tree) || used.value()->address == tree.address) return;
   // The server the tree was used at leaves; requests under way there finish first, since it lives
   // on with the network. The queues are read at the new place from the next read on, as at first.
-  const auto at = std::find_if(servers_.begin(), servers_.end(), [&](const auto& s) { return s.get() == used.value(); });
+  const auto at = std::find_if(servers_.begin(), servers_.end(),
+                               [&](const auto& s) { return s.get() == used.value(); });
   qCInfo(NetworkLog).noquote() << "The print server" << tree.address.tree << "is now announced at" << tree.address.host
                                << (tree.address.tls ? "(ipps)" : "(ipp)") << "and is read there.";
   (*at)->watcher.Stop();
@@ -222,8 +221,8 @@ std::vector<network::DirEntry> IppNetwork::List(const QString& tree, const QStri
   // A server that has just failed to answer is not asked again before the next pass.
   if (server->watcher.Unreachable() || server->trust->Declined()) return entries;
   try {
-    const std::vector<QString> names =
-        server->Worker().Run([&](IppConnection& connection) { return server->places.Names(connection, Passwords::NotAsked); });
+    const std::vector<QString> names = server->Worker().Run(
+        [&](IppConnection& connection) { return server->places.Names(connection, Passwords::NotAsked); });
     for (const QString& name : names) entries.push_back({name, network::ObjectClass::Queue});
   } catch (const PasswordFailure&) {
     // The server is there; browsing shows what it shows without a password: nothing.
@@ -242,10 +241,12 @@ IppNetwork::Located IppNetwork::Locate(const QString& path) {
   Server* server = Find(parsed->tree);
   if (!server)
     throw Failure(QStringLiteral("%1 is not one of the configured print servers (SPOOLWARDEN_NETWORK), nor one "
-                                 "that this network announces.").arg(parsed->tree));
+                                 "that this network announces.")
+                      .arg(parsed->tree));
   if (parsed->parts.size() != 1 || parsed->parts.front().isEmpty())
     throw Failure(QStringLiteral("The print queue %1 does not exist: the queues of the print server %2 "
-                                 "stand directly below it.").arg(path, server->address.tree));
+                                 "stand directly below it.")
+                      .arg(path, server->address.tree));
   return {*server, parsed->parts.front()};
 }
 
@@ -273,7 +274,8 @@ network::QueueState IppNetwork::Queue(const QString& path, network::Reading read
   const Located at = Locate(path);
   RefuseDeclined(at);
   return at.server.watcher.Queue(at.printer, reading, [&] {
-    return at.server.Worker().Run([&](IppConnection& connection) { return ReadPrinter(connection, Place(at, connection)); });
+    return at.server.Worker().Run(
+        [&](IppConnection& connection) { return ReadPrinter(connection, Place(at, connection)); });
   });
 }
 
@@ -281,17 +283,18 @@ network::JobsRead IppNetwork::Jobs(const QString& queue, network::Reading readin
   const Located at = Locate(queue);
   RefuseDeclined(at);
   return at.server.watcher.Jobs(at.printer, reading, [&] {
-    return at.server.Worker().Run([&](IppConnection& connection) { return ReadQueueJobs(connection, Place(at, connection)); });
+    return at.server.Worker().Run(
+        [&](IppConnection& connection) { return ReadQueueJobs(connection, Place(at, connection)); });
   });
 }
 
 void IppNetwork::Freshen(std::chrono::milliseconds nextPass) {
   const auto now = Clock::now();
-  const std::optional<Clock::time_point> expected =
-      nextPass.count() > 0 ? std::optional(now + nextPass) : std::nullopt;
+  const std::optional<Clock::time_point> expected = nextPass.count() > 0 ? std::optional(now + nextPass) : std::nullopt;
   // A certificate a watcher refused is put to the user here, once, before the pass reads.
   for (const auto& server : servers_)
-    if (const auto question = server->trust->TakeQuestion()) server->trust->Answer(*question, network::AskTrust(*question));
+    if (const auto question = server->trust->TakeQuestion())
+      server->trust->Answer(*question, network::AskTrust(*question));
   std::vector<std::pair<ServerWatcher*, quint64>> rounds;
   for (const auto& server : servers_) {
     server->watcher.ExpectPass(expected);
@@ -301,7 +304,8 @@ void IppNetwork::Freshen(std::chrono::milliseconds nextPass) {
   const network::ServerWait shown;
   wait_.Until(
       [&] {
-        return std::all_of(rounds.begin(), rounds.end(), [](const auto& round) { return round.first->RoundDone(round.second); });
+        return std::all_of(rounds.begin(), rounds.end(),
+                           [](const auto& round) { return round.first->RoundDone(round.second); });
       },
       QDeadlineTimer(kPassWait));
 }
@@ -408,7 +412,9 @@ bool IppNetwork::JobCommand(const QString& queue, const QString& id, ipp_op_t op
 
 // Hold-Job and Release-Job rather than setting job-hold-until, which would leave it wrong.
 bool IppNetwork::HoldJob(const QString& queue, const QString& id) { return JobCommand(queue, id, IPP_OP_HOLD_JOB); }
-bool IppNetwork::ResumeJob(const QString& queue, const QString& id) { return JobCommand(queue, id, IPP_OP_RELEASE_JOB); }
+bool IppNetwork::ResumeJob(const QString& queue, const QString& id) {
+  return JobCommand(queue, id, IPP_OP_RELEASE_JOB);
+}
 
 // What the server asks for is asked on the window's thread, while the request waits; the requests
 // run on the worker.
@@ -449,7 +455,9 @@ void IppNetwork::MoveJob(const QString& queue, const QString& id, const QString&
     const auto plan = PlanMove(order, moving, into);
     if (!plan)
       throw Failure(QStringLiteral("Job %1 cannot take the place of job %2: the queue's order does not fit "
-                                   "in job priorities 1 to 100.").arg(moving).arg(into));
+                                   "in job priorities 1 to 100.")
+                        .arg(moving)
+                        .arg(into));
     for (const PriorityChange& change : *plan) {
       IppMessage set = connection.NewPrinterRequest(IPP_OP_SET_JOB_ATTRIBUTES, place);
       AddJobId(set.get(), change.id);
@@ -482,8 +490,7 @@ void IppNetwork::ResumeQueue(const QString& queue) {
 void IppNetwork::SetAccepting(const QString& queue, bool accepting) {
   if (accepting)
     SwitchPrinter(queue, IPP_OP_CUPS_ACCEPT_JOBS, [](const network::QueueState& q) { return q.accepting; });
-  else
-    SwitchPrinter(queue, IPP_OP_CUPS_REJECT_JOBS, [](const network::QueueState& q) { return !q.accepting; });
+  else SwitchPrinter(queue, IPP_OP_CUPS_REJECT_JOBS, [](const network::QueueState& q) { return !q.accepting; });
 }
 
 void IppNetwork::WatchEnded(const QString& queue) {
@@ -520,7 +527,8 @@ void IppNetwork::Reprint(const QString& queue, const QString& id) {
     // "Not possible": a job that has not ended, or one whose files the server no longer keeps.
     if (answer.status == IPP_STATUS_ERROR_NOT_POSSIBLE) {
       const bool ended = ReadJobEnding(connection, place, job).has_value();
-      throw Failure(network::ReprintRefusalText(ended ? ReprintRefusal::FilesGone : ReprintRefusal::NotEnded, id, at.printer));
+      throw Failure(
+          network::ReprintRefusalText(ended ? ReprintRefusal::FilesGone : ReprintRefusal::NotEnded, id, at.printer));
     }
     if (!answer.Succeeded()) throw Failure(answer.text);
     at.server.watcher.KeepAfterCommand(connection, at.printer, place, false);

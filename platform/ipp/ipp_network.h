@@ -120,9 +120,9 @@ class IppNetwork : public network::PrintNetwork, public CatchingUp {
   WindowWait wait_;  // before the servers, whose tasks wake it
   const Deadlines deadlines_;
   const Pacing pacing_;
-  StrandPool pool_;  // before the servers, whose strands it runs
+  StrandPool pool_;                               // before the servers, whose strands it runs
   std::vector<std::unique_ptr<Server>> servers_;  // the configured first, then the announced ones used
-  std::vector<std::unique_ptr<Server>> left_;  // where announced trees were before they moved
+  std::vector<std::unique_ptr<Server>> left_;     // where announced trees were before they moved
   size_t configured_ = 0;
   QHash<QString, Server*> byTree_;  // by the tree's name in lower case
   QString preferred_;

@@ -30,20 +30,22 @@ bool Ended(const network::Job& job) {
 
 QStringList AuthInfoRequired(IppConnection& server, const QueuePlace& queue) {
   IppMessage request = server.NewPrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "auth-info-required");
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "auth-info-required");
   IppMessage answer = server.Send(std::move(request), queue.Resource("/"));
   QStringList keywords;
   ipp_attribute_t* attribute = ippFindAttribute(answer.get(), "auth-info-required", IPP_TAG_KEYWORD);
   const int count = std::min(attribute ? ippGetCount(attribute) : 0, kMostKeywords);
   for (int at = 0; at < count; ++at)
-    if (const char* keyword = ippGetString(attribute, at, nullptr)) keywords << text::SafeText(QString::fromUtf8(keyword));
+    if (const char* keyword = ippGetString(attribute, at, nullptr))
+      keywords << text::SafeText(QString::fromUtf8(keyword));
   return keywords;
 }
 
 std::optional<network::Job> ReadJobNow(IppConnection& server, const QueuePlace& queue, int id) {
   IppMessage request = JobRequest(server, IPP_OP_GET_JOB_ATTRIBUTES, queue, id);
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kJobAttributeCount,
-                nullptr, kJobAttributes);
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kJobAttributeCount, nullptr,
+                kJobAttributes);
   const Answer answer = server.Exchange(std::move(request), queue.Resource("/"));
   if (answer.status == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
   if (!answer.Succeeded()) throw network::Failure(answer.text);

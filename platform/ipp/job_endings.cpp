@@ -8,7 +8,8 @@ void JobEndings::Read(const std::vector<network::Job>& before, const std::vector
                       const QString& user) {
   for (const network::Job& job : before) {
     if (job.owner.section(QLatin1Char('\\'), -1) != user || Known(job.id)) continue;
-    const bool stays = std::any_of(now.begin(), now.end(), [&](const network::Job& still) { return still.id == job.id; });
+    const bool stays = std::any_of(now.begin(), now.end(),
+                                   [&](const network::Job& still) { return still.id == job.id; });
     if (stays || std::find(unsettled_.begin(), unsettled_.end(), job.id) != unsettled_.end()) continue;
     unsettled_.push_back(job.id);
     if (unsettled_.size() > kMostUnsettled) unsettled_.pop_front();
@@ -17,8 +18,9 @@ void JobEndings::Read(const std::vector<network::Job>& before, const std::vector
 
 void JobEndings::Ended(network::JobEnd end) {
   unsettled_.erase(std::remove(unsettled_.begin(), unsettled_.end(), end.id), unsettled_.end());
-  ended_.erase(std::remove_if(ended_.begin(), ended_.end(), [&](const network::JobEnd& kept) { return kept.id == end.id; }),
-               ended_.end());
+  ended_.erase(
+      std::remove_if(ended_.begin(), ended_.end(), [&](const network::JobEnd& kept) { return kept.id == end.id; }),
+      ended_.end());
   ended_.push_back(std::move(end));
   if (ended_.size() > kMostKept) ended_.pop_front();
 }

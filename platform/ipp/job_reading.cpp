@@ -15,10 +15,20 @@
 namespace ipp {
 
 const char* const kJobAttributes[] = {
-    "job-id",          "job-originating-user-name", "job-name", "job-sheets",
-    "job-k-octets",    "time-at-creation",          "job-state", "job-state-reasons",
-    "date-time-at-creation", "job-hold-until", "job-impressions-completed", "job-impressions",
-    "job-media-progress", "job-printer-state-message",
+    "job-id",
+    "job-originating-user-name",
+    "job-name",
+    "job-sheets",
+    "job-k-octets",
+    "time-at-creation",
+    "job-state",
+    "job-state-reasons",
+    "date-time-at-creation",
+    "job-hold-until",
+    "job-impressions-completed",
+    "job-impressions",
+    "job-media-progress",
+    "job-printer-state-message",
 };
 const int kJobAttributeCount = static_cast<int>(std::size(kJobAttributes));
 const char* const kJobQueueAttribute = "job-printer-uri";
@@ -43,7 +53,8 @@ QStringList ShownReasons(ipp_attribute_t* attribute) {
   QStringList reasons;
   const int count = std::min(ippGetCount(attribute), kMostReasons);
   for (int at = 0; at < count; ++at)
-    if (const char* reason = ippGetString(attribute, at, nullptr)) reasons << text::ShownLine(text::SafeText(QString::fromUtf8(reason)));
+    if (const char* reason = ippGetString(attribute, at, nullptr))
+      reasons << text::ShownLine(text::SafeText(QString::fromUtf8(reason)));
   return reasons;
 }
 
@@ -191,7 +202,9 @@ std::vector<network::Job> ReadJobs(ipp_t* answer, const QString& tree) {
 
 std::vector<ServerJob> ReadServerJobs(ipp_t* answer, const QString& tree) {
   std::vector<ServerJob> jobs;
-  ForEachJob(answer, tree, [&](network::Job job, QString queue) { jobs.push_back({std::move(queue), std::move(job)}); });
+  ForEachJob(answer, tree, [&](network::Job job, QString queue) {
+    jobs.push_back({std::move(queue), std::move(job)});
+  });
   return jobs;
 }
 

@@ -27,7 +27,8 @@ bool OnThisMachine(http_t* http) { return httpAddrLocalhost(httpGetAddress(http)
 // Makes the connection again for credentials: Basic credentials are the password itself, so to
 // another machine they go encrypted, and so they do to a server that only its announcement named
 // (any program on this machine may announce one).
-bool ReconnectForCredentials(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
+bool ReconnectForCredentials(ExchangeState& exchange, ChallengedConnection& connection,
+                             const PasswordSources& sources) {
   if (connection.Reconnect(sources.announced || !OnThisMachine(connection.Http()))) return true;
   if (exchange.ending == Ending::NotEncrypted)
     exchange.ending = sources.announced ? Ending::PasswordNotEncryptedToAnnounced : Ending::PasswordNotEncrypted;
@@ -53,7 +54,8 @@ void SetKept(ExchangeState& exchange, ChallengedConnection& connection, const Pa
 
 // Sends the kept password for reading after a challenge: none when there is none to send, false
 // when the connection for it could not be made.
-std::optional<bool> SendKept(ExchangeState& exchange, ChallengedConnection& connection, const PasswordSources& sources) {
+std::optional<bool> SendKept(ExchangeState& exchange, ChallengedConnection& connection,
+                             const PasswordSources& sources) {
   std::optional<ReadCredentials::Given> kept = KeptToSend(exchange, sources);
   if (!kept) return std::nullopt;
   if (!ReconnectForCredentials(exchange, connection, sources)) {
@@ -176,7 +178,8 @@ bool AnswerChallenge(ExchangeState& exchange, ChallengedConnection& connection, 
   connection.AwaitUser();
   const network::PasswordRequest question{QString::fromStdString(exchange.offeredUser), sources.tree,
                                           exchange.passwordAttempts};
-  std::optional<network::PasswordAnswer> answer = sources.asker ? sources.asker(question) : network::AskPassword(question);
+  std::optional<network::PasswordAnswer> answer = sources.asker ? sources.asker(question)
+                                                                : network::AskPassword(question);
   if (!answer) {
     exchange.ending = Ending::Cancelled;
     return false;

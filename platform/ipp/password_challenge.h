@@ -39,10 +39,10 @@ class ChallengedConnection {
 // Where a password comes from, and how long the server may take to check it.
 struct PasswordSources {
   const QString& tree;
-  ReadCredentials* kept;  // the password kept for reading this server, when there is one
+  ReadCredentials* kept;       // the password kept for reading this server, when there is one
   const PasswordAsker& asker;  // the user, unless empty: then through the password prompt
   double checkSeconds;
-  bool announced = false;  // the server was found by its announcement, not named by the user
+  bool announced = false;      // the server was found by its announcement, not named by the user
   const char* resource = "/";  // where the request went
 };
 

@@ -11,10 +11,16 @@
 
 namespace ipp {
 
-const char* const kPrinterAttributes[] = {
-    "printer-name",          "printer-info",          "printer-state",             "printer-is-accepting-jobs",
-    "printer-state-reasons", "printer-state-message", "printer-alert-description", "marker-names",
-    "marker-levels",         "marker-low-levels"};
+const char* const kPrinterAttributes[] = {"printer-name",
+                                          "printer-info",
+                                          "printer-state",
+                                          "printer-is-accepting-jobs",
+                                          "printer-state-reasons",
+                                          "printer-state-message",
+                                          "printer-alert-description",
+                                          "marker-names",
+                                          "marker-levels",
+                                          "marker-low-levels"};
 const int kPrinterAttributeCount = static_cast<int>(std::size(kPrinterAttributes));
 
 namespace {
@@ -34,7 +40,8 @@ QStringList Texts(ipp_t* message, const char* name) {
   ipp_attribute_t* attribute = ippFindAttribute(message, name, IPP_TAG_ZERO);
   const int count = std::min(attribute ? ippGetCount(attribute) : 0, kMostValues);
   for (int at = 0; at < count; ++at)
-    if (const char* text = ippGetString(attribute, at, nullptr)) texts << text::ShownLine(text::SafeText(QString::fromUtf8(text)));
+    if (const char* text = ippGetString(attribute, at, nullptr))
+      texts << text::ShownLine(text::SafeText(QString::fromUtf8(text)));
   return texts;
 }
 

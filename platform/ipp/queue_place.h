@@ -14,10 +14,10 @@ namespace ipp {
 // by resource); a printer's own print service stands at the path it names and takes every request
 // there, offering only the operations it lists.
 struct QueuePlace {
-  QString name;         // the server's spelling
-  QByteArray path;      // of the queue's printer-uri, not encoded
-  QByteArray resource;  // the same, encoded, for the printer's own requests
-  bool own = false;     // a printer's own print service
+  QString name;           // the server's spelling
+  QByteArray path;        // of the queue's printer-uri, not encoded
+  QByteArray resource;    // the same, encoded, for the printer's own requests
+  bool own = false;       // a printer's own print service
   std::set<int> offered;  // its operations-supported
 
   bool Offers(ipp_op_t operation) const { return !own || offered.count(operation) > 0; }

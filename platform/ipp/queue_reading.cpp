@@ -74,8 +74,8 @@ network::QueueState ReadPrinter(IppConnection& server, const QueuePlace& queue) 
 std::vector<network::Job> ReadQueueJobs(IppConnection& server, const QueuePlace& queue) {
   IppMessage request = server.NewPrinterRequest(IPP_OP_GET_JOBS, queue);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                kJobAttributeCount, nullptr, kJobAttributes);
+  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kJobAttributeCount, nullptr,
+                kJobAttributes);
   IppMessage answer = SendToQueue(server, std::move(request), queue, "/");
   return ReadJobs(answer.get(), server.Address().tree);
 }
@@ -100,7 +100,8 @@ ServerRead ReadServer(IppConnection& server, const std::set<QString>& watched) {
                 static_cast<int>(states.size()), nullptr, states.data());
   std::optional<Answer> printers = AskWhole(server, std::move(listing));
   // CUPS answers "not found" while it has no queue.
-  if (printers && printers->status == IPP_STATUS_ERROR_NOT_FOUND) *printers = Answer{IppMessage(ippNew()), IPP_STATUS_OK, {}};
+  if (printers && printers->status == IPP_STATUS_ERROR_NOT_FOUND)
+    *printers = Answer{IppMessage(ippNew()), IPP_STATUS_OK, {}};
   if (const auto declined = Declined(printers)) return {*declined, {}};
 
   IppMessage request = server.NewServerRequest(IPP_OP_GET_JOBS);

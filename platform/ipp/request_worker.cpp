@@ -7,9 +7,7 @@ namespace ipp {
 
 RequestWorker::RequestWorker(ServerAddress address, Deadlines deadlines, std::shared_ptr<ReadCredentials> credentials,
                              WindowWait& wait, StrandPool& pool)
-    : connection_(std::move(address), deadlines, Waiter::Window, std::move(credentials)),
-      wait_(wait),
-      strand_(pool) {
+    : connection_(std::move(address), deadlines, Waiter::Window, std::move(credentials)), wait_(wait), strand_(pool) {
   // The questions are the window's: they are asked there while the window waits for the request.
   const auto onWindow = [this](auto ask) {
     return [this, ask](const auto& question) {
@@ -37,8 +35,8 @@ void RequestWorker::Perform(const std::function<void(IppConnection&)>& work) {
     const std::lock_guard lock(mutex_);
     // Only a nested loop of the window's own wait could ask while a request runs.
     if (performing_)
-      throw network::Failure(QStringLiteral("The program is still waiting for the print server %1.")
-                                 .arg(connection_.Address().tree));
+      throw network::Failure(
+          QStringLiteral("The program is still waiting for the print server %1.").arg(connection_.Address().tree));
     performing_ = true;
     failure_ = nullptr;
     done_ = false;

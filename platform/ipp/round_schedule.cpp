@@ -52,10 +52,8 @@ void RoundSchedule::End(Clock::time_point now, bool failed) {
   latestBegan_ = began_;
   latestTook_ = std::chrono::duration_cast<std::chrono::milliseconds>(now - began_);
   // No path asks again without a pause, and a longer one after each failure in a row.
-  if (failed)
-    rest_.Failed(now);
-  else
-    rest_.Succeeded();
+  if (failed) rest_.Failed(now);
+  else rest_.Succeeded();
 }
 
 std::optional<quint64> RoundSchedule::Since(Clock::time_point since, Clock::time_point now) {

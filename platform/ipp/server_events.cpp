@@ -15,10 +15,10 @@ namespace ipp {
 namespace {
 
 // The events after which a watched queue must be read again.
-constexpr const char* kEvents[] = {
-    "job-created",           "job-state-changed",      "job-config-changed", "job-completed",
-    "job-progress",  // a printing job's pages, as its printer tells them
-    "printer-state-changed", "printer-config-changed", "printer-deleted"};
+constexpr const char* kEvents[] = {"job-created",           "job-state-changed",      "job-config-changed",
+                                   "job-completed",
+                                   "job-progress",  // a printing job's pages, as its printer tells them
+                                   "printer-state-changed", "printer-config-changed", "printer-deleted"};
 constexpr int kLeaseSeconds = 3600;
 
 bool NoSubscriptions(ipp_status_t status) {
@@ -224,8 +224,7 @@ std::optional<Changes> ServerEvents::Restarted(IppConnection& server) {
 
 // Tried once, whatever the server answers; one that got no answer stays for the next try.
 void ServerEvents::Cancel(IppConnection& server, double seconds) {
-  if (const int id = std::exchange(id_, 0))
-    unended_.push_back({id, leaseEnds_});
+  if (const int id = std::exchange(id_, 0)) unended_.push_back({id, leaseEnds_});
   EndUnended(server, seconds);
   EndLost(server, seconds);
 }

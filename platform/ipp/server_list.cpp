@@ -24,11 +24,11 @@ std::optional<ServerAddress> ParseAddress(const QString& text, QString* cause) {
   const QUrl url(text, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   const bool pathless = url.path().isEmpty() || url.path() == QLatin1String("/");
-  if (!url.isValid() || (scheme != QLatin1String("ipp") && scheme != QLatin1String("ipps")) ||
-      url.host().isEmpty() || !pathless || url.hasQuery() || url.hasFragment() ||
-      !url.userInfo().isEmpty()) {
+  if (!url.isValid() || (scheme != QLatin1String("ipp") && scheme != QLatin1String("ipps")) || url.host().isEmpty() ||
+      !pathless || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()) {
     *cause = QStringLiteral("\"%1\" is not a print server address of the form ipp://host[:port] "
-                            "or ipps://host[:port].").arg(text);
+                            "or ipps://host[:port].")
+                 .arg(text);
     return std::nullopt;
   }
   ServerAddress server;

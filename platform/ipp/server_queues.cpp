@@ -100,12 +100,15 @@ std::optional<std::vector<QString>> ServerQueues::CupsNames(IppConnection& serve
 std::vector<QueuePlace> ServerQueues::Discover(IppConnection& server, Passwords passwords) {
   IppMessage printer = server.NewRequestAt(IPP_OP_GET_PRINTER_ATTRIBUTES, server.UriOf(kPrintService));
   AskForServices(printer.get());
-  std::vector<QueuePlace> found = ServicesIn(server.Exchange(std::move(printer), kPrintService.constData(), 0, passwords), kPrintService);
+  std::vector<QueuePlace> found = ServicesIn(
+      server.Exchange(std::move(printer), kPrintService.constData(), 0, passwords), kPrintService);
   IppMessage system = server.NewRequest(IPP_OP_GET_PRINTERS);
-  ippAddString(system.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr, server.UriOf(kSystemService).c_str());
+  ippAddString(system.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr,
+               server.UriOf(kSystemService).c_str());
   AskForServices(system.get());
   // A printer application's default printer stands at /ipp/print as well as under its own path.
-  for (QueuePlace& listed : ServicesIn(server.Exchange(std::move(system), kSystemService.constData(), 0, passwords), {}))
+  for (QueuePlace& listed :
+       ServicesIn(server.Exchange(std::move(system), kSystemService.constData(), 0, passwords), {}))
     if (std::none_of(found.begin(), found.end(),
                      [&](const QueuePlace& p) { return p.name.compare(listed.name, Qt::CaseInsensitive) == 0; }))
       found.push_back(std::move(listed));
@@ -141,8 +144,7 @@ QueuePlace ServerQueues::Find(IppConnection& server, const QString& printer) {
   // A printer application may have been given a new printer since.
   Discover(server);
   if (auto known = Known(printer)) return std::move(*known);
-  throw network::Failure(
-      QStringLiteral("The print server %1 has no printer %2.").arg(server.Address().tree, printer));
+  throw network::Failure(QStringLiteral("The print server %1 has no printer %2.").arg(server.Address().tree, printer));
 }
 
 }  // namespace ipp

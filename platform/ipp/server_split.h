@@ -27,7 +27,7 @@ struct QueueShare {
 // queue its job-printer-uri names; both in any case. Queues and owners are named in `tree`.
 // None when a job names no queue: the server answered for something other than all its queues
 // (some take a request to their root for one printer's), and the answer tells no queue's jobs.
-std::optional<std::map<QString, QueueShare>> SplitServerRead(ipp_t* printers, ipp_t* jobs, const std::set<QString>& watched,
-                                                             const QString& tree);
+std::optional<std::map<QString, QueueShare>> SplitServerRead(ipp_t* printers, ipp_t* jobs,
+                                                             const std::set<QString>& watched, const QString& tree);
 
 }  // namespace ipp

@@ -86,7 +86,8 @@ std::shared_ptr<ServerTrust> ServerTrust::Of(const ServerAddress& address) {
   return trust;
 }
 
-ServerTrust::ServerTrust(ServerAddress address, QString store) : address_(std::move(address)), store_(std::move(store)) {}
+ServerTrust::ServerTrust(ServerAddress address, QString store)
+    : address_(std::move(address)), store_(std::move(store)) {}
 
 // Given explicitly: for root, libcups' own default would be the system server's keychain.
 QString ServerTrust::UserStore() {
@@ -96,7 +97,8 @@ QString ServerTrust::UserStore() {
 
 std::optional<network::TrustQuestion> ServerTrust::Check(const CertificateChain& chain) {
   const std::lock_guard lock(mutex_);
-  if (!chain.isEmpty() && chain.front() == trusted_ && QDateTime::currentDateTimeUtc() < trustedUntil_) return std::nullopt;
+  if (!chain.isEmpty() && chain.front() == trusted_ && QDateTime::currentDateTimeUtc() < trustedUntil_)
+    return std::nullopt;
   QList<QSslCertificate> certificates;
   for (const QByteArray& der : chain) certificates << QSslCertificate(der, QSsl::Der);
   const QSslCertificate leaf = certificates.value(0);
@@ -114,21 +116,25 @@ std::optional<network::TrustQuestion> ServerTrust::Check(const CertificateChain&
     Trust(chain, facts, Basis::FirstUse);
     return std::nullopt;
   }
-  const bool otherName = std::any_of(errors.begin(), errors.end(),
-                                     [](const QSslError& error) { return error.error() == QSslError::HostNameMismatch; });
+  const bool otherName = std::any_of(errors.begin(), errors.end(), [](const QSslError& error) {
+    return error.error() == QSslError::HostNameMismatch;
+  });
   const QDateTime now = QDateTime::currentDateTimeUtc();
   const bool inDates = !leaf.isNull() && now >= leaf.effectiveDate() && now <= leaf.expiryDate();
   if (!kept && inDates && !otherName) {
-    if (!Save(chain)) qCWarning(TrustLog).noquote() << "The certificate of" << address_.tree << "is kept for this run only:" << store_ << "cannot be written";
+    if (!Save(chain))
+      qCWarning(TrustLog).noquote() << "The certificate of" << address_.tree << "is kept for this run only:" << store_
+                                    << "cannot be written";
     Trust(chain, facts, Basis::FirstUse);
     return std::nullopt;
   }
-  network::TrustQuestion question{address_.tree, ChangeOf(address_.tree, leaf, kept.has_value(), otherName), std::nullopt, facts};
+  network::TrustQuestion question{address_.tree, ChangeOf(address_.tree, leaf, kept.has_value(), otherName),
+                                  std::nullopt, facts};
   if (kept && !kept->isEmpty()) question.kept = FactsOf(QSslCertificate(kept->front(), QSsl::Der));
   if (!refused_ || refused_->question != question) {
     refused_ = RefusedCertificate{chain, question, declined_.count(facts.fingerprint) != 0};
-    qCInfo(TrustLog).noquote() << "Certificate of" << address_.tree << "SHA-256" << facts.fingerprint << "refused:"
-                               << question.change
+    qCInfo(TrustLog).noquote() << "Certificate of" << address_.tree << "SHA-256" << facts.fingerprint
+                               << "refused:" << question.change
                                << (question.kept ? "Kept: SHA-256 " + question.kept->fingerprint : QString());
   }
   return question;
@@ -138,7 +144,9 @@ void ServerTrust::Trust(const CertificateChain& chain, const network::Certificat
   const bool news = trusted_ != chain.value(0) || basis_ != basis;
   trusted_ = chain.value(0);
   // A kept certificate is the one trusted whatever its dates; an authority's, while it is valid.
-  trustedUntil_ = basis == Basis::Authority ? facts.validUntil : QDateTime::fromSecsSinceEpoch(std::numeric_limits<qint32>::max(), Qt::UTC);
+  trustedUntil_ = basis == Basis::Authority
+                      ? facts.validUntil
+                      : QDateTime::fromSecsSinceEpoch(std::numeric_limits<qint32>::max(), Qt::UTC);
   trustedFacts_ = facts;
   basis_ = basis;
   refused_.reset();
@@ -176,7 +184,9 @@ void ServerTrust::Answer(const network::TrustQuestion& question, bool trusted) {
     return;
   }
   const CertificateChain chain = refused_->chain;
-  if (!Save(chain)) qCWarning(TrustLog).noquote() << "The certificate of" << address_.tree << "is trusted for this run only:" << store_ << "cannot be written";
+  if (!Save(chain))
+    qCWarning(TrustLog).noquote() << "The certificate of" << address_.tree << "is trusted for this run only:" << store_
+                                  << "cannot be written";
   declined_.erase(question.presented.fingerprint);
   Trust(chain, question.presented, Basis::User);
 }

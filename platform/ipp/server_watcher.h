@@ -162,8 +162,8 @@ class ServerWatcher : public CatchingUp {
   bool stepPosted_ = false;
   bool holds_ = false;  // a subscription to end, as the strand last saw
   std::optional<Clock::time_point> leaveBy_;
-  bool polling_ = false;  // the server offers no subscriptions
-  bool readWhole_ = true;  // until the server refuses reads of all its queues at once
+  bool polling_ = false;     // the server offers no subscriptions
+  bool readWhole_ = true;    // until the server refuses reads of all its queues at once
   bool subscribed_ = false;  // as the events say, for the window's thread
   std::optional<QString> unreachable_;
   Clock::time_point unreachableUntil_;

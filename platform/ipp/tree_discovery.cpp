@@ -63,7 +63,8 @@ void TreeDiscovery::Update(const std::function<void(AnnouncedTrees&)>& change) {
     for (const AnnouncedTree& tree : now) names << tree.address.tree;
     handed_ = std::move(now);
   }
-  qCDebug(DiscoveryLog).noquote() << "Announced on this network:" << (names.isEmpty() ? QStringLiteral("none") : names.join(", "));
+  qCDebug(DiscoveryLog).noquote() << "Announced on this network:"
+                                  << (names.isEmpty() ? QStringLiteral("none") : names.join(", "));
   Wake();
 }
 

@@ -58,7 +58,7 @@ class TreeDiscovery {
   std::unique_ptr<QSocketNotifier> listening_;
   std::mutex mutex_;  // what follows
   AnnouncedTrees trees_;
-  std::vector<AnnouncedTree> latest_;  // the latest list made
+  std::vector<AnnouncedTree> latest_;                 // the latest list made
   std::optional<std::vector<AnnouncedTree>> handed_;  // made and not yet taken over
   bool settledHanded_ = false;
   std::unique_ptr<ServiceBrowser> browser_;  // ends first, and its thread with it

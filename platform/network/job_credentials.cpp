@@ -80,16 +80,20 @@ bool GiveCredentials(CredentialsRequest request, const CredentialsPrompt& ask,
     if (taken) return true;
   }
   if (request.fields.empty())
-    throw Failure(QStringLiteral("The print server %1 refused your Kerberos ticket for job %2.").arg(request.server, request.job));
+    throw Failure(QStringLiteral("The print server %1 refused your Kerberos ticket for job %2.")
+                      .arg(request.server, request.job));
   throw Failure(QStringLiteral("The print server %1 refused the credentials for job %2 %3 times.")
                     .arg(request.server, request.job)
                     .arg(attempts));
 }
 
-QString JobNamed(const QString& id, const QString& description) { return QStringLiteral("%1 (%2)").arg(id, description); }
+QString JobNamed(const QString& id, const QString& description) {
+  return QStringLiteral("%1 (%2)").arg(id, description);
+}
 
 QString NoLongerHeldText(const QString& job) {
-  return QStringLiteral("Job %1 is no longer held for authentication: it was released or cancelled meanwhile.").arg(job);
+  return QStringLiteral("Job %1 is no longer held for authentication: it was released or cancelled meanwhile.")
+      .arg(job);
 }
 
 QString NoTicketText(const QString& server) {

@@ -33,7 +33,7 @@ bool WantsTicket(const QStringList& keywords);
 struct CredentialsRequest {
   QString server;  // as the user configured it
   QString queue;
-  QString job;     // its number and name, safe to show
+  QString job;  // its number and name, safe to show
   std::vector<CredentialField> fields;
   int attempt = 1;  // 1 for the first question, 2 and 3 after the server refused what was given
 };

@@ -9,8 +9,8 @@ namespace network {
 
 // What a print server that wants a password is asked about.
 struct PasswordRequest {
-  QString user;    // the user name the server will be given, which the user may change
-  QString server;  // the server, as the user configured it
+  QString user;     // the user name the server will be given, which the user may change
+  QString server;   // the server, as the user configured it
   int attempt = 1;  // 1 for the first question of an operation, 2 and 3 after refusals
 };
 

@@ -11,8 +11,9 @@ std::unique_ptr<PrintNetwork>& Installed() {
 }  // namespace
 
 bool PrintNetwork::AuthenticateJob(const QString& queue, const QString& id) {
-  throw Failure(QStringLiteral("The print queue %1 holds no job for authentication: job %2 cannot be given credentials.")
-                    .arg(queue, id));
+  throw Failure(
+      QStringLiteral("The print queue %1 holds no job for authentication: job %2 cannot be given credentials.")
+          .arg(queue, id));
 }
 
 PrintNetwork& Network() {

@@ -20,8 +20,8 @@ struct CertificateFacts {
 // one, or it has expired, is not valid yet or is made out for another name. Nothing is sent to the
 // server until the user trusts the certificate presented.
 struct TrustQuestion {
-  QString server;  // as the user configured it
-  QString change;  // what is wrong, in plain words, naming the server
+  QString server;                        // as the user configured it
+  QString change;                        // what is wrong, in plain words, naming the server
   std::optional<CertificateFacts> kept;  // the certificate trusted until now, if any
   CertificateFacts presented;
 

@@ -15,8 +15,7 @@ void TNWBase::SetNDSPreferredTree(const QString& tree) {
 }
 
 QStringList TNWBase::ContextParts() const {
-  if (contextName_.isEmpty() || contextName_.compare(QLatin1String("[Root]"), Qt::CaseInsensitive) == 0)
-    return {};
+  if (contextName_.isEmpty() || contextName_.compare(QLatin1String("[Root]"), Qt::CaseInsensitive) == 0) return {};
   // A dotted name gives the container first; the directory wants the top of the tree first.
   QStringList parts = contextName_.split(QLatin1Char('.'), Qt::SkipEmptyParts);
   std::reverse(parts.begin(), parts.end());

@@ -52,10 +52,9 @@ class TNWBase : public QObject {
   std::vector<network::DirEntry> List(const QStringList& belowContext) const;
 
   // The flags a new component starts with.
-  static constexpr TNWContextFlags kDefaultContextFlags{
-      static_cast<int>(TNWContextFlag::DereferenceAliases) |
-      static_cast<int>(TNWContextFlag::TranslateStrings) |
-      static_cast<int>(TNWContextFlag::CanonicalizeNames)};
+  static constexpr TNWContextFlags kDefaultContextFlags{static_cast<int>(TNWContextFlag::DereferenceAliases) |
+                                                        static_cast<int>(TNWContextFlag::TranslateStrings) |
+                                                        static_cast<int>(TNWContextFlag::CanonicalizeNames)};
 
  private:
   QStringList ContextParts() const;

@@ -26,10 +26,8 @@ bool IsContainer(ObjectClass c) {
     case ObjectClass::Organization:
     case ObjectClass::OrganizationalUnit:
     case ObjectClass::Tree:
-    case ObjectClass::Directory:
-      return true;
-    default:
-      return false;
+    case ObjectClass::Directory: return true;
+    default: return false;
   }
 }
 
@@ -42,8 +40,7 @@ class TNWTreeNode : public ui::TTreeNode {
     setData(0, kClassRole, static_cast<int>(entry.objectClass));
     SetImageIndex(static_cast<int>(entry.objectClass));
     SetDescription(ClassWords(entry.objectClass));
-    setChildIndicatorPolicy(IsContainer(entry.objectClass) ? ShowIndicator
-                                                          : DontShowIndicatorWhenChildless);
+    setChildIndicatorPolicy(IsContainer(entry.objectClass) ? ShowIndicator : DontShowIndicatorWhenChildless);
   }
   bool operator<(const QTreeWidgetItem& other) const override {
     return AlphabeticalCompare(text(0), other.text(0)) < 0;
@@ -65,8 +62,7 @@ TNWTreeView::TNWTreeView(QWidget* parent) : ui::TTreeView(parent) {
   setAcceptDrops(false);
   setDragDropMode(QAbstractItemView::NoDragDrop);
   setExpandsOnDoubleClick(false);
-  connect(this, &QTreeWidget::itemExpanded, this,
-          ui::Handler_([this](QTreeWidgetItem* item) { NodeExpanded(item); }));
+  connect(this, &QTreeWidget::itemExpanded, this, ui::Handler_([this](QTreeWidgetItem* item) { NodeExpanded(item); }));
 }
 
 void TNWTreeView::SetNWBase(TNWBase* base) {

@@ -17,12 +17,36 @@ using network::ObjectClass;
 
 namespace {
 
-constexpr std::array<const char*, network::kObjectClassCount> kClassNames = {
-    "AFPServer", "Alias", "BinderyObject", "BinderyQueue", "Computer", "Country", "DirectoryMap",
-    "ExternalEntity", "Group", "List", "Locality", "MessageRoutingGroup", "MessagingServer",
-    "NcpServer", "Organization", "OrganizationalRole", "OrganizationalUnit", "Printer",
-    "PrintServer", "Profile", "Queue", "Server", "Top", "Unknown", "User", "Volume", "Tree", "File",
-    "Directory", "QueueJob"};
+constexpr std::array<const char*, network::kObjectClassCount> kClassNames = {"AFPServer",
+                                                                             "Alias",
+                                                                             "BinderyObject",
+                                                                             "BinderyQueue",
+                                                                             "Computer",
+                                                                             "Country",
+                                                                             "DirectoryMap",
+                                                                             "ExternalEntity",
+                                                                             "Group",
+                                                                             "List",
+                                                                             "Locality",
+                                                                             "MessageRoutingGroup",
+                                                                             "MessagingServer",
+                                                                             "NcpServer",
+                                                                             "Organization",
+                                                                             "OrganizationalRole",
+                                                                             "OrganizationalUnit",
+                                                                             "Printer",
+                                                                             "PrintServer",
+                                                                             "Profile",
+                                                                             "Queue",
+                                                                             "Server",
+                                                                             "Top",
+                                                                             "Unknown",
+                                                                             "User",
+                                                                             "Volume",
+                                                                             "Tree",
+                                                                             "File",
+                                                                             "Directory",
+                                                                             "QueueJob"};
 
 // Sizes up to 2^53 bytes: every whole number up to there is exact as a double.
 constexpr qint64 kLargestSize = qint64{1} << 53;
@@ -57,8 +81,9 @@ qint64 Number(const QJsonObject& object, const char* key, qint64 lowest, qint64 
     throw Bad{where, QStringLiteral("\"%1\" must be a whole number").arg(QLatin1String(key))};
   // Compared as doubles: only a number in range has an integer to convert to.
   if (!(number >= static_cast<double>(lowest) && number <= static_cast<double>(highest)))
-    throw Bad{where, QStringLiteral("\"%1\" must be a whole number from %2 to %3")
-                         .arg(QLatin1String(key)).arg(lowest).arg(highest)};
+    throw Bad{
+        where,
+        QStringLiteral("\"%1\" must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(lowest).arg(highest)};
   return static_cast<qint64>(number);
 }
 
@@ -106,8 +131,7 @@ network::Job ReadJob(const QJsonObject& object, const QString& where) {
   return job;
 }
 
-void ReadObjects(const QJsonArray& list, std::vector<std::unique_ptr<SimObject>>& into,
-                 const QString& where) {
+void ReadObjects(const QJsonArray& list, std::vector<std::unique_ptr<SimObject>>& into, const QString& where) {
   for (qsizetype i = 0; i < list.size(); ++i) {
     const QString here = QStringLiteral("%1.objects[%2]").arg(where).arg(i);
     const QJsonObject object = Entry(list[i], here);

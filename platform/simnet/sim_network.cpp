@@ -40,8 +40,7 @@ SimTree* SimNetwork::FindTree(const QString& name) {
   return nullptr;
 }
 
-SimObject& SimNetwork::AddObject(const QString& containerPath, const QString& name,
-                                 ObjectClass cls) {
+SimObject& SimNetwork::AddObject(const QString& containerPath, const QString& name, ObjectClass cls) {
   const auto path = network::ParseNdsPath(containerPath);
   if (!path) throw Failure(QStringLiteral("Not a directory path: ") + containerPath);
   SimTree& tree = AddTree(path->tree);
@@ -59,8 +58,7 @@ SimObject& SimNetwork::AddObject(const QString& containerPath, const QString& na
   return *level->back();
 }
 
-SimQueue& SimNetwork::AddQueue(const QString& path, const QString& description,
-                               const QString& hostServer) {
+SimQueue& SimNetwork::AddQueue(const QString& path, const QString& description, const QString& hostServer) {
   const auto parsed = network::ParseNdsPath(path);
   if (!parsed || parsed->parts.isEmpty()) throw Failure(QStringLiteral("Not a queue path: ") + path);
   SimTree& tree = AddTree(parsed->tree);
@@ -169,8 +167,17 @@ network::QueueState SimNetwork::Queue(const QString& path, network::Reading) {
   Enter(Operation::Queue, path);
   const Located found = Locate(path);
   const SimQueue& queue = *found.queue;
-  return {network::FormatNdsPath(found.canonical), found.canonical.parts.last(), queue.description,
-          queue.hostServer, queue.paused, queue.accepting, queue.stateReasons, {}, {}, queue.supplies, queue.endedJobs};
+  return {network::FormatNdsPath(found.canonical),
+          found.canonical.parts.last(),
+          queue.description,
+          queue.hostServer,
+          queue.paused,
+          queue.accepting,
+          queue.stateReasons,
+          {},
+          {},
+          queue.supplies,
+          queue.endedJobs};
 }
 
 network::JobsRead SimNetwork::Jobs(const QString& queue, network::Reading) {
@@ -219,21 +226,24 @@ bool SimNetwork::AuthenticateJob(const QString& queue, const QString& id) {
   const network::CredentialsRequest request{
       server, found.canonical.parts.last(), job,
       network::CredentialFields(found.queue->authInfoRequired, network::LoginName())};
-  return network::GiveCredentials(request, network::AskCredentials, [&](const std::vector<network::CredentialField>& given) {
-    // The question's loop may have changed the queue meanwhile.
-    SimQueue& now = *Locate(queue).queue;
-    const auto held = std::find_if(now.jobs.begin(), now.jobs.end(), [&](const network::Job& j) { return j.id == id; });
-    if (held == now.jobs.end() || !network::HeldForAuthentication(*held)) throw Failure(network::NoLongerHeldText(job));
-    const bool right = std::all_of(given.begin(), given.end(), [&](const network::CredentialField& field) {
-      return field.keyword == QLatin1String("password") ? field.value == now.password : !field.value.isEmpty();
-    });
-    if (!right) return false;
-    held->stateReasons.clear();
-    held->holdUntil = QStringLiteral("no-hold");
-    held->flags &= ~network::kUserHold;
-    held->status = held->flags & network::kOperatorHold ? network::status::kOperatorHold : network::status::kReady;
-    return true;
-  });
+  return network::GiveCredentials(
+      request, network::AskCredentials, [&](const std::vector<network::CredentialField>& given) {
+        // The question's loop may have changed the queue meanwhile.
+        SimQueue& now = *Locate(queue).queue;
+        const auto held = std::find_if(now.jobs.begin(), now.jobs.end(),
+                                       [&](const network::Job& j) { return j.id == id; });
+        if (held == now.jobs.end() || !network::HeldForAuthentication(*held))
+          throw Failure(network::NoLongerHeldText(job));
+        const bool right = std::all_of(given.begin(), given.end(), [&](const network::CredentialField& field) {
+          return field.keyword == QLatin1String("password") ? field.value == now.password : !field.value.isEmpty();
+        });
+        if (!right) return false;
+        held->stateReasons.clear();
+        held->holdUntil = QStringLiteral("no-hold");
+        held->flags &= ~network::kUserHold;
+        held->status = held->flags & network::kOperatorHold ? network::status::kOperatorHold : network::status::kReady;
+        return true;
+      });
 }
 
 void SimNetwork::MoveJob(const QString& queue, const QString& id, const QString& target) {
@@ -272,9 +282,11 @@ void SimNetwork::Reprint(const QString& queue, const QString& id) {
   using network::ReprintRefusal;
   Enter(Operation::Reprint, queue);
   SimQueue& q = *Locate(queue).queue;
-  const auto ended = std::find_if(q.finished.begin(), q.finished.end(), [&](const network::EndedJob& job) { return job.id == id; });
+  const auto ended = std::find_if(q.finished.begin(), q.finished.end(),
+                                  [&](const network::EndedJob& job) { return job.id == id; });
   if (ended == q.finished.end()) {
-    const bool waiting = std::any_of(q.jobs.begin(), q.jobs.end(), [&](const network::Job& job) { return job.id == id; });
+    const bool waiting = std::any_of(q.jobs.begin(), q.jobs.end(),
+                                     [&](const network::Job& job) { return job.id == id; });
     throw Failure(network::ReprintRefusalText(waiting ? ReprintRefusal::NotEnded : ReprintRefusal::Purged, id, queue));
   }
   if (!ended->preserved) throw Failure(network::ReprintRefusalText(ReprintRefusal::FilesGone, id, queue));

@@ -44,8 +44,20 @@ struct SimTree {
 
 // The operations of the network, for scripted failures and call counts.
 enum class Operation {
-  Queue, Jobs, RemoveJob, RemoveAllJobs, HoldJob, ResumeJob, AuthenticateJob, MoveJob, PauseQueue,
-  ResumeQueue, SetAccepting, List, EndedJobs, Reprint,
+  Queue,
+  Jobs,
+  RemoveJob,
+  RemoveAllJobs,
+  HoldJob,
+  ResumeJob,
+  AuthenticateJob,
+  MoveJob,
+  PauseQueue,
+  ResumeQueue,
+  SetAccepting,
+  List,
+  EndedJobs,
+  Reprint,
 };
 
 // A simulated print network held in memory. Tests build and change it between reads; the demo
@@ -58,8 +70,7 @@ class SimNetwork : public network::PrintNetwork {
   SimObject& AddObject(const QString& containerPath, const QString& name, network::ObjectClass cls);
   // Adds a queue at a full path, creating missing containers (organization at the top, units
   // below) and the tree itself.
-  SimQueue& AddQueue(const QString& path, const QString& description = {},
-                     const QString& hostServer = {});
+  SimQueue& AddQueue(const QString& path, const QString& description = {}, const QString& hostServer = {});
   SimQueue* FindQueue(const QString& path);
   std::deque<SimTree>& Trees() { return trees_; }
 

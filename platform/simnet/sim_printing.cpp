@@ -10,17 +10,15 @@ namespace simnet {
 namespace {
 
 constexpr std::array kUsers = {"JSMITH", "MBROWN", "AKOWALSKI", "LCHEN", "PGARCIA", "ADMIN"};
-constexpr std::array kDocuments = {
-    "Quarterly report.doc", "Invoice 4711",  "Budget 2027.xls", "Meeting notes",
-    "Floor plan.dwg",       "Letterhead",    "Price list",      "Travel expenses",
-    "Payroll run",          "Shipping label"};
+constexpr std::array kDocuments = {"Quarterly report.doc", "Invoice 4711",  "Budget 2027.xls", "Meeting notes",
+                                   "Floor plan.dwg",       "Letterhead",    "Price list",      "Travel expenses",
+                                   "Payroll run",          "Shipping label"};
 
 using network::status::kAdding;
 using network::status::kPrinting;
 using network::status::kReady;
 
-void ForEachQueue(std::vector<std::unique_ptr<SimObject>>& objects,
-                  const std::function<void(SimQueue&)>& visit) {
+void ForEachQueue(std::vector<std::unique_ptr<SimObject>>& objects, const std::function<void(SimQueue&)>& visit) {
   for (auto& object : objects) {
     if (object->queue) visit(*object->queue);
     ForEachQueue(object->children, visit);
@@ -49,8 +47,16 @@ void LiveNetwork::History(SimQueue& queue) {
   for (int count = 0; count < kEnded; ++count) {
     network::Job job = NewJob(queue);
     ended = ended.addSecs(-60 - random_.bounded(1800));
-    network::EndedJob done{job.id, job.owner, job.description, network::status::kCompleted, {}, {}, ended,
-                           static_cast<int>(1 + random_.bounded(12)), job.size, random_.bounded(4) != 0};
+    network::EndedJob done{job.id,
+                           job.owner,
+                           job.description,
+                           network::status::kCompleted,
+                           {},
+                           {},
+                           ended,
+                           static_cast<int>(1 + random_.bounded(12)),
+                           job.size,
+                           random_.bounded(4) != 0};
     if (random_.bounded(8) == 0) {
       done.status = network::status::kCancelled;
       done.stateReasons = {QStringLiteral("job-canceled-by-user")};
@@ -79,9 +85,16 @@ void LiveNetwork::Serve(SimQueue& queue) {
       if (queue.endedJobs.size() >= kEndingsTold) queue.endedJobs.erase(queue.endedJobs.begin());
       queue.endedJobs.push_back(
           {job->id, network::status::kCompleted, {QStringLiteral("job-completed-successfully")}, {}, job->impressions});
-      queue.finished.insert(queue.finished.begin(),
-                            {job->id, job->owner, job->description, network::status::kCompleted, {}, {},
-                             QDateTime::currentDateTime(), job->impressions, job->size, true});
+      queue.finished.insert(queue.finished.begin(), {job->id,
+                                                     job->owner,
+                                                     job->description,
+                                                     network::status::kCompleted,
+                                                     {},
+                                                     {},
+                                                     QDateTime::currentDateTime(),
+                                                     job->impressions,
+                                                     job->size,
+                                                     true});
       if (queue.finished.size() > static_cast<std::size_t>(kMostEndedJobs)) queue.finished.pop_back();
       queue.jobs.erase(job);
     } else {

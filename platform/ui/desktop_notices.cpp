@@ -77,7 +77,8 @@ void DesktopNotices::Show(const QString& key, const QString& summary, const QStr
 
 void DesktopNotices::AskMarkup() {
   markup_ = Markup::Asked;
-  auto* reply = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(Call(QStringLiteral("GetCapabilities"))), this);
+  auto* reply = new QDBusPendingCallWatcher(
+      QDBusConnection::sessionBus().asyncCall(Call(QStringLiteral("GetCapabilities"))), this);
   connect(reply, &QDBusPendingCallWatcher::finished, this, &DesktopNotices::Answered);
 }
 

@@ -65,11 +65,11 @@ class DesktopNotices : public QObject {
   bool connected_ = false;
   bool absent_ = false;  // the service did not answer the last notice
   Markup markup_ = Markup::Unknown;
-  QList<Notice> waiting_;      // shown before the service said whether it renders markup
-  QHash<QString, uint> ids_;   // by key, the service's number of the notice shown
+  QList<Notice> waiting_;     // shown before the service said whether it renders markup
+  QHash<QString, uint> ids_;  // by key, the service's number of the notice shown
   QHash<uint, QString> keys_;
-  QSet<QString> pending_;      // sent, not yet numbered by the service
-  QSet<QString> withdrawn_;    // withdrawn while pending
+  QSet<QString> pending_;    // sent, not yet numbered by the service
+  QSet<QString> withdrawn_;  // withdrawn while pending
 };
 
 }  // namespace ui

@@ -8,9 +8,7 @@ void ReportFailure(const QString& message) {
   MessageBox(message, QApplication::applicationName(), Icon::Error, Buttons::Ok);
 }
 
-void ReportFailure(const std::exception& failure) {
-  ReportFailure(QString::fromUtf8(failure.what()));
-}
+void ReportFailure(const std::exception& failure) { ReportFailure(QString::fromUtf8(failure.what())); }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -45,8 +45,7 @@ class DefaultButtons : public QObject {
 
 class CloseWatcher : public QObject {
  public:
-  CloseWatcher(QWidget& form, std::function<void()> handler)
-      : QObject(&form), handler_(std::move(handler)) {
+  CloseWatcher(QWidget& form, std::function<void()> handler) : QObject(&form), handler_(std::move(handler)) {
     form.installEventFilter(this);
   }
   bool eventFilter(QObject*, QEvent* event) override {
@@ -64,8 +63,6 @@ void SetDefaultAndCancel(QWidget& form, QPushButton* defaultButton, QPushButton*
   new DefaultButtons(form, defaultButton, cancelButton);
 }
 
-void WhenClosing(QWidget& form, std::function<void()> handler) {
-  new CloseWatcher(form, std::move(handler));
-}
+void WhenClosing(QWidget& form, std::function<void()> handler) { new CloseWatcher(form, std::move(handler)); }
 
 }  // namespace ui

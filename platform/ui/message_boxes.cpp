@@ -60,8 +60,7 @@ ModalWindow Describe(QMessageBox& box, ModalKind kind, Icon icon) {
   return window;
 }
 
-void Prepare(QMessageBox& box, const QString& text, const QString& caption, Icon icon,
-             Buttons buttons) {
+void Prepare(QMessageBox& box, const QString& text, const QString& caption, Icon icon, Buttons buttons) {
   if (icon == Icon::Error) qCWarning(UiLog).noquote() << "Error box" << caption << "says:" << text.simplified();
   box.setWindowTitle(text::ShownLine(text::SafeText(caption)));  // a queue's name, as the server may give it
   box.setText(text::ShownText(text));
@@ -69,7 +68,7 @@ void Prepare(QMessageBox& box, const QString& text, const QString& caption, Icon
   box.setIcon(ToQt(icon));
   box.setStandardButtons(ToQt(buttons));
   // Escape answers the box as its last button would (OK for a box that has nothing else).
-  const auto escape = buttons == Buttons::Ok ? QMessageBox::Ok
+  const auto escape = buttons == Buttons::Ok         ? QMessageBox::Ok
                       : buttons == Buttons::OkCancel ? QMessageBox::Cancel
                                                      : QMessageBox::No;
   box.setEscapeButton(escape);

@@ -16,9 +16,7 @@ double LayoutScale() {
   return dpi / 120.0;
 }
 
-int Scaled(int layoutPixels) {
-  return static_cast<int>(std::lround(layoutPixels * LayoutScale()));
-}
+int Scaled(int layoutPixels) { return static_cast<int>(std::lround(layoutPixels * LayoutScale())); }
 
 QRect Scaled(QRect r) { return {Scaled(r.x()), Scaled(r.y()), Scaled(r.width()), Scaled(r.height())}; }
 
@@ -31,9 +29,7 @@ QFont LayoutFont(const QString& family, int layoutPixelHeight) {
 }
 
 TFormPlacement::TFormPlacement(QWidget& client, QSize layoutClient)
-    : QObject(&client),
-      client_(client),
-      clientSize_(Scaled(layoutClient.width()), Scaled(layoutClient.height())) {
+    : QObject(&client), client_(client), clientSize_(Scaled(layoutClient.width()), Scaled(layoutClient.height())) {
   client_.resize(clientSize_);
   client_.installEventFilter(this);
 }

@@ -42,7 +42,8 @@ class TTreeDelegate : public QStyledItemDelegate {
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override {
     const QString tip = index.data(Qt::ToolTipRole).toString();
-    if (event->type() != QEvent::ToolTip || tip.isEmpty()) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    if (event->type() != QEvent::ToolTip || tip.isEmpty())
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
     QToolTip::showText(event->globalPos(), QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped()),
                        view->viewport(), option.rect);
     return true;
@@ -252,8 +253,7 @@ HitTests TTreeView::HitTestAt(QPoint pos) const {
   }
   const QRect cell = visualRect(index);
   if (pos.x() < cell.left()) {
-    return pos.x() >= cell.left() - indentation() && model()->hasChildren(index) ? Hit::OnButton
-                                                                                : Hit::OnIndent;
+    return pos.x() >= cell.left() - indentation() && model()->hasChildren(index) ? Hit::OnButton : Hit::OnIndent;
   }
   QRect icon;
   const QRect label = LabelRect(index, &icon);
@@ -298,8 +298,7 @@ void TTreeView::dropEvent(QDropEvent* event) {
   if (OnDragDrop) Guarded([&] { OnDragDrop(pos); });
 }
 
-void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                        const QModelIndex& index) const {
+void TTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QTreeWidget::drawRow(painter, option, index);
   TTreeNode* target = dropTarget_.get();
   if (target && itemFromIndex(index) == target) {

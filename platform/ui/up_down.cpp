@@ -12,8 +12,7 @@
 
 namespace ui {
 
-TUpDown::TUpDown(QWidget* parent)
-    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+TUpDown::TUpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
   setFocusPolicy(Qt::TabFocus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -62,8 +61,7 @@ bool TUpDown::StepByKey(int key) {
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
   // The event type first: while the edit is being destroyed it must not be looked at as an edit.
-  if (event->type() == QEvent::KeyPress && watched == associate_ &&
-      StepByKey(static_cast<QKeyEvent*>(event)->key()))
+  if (event->type() == QEvent::KeyPress && watched == associate_ && StepByKey(static_cast<QKeyEvent*>(event)->key()))
     return true;
   return QWidget::eventFilter(watched, event);
 }

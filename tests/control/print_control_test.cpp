@@ -35,9 +35,9 @@ TEST_F(PrintControl, ReadsWithNothingSelectedFailClearly) {
   control.SetFullName(kQ1);
   control.SetFullName(QString());
   const std::vector<std::function<void()>> reads = {
-      [&] { control.FullName(); },    [&] { control.QueueName(); },  [&] { control.Description(); },
-      [&] { control.PrintJobs(); },   [&] { control.HostServer(); }, [&] { control.IsHeld(); },
-      [&] { control.CanSubmitJobs(); }, [&] { control.HoldQueue(); }, [&] { control.SetCanSubmitJobs(kOleTrue); }};
+      [&] { control.FullName(); },      [&] { control.QueueName(); },  [&] { control.Description(); },
+      [&] { control.PrintJobs(); },     [&] { control.HostServer(); }, [&] { control.IsHeld(); },
+      [&] { control.CanSubmitJobs(); }, [&] { control.HoldQueue(); },  [&] { control.SetCanSubmitJobs(kOleTrue); }};
   for (const auto& read : reads) EXPECT_EQ(FailureOf(read), "No print queue is selected.");
 }
 
@@ -47,7 +47,8 @@ TEST_F(PrintControl, AnUnknownQueueOrTreeFailsWithAMessageThatNamesIt) {
   EXPECT_EQ(FailureOf([&] { control.SetFullName(QStringLiteral("NDS:\\\\OTHER\\ACME\\Q2")); }),
             "The directory tree OTHER cannot be found.");
   EXPECT_EQ(FailureOf([&] { control.SetFullName(QStringLiteral("NDS:\\\\T\\ACME\\SALES")); }),
-            "The print queue NDS:\\\\T\\ACME\\SALES does not exist.") << "a container is no queue";
+            "The print queue NDS:\\\\T\\ACME\\SALES does not exist.")
+      << "a container is no queue";
   EXPECT_EQ(FailureOf([&] { control.SetFullName(QStringLiteral("Q1.SALES.ACME")); }),
             "Not a print queue name: Q1.SALES.ACME");
   EXPECT_EQ(FailureOf([&] { control.QueueName(); }), "No print queue is selected.")

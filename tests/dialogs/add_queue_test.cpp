@@ -142,12 +142,9 @@ TEST_F(AddQueueTest, TheWindowIsLaidOutAsDesignedAndFollowsItsAnchors) {
   EXPECT_EQ(form->size(), QSize(ui::Scaled(464), ui::Scaled(397)));
   EXPECT_EQ(form->minimumSize(), QSize(ui::Scaled(464), ui::Scaled(273)));
   const Placed table[] = {
-      {"Label1", {8, 8, 338, 25}, false, false, false},
-      {"QueueEdit", {8, 47, 335, 24}, false, true, false},
-      {"CancelButton", {365, 8, 92, 25}, true, false, false},
-      {"AddQueueButton", {365, 47, 92, 25}, true, false, false},
-      {"TreeLabel", {8, 80, 77, 25}, false, false, false},
-      {"NWTreeList", {96, 80, 249, 24}, false, true, false},
+      {"Label1", {8, 8, 338, 25}, false, false, false},       {"QueueEdit", {8, 47, 335, 24}, false, true, false},
+      {"CancelButton", {365, 8, 92, 25}, true, false, false}, {"AddQueueButton", {365, 47, 92, 25}, true, false, false},
+      {"TreeLabel", {8, 80, 77, 25}, false, false, false},    {"NWTreeList", {96, 80, 249, 24}, false, true, false},
       {"NWQTreeView", {8, 112, 447, 277}, false, true, true},
   };
   const QSize grow(100, 60);
@@ -194,8 +191,8 @@ TEST_F(AddQueueTest, CaptionsAcceleratorsKeysAndTabOrderAreTheDialogs) {
   });
   EXPECT_EQ(tabbed, (QStringList{"AddQueueButton", "CancelButton", "QueueEdit", "NWQTreeView", "NWTreeList"}));
   EXPECT_EQ(form->NW->NDSContextName(), "[Root]");
-  EXPECT_EQ(form->NW->NDSContextFlags(), TNWContextFlag::DereferenceAliases | TNWContextFlag::TranslateStrings |
-                                             TNWContextFlag::TypelessNames);
+  EXPECT_EQ(form->NW->NDSContextFlags(),
+            TNWContextFlag::DereferenceAliases | TNWContextFlag::TranslateStrings | TNWContextFlag::TypelessNames);
 }
 
 TEST_F(AddQueueTest, TheAddQueueButtonShowsItModallyWithTheEditFocused) {
@@ -258,7 +255,7 @@ struct AddCase {
   const char* name;
   const char* typed;
   bool noAutoAddBefore;
-  QStringList added;      // the queue paths in the main window afterwards
+  QStringList added;       // the queue paths in the main window afterwards
   const char* failedPath;  // the path AddQueue reported as failing; none when no box
   bool noAutoAddAfter;
 };

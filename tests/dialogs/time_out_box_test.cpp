@@ -77,8 +77,7 @@ TEST_P(TimeOutBoxClosing, ZeroSecondsStaysOpenUntilClosedByHand) {
   EXPECT_EQ(box_.result(), QDialog::Rejected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TimeOutBoxClosing,
-                         ::testing::Values(CloseBy::Button, CloseBy::Enter, CloseBy::Escape),
+INSTANTIATE_TEST_SUITE_P(Ways, TimeOutBoxClosing, ::testing::Values(CloseBy::Button, CloseBy::Enter, CloseBy::Escape),
                          [](const auto& testCase) { return std::string(Name(testCase.param)); });
 
 struct TimeOutCase {
@@ -119,9 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeOutLength,
 TEST_F(TimeOutBoxTest, ShowingAgainAfterClosingByHandGetsTheFullTimeOut) {
   for (const int closeAfterMs : {600, 30}) {
     SCOPED_TRACE(closeAfterMs);
-    ShowTimed(QStringLiteral("First"), 1, [&] {
-      QTimer::singleShot(closeAfterMs, &box_, [&] { box_.CloseButton->click(); });
-    });
+    ShowTimed(QStringLiteral("First"), 1,
+              [&] { QTimer::singleShot(closeAfterMs, &box_, [&] { box_.CloseButton->click(); }); });
     const qint64 second = ShowTimed(QStringLiteral("Second"), 1);
     // A tick left over from the first showing would close this one about 500 ms in; the first
     // step may at most be shortened by the leftover of its own 100 ms.
@@ -131,8 +129,8 @@ TEST_F(TimeOutBoxTest, ShowingAgainAfterClosingByHandGetsTheFullTimeOut) {
 }
 
 TEST_F(TimeOutBoxTest, CaptionIsTheApplicationTitleWhateverTheText) {
-  for (const QString& text : {QStringLiteral("Could not Resume Job"), QString(),
-                              QStringLiteral("Spoolwarden: Warning"), QStringLiteral("one\ntwo\nthree")}) {
+  for (const QString& text : {QStringLiteral("Could not Resume Job"), QString(), QStringLiteral("Spoolwarden: Warning"),
+                              QStringLiteral("one\ntwo\nthree")}) {
     SCOPED_TRACE(text.toStdString());
     std::optional<ui::ModalWindow> seen;
     QString titleWhileUp;
@@ -200,9 +198,8 @@ TEST_P(TimeOutBoxCentring, ButtonIsCentredUnderThePanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, TimeOutBoxCentring,
-                         ::testing::Values(Centring{200, 75, 62}, Centring{201, 75, 63},
-                                           Centring{202, 75, 64}, Centring{203, 75, 64},
-                                           Centring{200, 76, 62}, Centring{60, 75, -8}),
+                         ::testing::Values(Centring{200, 75, 62}, Centring{201, 75, 63}, Centring{202, 75, 64},
+                                           Centring{203, 75, 64}, Centring{200, 76, 62}, Centring{60, 75, -8}),
                          [](const auto& testCase) {
                            return "Panel" + std::to_string(testCase.param.panelWidth) + "Button" +
                                   std::to_string(testCase.param.buttonWidth);

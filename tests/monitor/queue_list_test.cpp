@@ -64,16 +64,15 @@ TEST_P(JobPictures, FollowTheStatusWithPrintBeforeReadyBeforeHold) {
   EXPECT_EQ(Queue(0)->Child(0)->ImageIndex(), GetParam().picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, JobPictures,
-                         ::testing::Values(PictureCase{"Printing", 1}, PictureCase{"Ready", 2},
-                                           PictureCase{"User Hold", 3}, PictureCase{"Operator Hold", 3},
-                                           PictureCase{"Waiting", 4}, PictureCase{"Print on Hold", 1},
-                                           PictureCase{"Ready to Hold", 2}, PictureCase{"ready", 4},
-                                           PictureCase{"", 4}),
-                         [](const auto& param) {
-                           const std::string status = QString::fromUtf8(param.param.status).replace(' ', '_').toStdString();
-                           return status.empty() ? std::string("Empty") : status;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, JobPictures,
+    ::testing::Values(PictureCase{"Printing", 1}, PictureCase{"Ready", 2}, PictureCase{"User Hold", 3},
+                      PictureCase{"Operator Hold", 3}, PictureCase{"Waiting", 4}, PictureCase{"Print on Hold", 1},
+                      PictureCase{"Ready to Hold", 2}, PictureCase{"ready", 4}, PictureCase{"", 4}),
+    [](const auto& param) {
+      const std::string status = QString::fromUtf8(param.param.status).replace(' ', '_').toStdString();
+      return status.empty() ? std::string("Empty") : status;
+    });
 
 TEST_F(QueueListTest, JobTextsKeepEmptyOwnersAndLongIdentifiersAreCut) {
   Q1().jobs = {MakeJob(QString(40, QLatin1Char('9')), QString(), "Untitled")};
@@ -171,15 +170,16 @@ TEST_P(JobsByPosition, EachNodeShowsTheJobAtItsPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reads, JobsByPosition,
-    ::testing::Values(ReadCase{"TwoEndAtTheFront", {{"3", "4", "5", "6"}}},
-                      ReadCase{"OneEndsInTheMiddle", {{"1", "2", "4", "5", "6"}}},
-                      ReadCase{"OneLeavesAndComesBackAtTheEnd", {{"1", "2", "4", "5", "6"}, {"1", "2", "4", "5", "6", "3"}}},
-                      ReadCase{"AllEndAndTwoArrive", {{}, {"7", "8"}}},
-                      ReadCase{"ThreeArrive", {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}}},
-                      ReadCase{"ReadAgainUnchanged", {{"1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "5", "6"}}}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Reads, JobsByPosition,
+                         ::testing::Values(ReadCase{"TwoEndAtTheFront", {{"3", "4", "5", "6"}}},
+                                           ReadCase{"OneEndsInTheMiddle", {{"1", "2", "4", "5", "6"}}},
+                                           ReadCase{"OneLeavesAndComesBackAtTheEnd",
+                                                    {{"1", "2", "4", "5", "6"}, {"1", "2", "4", "5", "6", "3"}}},
+                                           ReadCase{"AllEndAndTwoArrive", {{}, {"7", "8"}}},
+                                           ReadCase{"ThreeArrive", {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}}},
+                                           ReadCase{"ReadAgainUnchanged",
+                                                    {{"1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "5", "6"}}}),
+                         RowName());
 
 TEST_F(QueueListTest, MoreJobsAppendNodesAndTheLastAppendedShowsTheDropMark) {
   Q1().jobs.resize(2);
@@ -209,8 +209,8 @@ TEST_F(QueueListTest, AFailingReadRemovesTheQueueWithOneOwnerlessBoxAndThePassGo
   EXPECT_EQ(box.caption, ".Q2.ACME");
   EXPECT_EQ(box.text, "Could not read Queue because:\rThe file server is down.");
   EXPECT_EQ(box.icon, ui::Icon::Error);
-  EXPECT_EQ(TreeTexts(*main), (QStringList{"Q1", "  JSMITH.SALES.ACME  (Report)", "Q1",
-                                           "  JSMITH.SALES.ACME  (Report)"}));
+  EXPECT_EQ(TreeTexts(*main),
+            (QStringList{"Q1", "  JSMITH.SALES.ACME  (Report)", "Q1", "  JSMITH.SALES.ACME  (Report)"}));
   EXPECT_TRUE(main->InfoLabel->text().startsWith("Last updated: "));
 }
 
@@ -372,11 +372,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ToneCase{"AnErrorSetAndCleared", {"media-empty-error"}, {}, ui::Tone::Error, {}, ui::Tone::Plain},
         ToneCase{"AWarningSetAndCleared", {"toner-low-warning"}, {}, ui::Tone::Warning, {}, ui::Tone::Plain},
-        ToneCase{"AnErrorBesideAWarningThenTheWarningAlone", {"toner-low-warning", "media-jam-error"}, {},
-                 ui::Tone::Error, {"toner-low-warning"}, ui::Tone::Warning},
-        ToneCase{"AnErrorComingBesideAWarning", {"toner-low-warning"}, {}, ui::Tone::Warning,
-                 {"media-empty-error", "toner-low-warning"}, ui::Tone::Error},
-        ToneCase{"AReportOnly", {"connecting-to-device"}, {}, ui::Tone::Plain, {"cups-waiting-for-job-completed"},
+        ToneCase{"AnErrorBesideAWarningThenTheWarningAlone",
+                 {"toner-low-warning", "media-jam-error"},
+                 {},
+                 ui::Tone::Error,
+                 {"toner-low-warning"},
+                 ui::Tone::Warning},
+        ToneCase{"AnErrorComingBesideAWarning",
+                 {"toner-low-warning"},
+                 {},
+                 ui::Tone::Warning,
+                 {"media-empty-error", "toner-low-warning"},
+                 ui::Tone::Error},
+        ToneCase{"AReportOnly",
+                 {"connecting-to-device"},
+                 {},
+                 ui::Tone::Plain,
+                 {"cups-waiting-for-job-completed"},
                  ui::Tone::Plain},
         ToneCase{"ASupplyBelowItsLowLevel", {}, {kLowToner}, ui::Tone::Warning, {"door-open-error"}, ui::Tone::Error},
         ToneCase{"AnUnknownKeywordIsAnError", {"com-example-flux"}, {}, ui::Tone::Error, {}, ui::Tone::Plain}),

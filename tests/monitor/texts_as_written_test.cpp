@@ -80,7 +80,8 @@ TEST_F(TextsAsWritten, InTheCompletedJobsWindowsFailure) {
   net->Fail(simnet::Operation::EndedJobs, kMarkup);
   TCompletedJobsForm* form = OpenCompletedJobs(*main, answers, Queue(0));
   ASSERT_NE(form, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return form->StatusLine->text().contains(kMarkup); })) << form->StatusLine->text().toStdString();
+  ASSERT_TRUE(PumpUntil([&] { return form->StatusLine->text().contains(kMarkup); }))
+      << form->StatusLine->text().toStdString();
   EXPECT_TRUE(Rendered(form->StatusLine->text(), form->StatusLine->textFormat()).endsWith(kMarkup));
   form->close();
 }
@@ -98,7 +99,8 @@ TEST(TextsAsWrittenInQuestions, ThePasswordAndCredentialsDialogs) {
     ModalAnswerer::Dismiss(window);
   });
   AskPasswordInDialog({QStringLiteral("jsmith"), kMarkup, 1});
-  AskCredentialsInDialog({kMarkup, kMarkup, kMarkup, network::CredentialFields({"password"}, QStringLiteral("jsmith")), 1});
+  AskCredentialsInDialog(
+      {kMarkup, kMarkup, kMarkup, network::CredentialFields({"password"}, QStringLiteral("jsmith")), 1});
   EXPECT_TRUE(password.contains("The print server " + kMarkup + " asks")) << password.toStdString();
   EXPECT_EQ(credentials.count(kMarkup), 3) << credentials.toStdString();
 }

@@ -83,8 +83,8 @@ QString FindProgram(const QString& name) {
   return {};
 }
 
-ChildProcess::ChildProcess(const QString& program, const QStringList& arguments,
-                           const QProcessEnvironment& environment, const QByteArray& input, const QString& log) {
+ChildProcess::ChildProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                           const QByteArray& input, const QString& log) {
   const QString path = FindProgram(program);
   if (path.isEmpty()) {
     why_ = program + QStringLiteral(": not found (looked in PATH, /usr/sbin and /sbin)");

@@ -53,7 +53,7 @@ class ChildProcess {
 
   QString why_;
   pid_t pid_ = -1;
-  int pidFd_ = -1;  // readable once the program has ended
+  int pidFd_ = -1;                    // readable once the program has ended
   std::array<int, 2> pipes_{-1, -1};  // the reading ends of its standard output and error
   std::array<QByteArray, 2> taken_;
   int exitCode_ = -1;

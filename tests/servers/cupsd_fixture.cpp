@@ -36,8 +36,8 @@ QString StockPolicy() {
 // them (root's among them on Debian).
 QString StockSystemGroups() {
   const QRegularExpression line(QStringLiteral("^SystemGroup\\s+(.+)$"), QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch match =
-      line.match(QString::fromUtf8(ReadFile(QStringLiteral("/usr/share/cups/cups-files.conf.default"))));
+  const QRegularExpressionMatch match = line.match(
+      QString::fromUtf8(ReadFile(QStringLiteral("/usr/share/cups/cups-files.conf.default"))));
   return match.hasMatch() ? match.captured(1).trimmed() : QStringLiteral("lpadmin");
 }
 
@@ -51,12 +51,11 @@ QString PolicyOf(const char* limit, const char* subscriptions = nullptr) {
                                      "Get-Subscription-Attributes>\n") +
                           rules.arg(QLatin1String(subscriptions)) + "  </Limit>\n"
                     : QString();
-  return QStringLiteral(
-             "<Policy default>\n"
-             "  JobPrivateAccess default\n  JobPrivateValues default\n"
-             "  SubscriptionPrivateAccess default\n  SubscriptionPrivateValues default\n"
-             "%1  <Limit All>\n%2  </Limit>\n"
-             "</Policy>\n")
+  return QStringLiteral("<Policy default>\n"
+                        "  JobPrivateAccess default\n  JobPrivateValues default\n"
+                        "  SubscriptionPrivateAccess default\n  SubscriptionPrivateValues default\n"
+                        "%1  <Limit All>\n%2  </Limit>\n"
+                        "</Policy>\n")
       .arg(subscriptionLimit, rules.arg(QLatin1String(limit)));
 }
 
@@ -103,7 +102,8 @@ QString Configured(CupsdServer::Policy policy) {
   switch (policy) {
     case CupsdServer::Policy::Stock: return StockPolicy();
     case CupsdServer::Policy::NoSubscriptions: return QStringLiteral("MaxSubscriptions 1\n") + PolicyOf("");
-    case CupsdServer::Policy::SubscriptionsNeedPassword: return PolicyOf("", "    AuthType Basic\n    Require valid-user\n");
+    case CupsdServer::Policy::SubscriptionsNeedPassword:
+      return PolicyOf("", "    AuthType Basic\n    Require valid-user\n");
     // A user of that name is known nowhere: every user who is known is refused.
     case CupsdServer::Policy::SubscriptionsForbidden:
       return PolicyOf("", "    AuthType Default\n    Require user no-subscriber-at-all\n");
@@ -152,7 +152,8 @@ QString CupsdServer::StateFolder() const { return dir_.filePath("state"); }
 QString CupsdServer::EncryptedUri() const { return QStringLiteral("ipps://") + Tree(); }
 
 void CupsdServer::NewCertificate() {
-  for (const QString& file : QDir(dir_.filePath("ssl")).entryList(QDir::Files)) QFile::remove(dir_.filePath("ssl/" + file));
+  for (const QString& file : QDir(dir_.filePath("ssl")).entryList(QDir::Files))
+    QFile::remove(dir_.filePath("ssl/" + file));
 }
 
 void CupsdServer::WriteConfiguration(Policy policy) const {
@@ -160,22 +161,28 @@ void CupsdServer::WriteConfiguration(Policy policy) const {
   for (const char* folder : {"spool", "cache", "state", "log", "ssl"}) QDir(root).mkpath(QString::fromLatin1(folder));
   WriteServerBin(root);
   // cupsd drops to lp for its helpers; as root it keeps the folders readable for them.
-  WriteFile(root + "/cups-files.conf", QStringLiteral(
-      "User lp\nGroup lp\nSystemGroup %2\nFileDevice Yes\n"
-      "ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
-      "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n%3")
-      .arg(root, StockSystemGroups(), encrypted_ ? QStringLiteral("ServerKeychain %1/ssl\n").arg(root) : QString()));
+  WriteFile(
+      root + "/cups-files.conf",
+      QStringLiteral("User lp\nGroup lp\nSystemGroup %2\nFileDevice Yes\n"
+                     "ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
+                     "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n%3")
+          .arg(root, StockSystemGroups(),
+               encrypted_ ? QStringLiteral("ServerKeychain %1/ssl\n").arg(root) : QString()));
   // A client on another address names the server by it; ssl/ keeps the certificate made for it.
-  const QString elsewhere = alsoOn_.isEmpty() ? QString() : QStringLiteral("Listen %1:%2\nServerAlias *\n").arg(alsoOn_).arg(port_);
+  const QString elsewhere = alsoOn_.isEmpty() ? QString()
+                                              : QStringLiteral("Listen %1:%2\nServerAlias *\n").arg(alsoOn_).arg(port_);
   const QString allowed = alsoOn_.isEmpty() ? QString() : QStringLiteral("  Allow from %1\n").arg(alsoOn_);
   const QString browsing = announced_ ? QStringLiteral("Browsing Yes\nBrowseLocalProtocols dnssd\nDefaultShared Yes\n")
                                       : QStringLiteral("Browsing No\n");
-  WriteFile(root + "/cupsd.conf", QStringLiteral(
-      "Listen 127.0.0.1:%1\nListen %5\n%2%7LogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
-      "MaxJobsPerUser 0\n%6WebInterface No\nDefaultAuthType Basic\n"
-      "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n%3</Location>\n%4").arg(port_)
-      .arg(elsewhere, allowed, PolicyTakingRequestsFromElsewhere(policy), Socket(), browsing,
-           encrypted_ ? QStringLiteral("ServerName 127.0.0.1\n") : QString()));
+  WriteFile(
+      root + "/cupsd.conf",
+      QStringLiteral(
+          "Listen 127.0.0.1:%1\nListen %5\n%2%7LogLevel warn\nAccessLogLevel all\nMaxJobs 0\nMaxJobsPerPrinter 0\n"
+          "MaxJobsPerUser 0\n%6WebInterface No\nDefaultAuthType Basic\n"
+          "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n%3</Location>\n%4")
+          .arg(port_)
+          .arg(elsewhere, allowed, PolicyTakingRequestsFromElsewhere(policy), Socket(), browsing,
+               encrypted_ ? QStringLiteral("ServerName 127.0.0.1\n") : QString()));
 }
 
 // The policies of this machine take the other address's requests as they take loopback's.
@@ -256,8 +263,8 @@ QString CupsdServer::SubmitHeld(const QString& printer, const QString& title) {
 
 QString CupsdServer::Submit(const QString& printer, const QString& title, const QStringList& options) {
   int exitCode = 0;
-  const QString said =
-      Run(QStringLiteral("lp"), QStringList{"-d", printer} + options + QStringList{"-t", title, "/etc/hostname"}, &exitCode);
+  const QString said = Run(QStringLiteral("lp"),
+                           QStringList{"-d", printer} + options + QStringList{"-t", title, "/etc/hostname"}, &exitCode);
   const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("request id is \\S+-(\\d+)")).match(said);
   return exitCode == 0 && id.hasMatch() ? id.captured(1) : QString();
 }
@@ -357,8 +364,9 @@ TemporaryUser::TemporaryUser(const QString& group)
   const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   int exitCode = 0;
   const QStringList groups = group.isEmpty() ? QStringList() : QStringList{"-G", group};
-  why_ = RunProgram(QStringLiteral("useradd"), QStringList{"-M", "-N"} + groups + QStringList{"-s", "/usr/sbin/nologin", name_},
-                    environment, {}, &exitCode);
+  why_ = RunProgram(QStringLiteral("useradd"),
+                    QStringList{"-M", "-N"} + groups + QStringList{"-s", "/usr/sbin/nologin", name_}, environment, {},
+                    &exitCode);
   if (exitCode != 0) return;
   added_ = made_ = true;
   why_ = RunProgram(QStringLiteral("chpasswd"), {}, environment, (name_ + ":" + password_ + "\n").toUtf8(), &exitCode);

@@ -78,11 +78,15 @@ void ListSubscriptions(Site& site, ipp_t* answer, Events fault, Clock::time_poin
 void AddGetInterval(ipp_t* answer, Events fault) {
   switch (fault) {
     case Events::NoInterval: break;
-    case Events::ZeroInterval: ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", 0); break;
+    case Events::ZeroInterval:
+      ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", 0);
+      break;
     case Events::AbsurdInterval:
       ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", std::numeric_limits<int>::max());
       break;
-    case Events::NegativeInterval: ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", -1); break;
+    case Events::NegativeInterval:
+      ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", -1);
+      break;
     default: ippAddInteger(answer, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-get-interval", kGetInterval); break;
   }
 }
@@ -92,7 +96,8 @@ void AddGetInterval(ipp_t* answer, Events fault) {
 void Notifications(Site& site, Subscription& subscription, int id, ipp_t* request, ipp_t* answer, Events fault) {
   if (fault == Events::Flood)
     for (int i = 0; i < kFloodEvents; ++i) {
-      subscription.events.push_back({subscription.next++, "printer-state-changed", site.PrinterUri(site.printers.front()), 0, 0});
+      subscription.events.push_back(
+          {subscription.next++, "printer-state-changed", site.PrinterUri(site.printers.front()), 0, 0});
       if (subscription.events.size() > kKeptEvents) subscription.events.pop_front();
     }
   AddGetInterval(answer, fault);
@@ -103,7 +108,8 @@ void Notifications(Site& site, Subscription& subscription, int id, ipp_t* reques
   bool brought = false;
   for (std::size_t e = 0; e < subscription.events.size(); ++e) {
     const Subscription::Event& event = subscription.events[e];
-    const bool lastSeen = repeat && e + 1 < subscription.events.size() && Wrapped(subscription.events[e + 1].number) == from;
+    const bool lastSeen = repeat && e + 1 < subscription.events.size() &&
+                          Wrapped(subscription.events[e + 1].number) == from;
     if (!all && !lastSeen && Wrapped(event.number) < from) continue;
     brought = true;
     AddEvent(answer, id, Wrapped(event.number), event.name, event.printerUri);
@@ -113,7 +119,8 @@ void Notifications(Site& site, Subscription& subscription, int id, ipp_t* reques
     }
   }
   if (fault == Events::ForeignEvents)
-    for (int number : {1, 2}) AddEvent(answer, id + 1000, number, "printer-state-changed", site.PrinterUri(site.printers.front()));
+    for (int number : {1, 2})
+      AddEvent(answer, id + 1000, number, "printer-state-changed", site.PrinterUri(site.printers.front()));
   // A server that lost its numbers starts them again.
   if (all && brought) {
     subscription.events.clear();
@@ -147,7 +154,8 @@ void FakeIppServer::Notify(Site& site, const Printer& printer, const char* event
 FakeIppServer::Reply FakeIppServer::AnswerEvents(std::size_t site, ipp_t* request, ipp_t* answer, bool misbehaving) {
   const ipp_op_t operation = ippGetOperation(request);
   const Events fault = misbehaving ? behaviour_.events : Events::Sound;
-  const Reply sent = fault == Events::SilentToCancel && operation == IPP_OP_CANCEL_SUBSCRIPTION ? Reply::None : Reply::Send;
+  const Reply sent = fault == Events::SilentToCancel && operation == IPP_OP_CANCEL_SUBSCRIPTION ? Reply::None
+                                                                                                : Reply::Send;
   if (!behaviour_.subscriptions) {
     ippSetStatusCode(answer, IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED);
     return sent;
@@ -155,7 +163,8 @@ FakeIppServer::Reply FakeIppServer::AnswerEvents(std::size_t site, ipp_t* reques
   std::lock_guard lock(mutex_);
   Site& server = *sites_[site];
   const Clock::time_point now = Clock::now();
-  const int id = IntegerIn(request, operation == IPP_OP_GET_NOTIFICATIONS ? "notify-subscription-ids" : "notify-subscription-id", 0);
+  const int id = IntegerIn(
+      request, operation == IPP_OP_GET_NOTIFICATIONS ? "notify-subscription-ids" : "notify-subscription-id", 0);
   const auto found = server.subscriptions.find(id);
   const bool live = found != server.subscriptions.end() && found->second.expires > now;
   switch (operation) {
@@ -174,11 +183,8 @@ FakeIppServer::Reply FakeIppServer::AnswerEvents(std::size_t site, ipp_t* reques
       if (!live) ippSetStatusCode(answer, IPP_STATUS_ERROR_NOT_FOUND);
       if (found != server.subscriptions.end()) server.subscriptions.erase(found);
       return sent;
-    case IPP_OP_GET_SUBSCRIPTIONS:
-      ListSubscriptions(server, answer, fault, now);
-      return Reply::Send;
-    default:
-      break;
+    case IPP_OP_GET_SUBSCRIPTIONS: ListSubscriptions(server, answer, fault, now); return Reply::Send;
+    default: break;
   }
   // Get-Notifications
   if (fault == Events::ResetFetch) return Reply::Reset;

@@ -58,7 +58,8 @@ std::shared_ptr<const std::string> JobsAnswer(const std::function<void(ipp_t*)>&
 
 fake_ipp::Printer* fake_ipp::Site::Find(const std::string& name) {
   for (Printer& printer : printers)
-    if (QString::fromStdString(printer.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) return &printer;
+    if (QString::fromStdString(printer.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+      return &printer;
   return nullptr;
 }
 
@@ -110,8 +111,7 @@ std::shared_ptr<const std::string> FakeIppServer::HeldJobs(std::size_t site, ipp
 std::shared_ptr<const std::string> FakeIppServer::RootJobs(Site& site) {
   const std::size_t answer = site.rootAnswers++;
   const auto& statuses = behaviour_.rootStatuses;
-  if (answer < statuses.size() && statuses[answer] != IPP_STATUS_OK)
-    return JobsAnswer({}, statuses[answer]);
+  if (answer < statuses.size() && statuses[answer] != IPP_STATUS_OK) return JobsAnswer({}, statuses[answer]);
   return JobsAnswer([&](ipp_t* jobs) {
     for (const Printer& printer : site.printers)
       for (int job : printer.jobs) {
@@ -153,8 +153,7 @@ void FakeIppServer::AnswerPrinters(std::size_t site, ipp_t* request, ipp_t* answ
     case IPP_OP_GET_JOB_ATTRIBUTES:
       if (!behaviour_.authInfoRequired.empty()) HeldForAuthentication(answer, IntegerIn(request, "job-id", 0));
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -140,7 +140,8 @@ void FakeIppServer::Serve() {
     std::vector<pollfd> waiting;
     for (int listener : listeners) waiting.push_back({listener, POLLIN, 0});
     for (const auto& client : clients)
-      waiting.push_back({client->fd, static_cast<short>(POLLIN | (client->Sending() && !client->Paced() ? POLLOUT : 0)), 0});
+      waiting.push_back(
+          {client->fd, static_cast<short>(POLLIN | (client->Sending() && !client->Paced() ? POLLOUT : 0)), 0});
     // Paced answers send their next byte on time; else the server looks whether to stop now and then.
     Clock::duration wait = std::chrono::milliseconds(50);
     for (const auto& client : clients)
@@ -277,12 +278,8 @@ void FakeIppServer::Answer(Client& client, const std::string& head, const std::s
     case IPP_OP_GET_NOTIFICATIONS:
     case IPP_OP_RENEW_SUBSCRIPTION:
     case IPP_OP_GET_SUBSCRIPTIONS:
-    case IPP_OP_CANCEL_SUBSCRIPTION:
-      reply = AnswerEvents(client.site, request, answer, misbehaving);
-      break;
-    default:
-      AnswerPrinters(client.site, request, answer);
-      break;
+    case IPP_OP_CANCEL_SUBSCRIPTION: reply = AnswerEvents(client.site, request, answer, misbehaving); break;
+    default: AnswerPrinters(client.site, request, answer); break;
   }
   ippDelete(request);
   if (reply == Reply::Reset) {

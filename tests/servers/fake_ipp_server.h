@@ -49,29 +49,29 @@ class FakeIppServer : public LoopbackServer {
     UntilAllAsked,       // no answer comes until each server of the site has been asked something:
                          // a server asked alone, while the others wait their turn, never hears back
     // Every request is answered with a header without end (a Cancel-Subscription is done first):
-    HeaderFlood,         // short lines, one after another, as fast as they are taken
-    EndlessHeaderLine,   // a line that goes on without end
-    RefusalFlood,        // a request for a password, then short lines
+    HeaderFlood,        // short lines, one after another, as fast as they are taken
+    EndlessHeaderLine,  // a line that goes on without end
+    RefusalFlood,       // a request for a password, then short lines
   };
   // How the event side misbehaves.
   enum class Events {
     Sound,
-    ResetFetch,            // the connection of each Get-Notifications is reset instead of answered
-    NoInterval,            // event answers without notify-get-interval
-    ZeroInterval,          // with notify-get-interval 0
-    AbsurdInterval,        // with notify-get-interval 2147483647
-    NegativeInterval,      // with notify-get-interval -1
-    BusySubscribing,       // Create-Printer-Subscriptions answers server-error-busy
-    BusyFetching,          // Get-Notifications answers server-error-busy
-    LargestNumber,         // a subscription's events are numbered from 2147483647 on, wrapping round
-    NumbersGoBack,         // numbering starts again at 1 after each answer that brought events
-    NumbersRepeat,         // each answer brings the last event already delivered once more
-    Stop,                  // no event is made any more, whatever changes
-    Flood,                 // each Get-Notifications finds 1,000 new events
-    SilentToCancel,        // Cancel-Subscription ends the subscription but is never answered
-    ForeignEvents,         // each Get-Notifications brings two events of another subscription, numbered 1 and 2
-    ClaimsMany,            // the first Create-Printer-Subscriptions is made but reset, and Get-Subscriptions
-                           // lists 5,000 more with that subscription's notify-user-data
+    ResetFetch,        // the connection of each Get-Notifications is reset instead of answered
+    NoInterval,        // event answers without notify-get-interval
+    ZeroInterval,      // with notify-get-interval 0
+    AbsurdInterval,    // with notify-get-interval 2147483647
+    NegativeInterval,  // with notify-get-interval -1
+    BusySubscribing,   // Create-Printer-Subscriptions answers server-error-busy
+    BusyFetching,      // Get-Notifications answers server-error-busy
+    LargestNumber,     // a subscription's events are numbered from 2147483647 on, wrapping round
+    NumbersGoBack,     // numbering starts again at 1 after each answer that brought events
+    NumbersRepeat,     // each answer brings the last event already delivered once more
+    Stop,              // no event is made any more, whatever changes
+    Flood,             // each Get-Notifications finds 1,000 new events
+    SilentToCancel,    // Cancel-Subscription ends the subscription but is never answered
+    ForeignEvents,     // each Get-Notifications brings two events of another subscription, numbered 1 and 2
+    ClaimsMany,        // the first Create-Printer-Subscriptions is made but reset, and Get-Subscriptions
+                       // lists 5,000 more with that subscription's notify-user-data
   };
   struct Behaviour {
     Wire wire = Wire::Whole;

@@ -39,7 +39,7 @@ struct Client {
   std::deque<Piece> out;
   std::size_t filler = 0;
   std::shared_ptr<const std::string> fill;  // what the filler bytes are, over and over: zero bytes when none
-  Clock::duration pace{};  // between bytes, when the answers are paced
+  Clock::duration pace{};                   // between bytes, when the answers are paced
   Clock::time_point next;
   bool closeWhenSent = false;
   bool closed = false;

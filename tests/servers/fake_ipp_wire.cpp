@@ -25,8 +25,8 @@ constexpr auto kEndlessEvery = std::chrono::milliseconds(20);
 constexpr std::size_t kEndlessHeader = std::size_t{1} << 40;
 
 std::string Head(const char* status, std::size_t length, const char* more = "") {
-  return std::string("HTTP/1.1 ") + status + "\r\nContent-Type: application/ipp\r\nContent-Length: " +
-         std::to_string(length) + "\r\n" + more + "\r\n";
+  return std::string("HTTP/1.1 ") + status +
+         "\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(length) + "\r\n" + more + "\r\n";
 }
 
 // Header lines of about so many bytes in all, of a field that libcups knows and adds to.
@@ -64,8 +64,8 @@ void Renumber(std::string& answer, int id) {
 // An answer to Get-Jobs of one job, "INJECTED" (999), numbered `id`, to be sent past another answer
 // in the same send, so that the client reads both at once.
 std::string Injected(int id) {
-  static const std::shared_ptr<const std::string> kInjected =
-      JobsAnswer([](ipp_t* answer) { testing_support::AddJob(answer, 999, "INJECTED"); });
+  static const std::shared_ptr<const std::string> kInjected = JobsAnswer(
+      [](ipp_t* answer) { testing_support::AddJob(answer, 999, "INJECTED"); });
   std::string injected = *kInjected;
   Renumber(injected, id);
   return Head("200 OK", injected.size()) + injected;
@@ -76,7 +76,7 @@ std::string Injected(int id) {
 std::shared_ptr<const std::string> ManyNamesAnswer() {
   static const auto answer = std::make_shared<const std::string>([] {
     std::string bytes("\x02\x00\x00\x00\x00\x00\x00\x00\x01", 9);  // version, status, number, operation group
-    bytes += '\x04';                                                    // the printer group
+    bytes += '\x04';                                               // the printer group
     for (int n = 0; n < kManyNames; ++n) {
       const std::string name = "x-" + std::to_string(n);
       bytes += '\x21';  // integer
@@ -133,7 +133,8 @@ bool FakeIppServer::AnswerAtFault(Client& client, ipp_t* request, Wire wire) {
     client.Queue("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
     return true;
   }
-  if (behaviour_.authInfoRequired == std::vector<std::string>{"negotiate"} && operation == IPP_OP_CUPS_AUTHENTICATE_JOB) {
+  if (behaviour_.authInfoRequired == std::vector<std::string>{"negotiate"} &&
+      operation == IPP_OP_CUPS_AUTHENTICATE_JOB) {
     client.Queue("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Negotiate\r\nContent-Length: 0\r\n\r\n");
     return true;
   }
@@ -159,7 +160,8 @@ void FakeIppServer::AnswerJobs(Client& client, ipp_t* request, bool misbehaving)
   }
   if (wire == Wire::ManyNames) jobs = ManyNamesAnswer();
   const std::size_t size = wire == Wire::Oversized ? kOversized : jobs->size();
-  client.Queue(Head("200 OK", size + (wire == Wire::Trickle ? kTrickleExtra : 0), HeaderLines(behaviour_.longerHeader).c_str()));
+  client.Queue(
+      Head("200 OK", size + (wire == Wire::Trickle ? kTrickleExtra : 0), HeaderLines(behaviour_.longerHeader).c_str()));
   if (wire == Wire::Oversized) {
     client.filler = kOversized;
     return;

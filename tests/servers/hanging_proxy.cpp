@@ -63,9 +63,9 @@ void HangingProxy::Serve() {
           std::lock_guard lock(mutex_);
           sent_[pairs[i].log].append(bytes, count);
         };
-        const bool closed =
-            ((client.revents & (POLLIN | POLLHUP)) && !PassOn(pairs[i].client, pairs[i].server, keep)) ||
-            ((server.revents & (POLLIN | POLLHUP)) && !PassOn(pairs[i].server, pairs[i].client));
+        const bool closed = ((client.revents & (POLLIN | POLLHUP)) &&
+                             !PassOn(pairs[i].client, pairs[i].server, keep)) ||
+                            ((server.revents & (POLLIN | POLLHUP)) && !PassOn(pairs[i].server, pairs[i].client));
         if (closed) {
           close(pairs[i].client);
           close(pairs[i].server);

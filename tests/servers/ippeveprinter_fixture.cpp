@@ -76,7 +76,9 @@ QString EvePrinter::Submit(const QString& title) {
   file.close();
   int exitCode = 0;
   const QStringList lines = Ipptool({"-c", "-d", "title=" + title, "-f", document, Uri() + "/ipp/print",
-                                     kSupport + "/submit.test"}, &exitCode).split('\n');
+                                     kSupport + "/submit.test"},
+                                    &exitCode)
+                                .split('\n');
   // A header line, then the job-id.
   return exitCode == 0 && lines.size() >= 2 && lines[0] == QLatin1String("job-id") ? lines[1].trimmed() : QString();
 }

@@ -32,8 +32,8 @@ class EvePrinter {
 
   const QString& Name() const { return name_; }
   int Port() const { return port_; }
-  QString Tree() const;  // "localhost:port", the tree the program names it by
-  QString Uri() const;   // "ipp://localhost:port"
+  QString Tree() const;       // "localhost:port", the tree the program names it by
+  QString Uri() const;        // "ipp://localhost:port"
   QString QueuePath() const;  // the program's name of its queue
 
   // What the printer's own tools say, apart from the program's IPP code.

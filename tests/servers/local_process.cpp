@@ -29,7 +29,7 @@ bool ClaimForThisProgram(quint16 port) {
   QDir().mkpath(folder);
   const QByteArray path = QFile::encodeName(folder + QStringLiteral("/%1").arg(port));
   const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return true;  // no claims to be had: as good as before them
+  if (fd < 0) return true;                             // no claims to be had: as good as before them
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // kept open, and so claimed, until the end
   close(fd);
   return false;

@@ -9,8 +9,8 @@ namespace testing_support {
 
 std::vector<ServerJob> ActiveJobs(const CupsdServer& server, const QString& printer) {
   std::vector<ServerJob> jobs;
-  http_t* http = httpConnect2("127.0.0.1", server.Port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED, 1,
-                              5000, nullptr);
+  http_t* http = httpConnect2("127.0.0.1", server.Port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000,
+                              nullptr);
   if (!http) return jobs;
   cups_job_t* list = nullptr;
   const int count = cupsGetJobs2(http, &list, printer.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);

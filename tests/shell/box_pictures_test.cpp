@@ -31,22 +31,23 @@ TEST_P(BoxPictures, AreDrawnAtTwiceTheirSize) {
   const QIcon icon = QApplication::style()->standardIcon(GetParam().picture);
   const QImage twice = icon.pixmap(size, 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(twice.size(), size * 2);
-  const QImage scaledUp = icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32).scaled(
-      size * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage scaledUp = icon.pixmap(size, 1.0)
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32)
+                              .scaled(size * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   EXPECT_NE(twice, scaledUp) << "drawn at twice the size, not scaled up";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, BoxPictures,
-    ::testing::Values(PictureCase{"Information", QStyle::SP_MessageBoxInformation, 32},
-                      PictureCase{"Warning", QStyle::SP_MessageBoxWarning, 32},
-                      PictureCase{"Critical", QStyle::SP_MessageBoxCritical, 32},
-                      PictureCase{"Question", QStyle::SP_MessageBoxQuestion, 32},
-                      PictureCase{"OkButton", QStyle::SP_DialogOkButton, 16},
-                      PictureCase{"CancelButton", QStyle::SP_DialogCancelButton, 16},
-                      PictureCase{"YesButton", QStyle::SP_DialogYesButton, 16},
-                      PictureCase{"NoButton", QStyle::SP_DialogNoButton, 16}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Rows, BoxPictures,
+                         ::testing::Values(PictureCase{"Information", QStyle::SP_MessageBoxInformation, 32},
+                                           PictureCase{"Warning", QStyle::SP_MessageBoxWarning, 32},
+                                           PictureCase{"Critical", QStyle::SP_MessageBoxCritical, 32},
+                                           PictureCase{"Question", QStyle::SP_MessageBoxQuestion, 32},
+                                           PictureCase{"OkButton", QStyle::SP_DialogOkButton, 16},
+                                           PictureCase{"CancelButton", QStyle::SP_DialogCancelButton, 16},
+                                           PictureCase{"YesButton", QStyle::SP_DialogYesButton, 16},
+                                           PictureCase{"NoButton", QStyle::SP_DialogNoButton, 16}),
+                         testing_support::RowName());
 
 class InfoBox : public FixtureWindowTest {};
 

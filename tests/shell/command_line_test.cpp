@@ -33,8 +33,7 @@ TEST_P(CommandLineForms, AreToldApart) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, CommandLineForms,
     ::testing::Values(
-        FormCase{"NoArguments", {}, false, false, false, {}},
-        FormCase{"QuestionMark", {"?"}, true, false, false, {}},
+        FormCase{"NoArguments", {}, false, false, false, {}}, FormCase{"QuestionMark", {"?"}, true, false, false, {}},
         FormCase{"SlashQuestionMark", {"/?"}, true, false, false, {}},
         FormCase{"QuestionMarkFirstThenAQueue", {"-?", "Q1"}, true, false, false, {}},
         FormCase{"QuestionMarkAfterAQueue", {"Q1", "?"}, false, false, false, {"Q1", "?"}},
@@ -44,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"SettingsMarkWithoutAThirdArgument", {"/@", "a.swd"}, false, false, false, {"/@", "a.swd"}},
         FormCase{"SettingsFileWithKiosk", {"/@", "a.swd", "/KIOSK"}, false, true, true, {}},
         FormCase{"SettingsMarkInsideAWord", {"x/@", "a.swd", "word", "more"}, false, false, true, {}},
-        FormCase{"QueueWithBlanks", {"queue with blanks", "NDS:\\\\T\\A\\Q"}, false, false, false,
+        FormCase{"QueueWithBlanks",
+                 {"queue with blanks", "NDS:\\\\T\\A\\Q"},
+                 false,
+                 false,
+                 false,
                  {"queue with blanks", "NDS:\\\\T\\A\\Q"}}),
     testing_support::RowName());
 

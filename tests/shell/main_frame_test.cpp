@@ -51,9 +51,9 @@ TEST_F(MainFrame, StartsWithItsControlsInPlace) {
 
 TEST_F(MainFrame, TheTabOrderRunsAsLaidOut) {
   auto main = StartProgram();
-  const std::vector<QWidget*> order = {main->UpdateButton, main->AutoUpdate,         main->CloseButton,
-                                       main->AboutButton,  main->AddQueueButton,     main->UpdateTimeUpDown,
-                                       main->AutoUpdateTimeEdit, main->LoadButton,   main->SaveButton};
+  const std::vector<QWidget*> order = {main->UpdateButton,       main->AutoUpdate,     main->CloseButton,
+                                       main->AboutButton,        main->AddQueueButton, main->UpdateTimeUpDown,
+                                       main->AutoUpdateTimeEdit, main->LoadButton,     main->SaveButton};
   const auto nextTabStop = [](QWidget* from) {
     QWidget* next = from->nextInFocusChain();
     while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();

@@ -54,7 +54,8 @@ TEST_P(MachineServer, IsTheCupsServerTheCupsToolsUse) {
   const CupsServerSetting machine(server.Tree());
   const NetworkSetting setting(GetParam().setting);
   ASSERT_TRUE(setting.Open(&why)) << why.toStdString();
-  EXPECT_TRUE(network::Network().TreeNames().contains(server.Tree())) << network::Network().TreeNames().join(' ').toStdString();
+  EXPECT_TRUE(network::Network().TreeNames().contains(server.Tree()))
+      << network::Network().TreeNames().join(' ').toStdString();
   const auto listed = network::Network().List(server.Tree(), {});
   ASSERT_EQ(listed.size(), 1U);
   EXPECT_EQ(listed[0].name, "P1");
@@ -86,7 +87,8 @@ TEST(NetworkChoice, ASilentMachineServerIsNamedInTheStatusLineWithItsCause) {
   ASSERT_TRUE(PumpUntil([&] { return !main->StatusBar->currentMessage().isEmpty(); }, 10000));
   const QString told = main->StatusBar->currentMessage();
   EXPECT_TRUE(told.startsWith("The print server " + server + " does not answer: ")) << told.toStdString();
-  EXPECT_GT(told.size(), QStringLiteral("The print server  does not answer: ").size() + server.size()) << "with the cause";
+  EXPECT_GT(told.size(), QStringLiteral("The print server  does not answer: ").size() + server.size())
+      << "with the cause";
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ Said RunProgram(const NoDisplayCase& c) {
   program.start(QStringLiteral(SPOOLWARDEN_PROGRAM), c.arguments);
   EXPECT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort";
-  return {QString::fromLocal8Bit(program.readAllStandardOutput()), QString::fromLocal8Bit(program.readAllStandardError()),
-          program.exitCode()};
+  return {QString::fromLocal8Bit(program.readAllStandardOutput()),
+          QString::fromLocal8Bit(program.readAllStandardError()), program.exitCode()};
 }
 
 // The program's standard error, with the exit code; it writes nothing on standard output.
@@ -67,16 +67,17 @@ TEST_P(NoDisplay, UsageGoesToStandardErrorAndAnyOtherStartSaysSoInOneLine) {
 }
 
 // Display 99 of a loopback X server nobody started stands for a display that cannot be opened.
-INSTANTIATE_TEST_SUITE_P(
-    Starts, NoDisplay,
-    ::testing::Values(NoDisplayCase{"Usage", {"?"}, nullptr, 1}, NoDisplayCase{"SlashUsage", {"/?", "Q"}, nullptr, 1},
-                      NoDisplayCase{"UsageOnADeadDisplay", {"?"}, "127.0.0.1:99", 1},
-                      NoDisplayCase{"Queue", {".Q1.SALES.ACME"}, nullptr, 2}, NoDisplayCase{"Nothing", {}, nullptr, 2},
-                      NoDisplayCase{"DeadDisplay", {}, "127.0.0.1:99", 2},
-                      // "?" keeps its rule; "--help" is only an option first.
-                      NoDisplayCase{"HelpWithAQuestionMark", {"--help?"}, nullptr, 1},
-                      NoDisplayCase{"HelpAfterAQueue", {".Q1.SALES.ACME", "--help"}, nullptr, 2}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Starts, NoDisplay,
+                         ::testing::Values(NoDisplayCase{"Usage", {"?"}, nullptr, 1},
+                                           NoDisplayCase{"SlashUsage", {"/?", "Q"}, nullptr, 1},
+                                           NoDisplayCase{"UsageOnADeadDisplay", {"?"}, "127.0.0.1:99", 1},
+                                           NoDisplayCase{"Queue", {".Q1.SALES.ACME"}, nullptr, 2},
+                                           NoDisplayCase{"Nothing", {}, nullptr, 2},
+                                           NoDisplayCase{"DeadDisplay", {}, "127.0.0.1:99", 2},
+                                           // "?" keeps its rule; "--help" is only an option first.
+                                           NoDisplayCase{"HelpWithAQuestionMark", {"--help?"}, nullptr, 1},
+                                           NoDisplayCase{"HelpAfterAQueue", {".Q1.SALES.ACME", "--help"}, nullptr, 2}),
+                         testing_support::RowName());
 
 // "--help" and "--version" are answered on standard output with exit code 0, with a display or
 // without one (here offscreen, which needs none), and before the network is opened.
@@ -92,7 +93,8 @@ TEST_P(TerminalOptions, AreAnsweredOnStandardOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, TerminalOptions,
-    ::testing::Values(NoDisplayCase{"Help", {"--help"}, nullptr, 0}, NoDisplayCase{"Version", {"--version"}, nullptr, 0},
+    ::testing::Values(NoDisplayCase{"Help", {"--help"}, nullptr, 0},
+                      NoDisplayCase{"Version", {"--version"}, nullptr, 0},
                       NoDisplayCase{"HelpOnADeadDisplay", {"--help"}, "127.0.0.1:99", 0},
                       NoDisplayCase{"VersionBeforeQueues", {"--version", ".Q1.SALES.ACME"}, nullptr, 0}),
     testing_support::RowName());

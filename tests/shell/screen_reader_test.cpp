@@ -72,13 +72,13 @@ TEST_F(ScreenReader, NamesTheTreeAndItsColumnWhileTheHeaderStaysHidden) {
 
 TEST_F(ScreenReader, SaysTheStateOfEachJobInWords) {
   Q1().jobs = {MakeJob("1", kUser + "A", "Report", "Printing"), MakeJob("2", kUser + "B", "Letter", "Ready"),
-               MakeJob("3", kUser + "C", "Memo", "User Hold"), MakeJob("4", kUser + "D", "Scan", "Operator Hold"),
-               MakeJob("5", kUser + "E", "Draft", "Adding"), MakeJob("6", kUser + "F", "Old", "Stopped")};
+               MakeJob("3", kUser + "C", "Memo", "User Hold"),  MakeJob("4", kUser + "D", "Scan", "Operator Hold"),
+               MakeJob("5", kUser + "E", "Draft", "Adding"),    MakeJob("6", kUser + "F", "Old", "Stopped")};
   Show({kQ1});
   EXPECT_EQ(Rows(main->TreeView1),
             (QStringList{"Q1: 6 jobs", "A.SALES.ACME  (Report): printing", "B.SALES.ACME  (Letter): ready",
-                         "C.SALES.ACME  (Memo): held", "D.SALES.ACME  (Scan): held",
-                         "E.SALES.ACME  (Draft): Adding", "F.SALES.ACME  (Old): Stopped"}));
+                         "C.SALES.ACME  (Memo): held", "D.SALES.ACME  (Scan): held", "E.SALES.ACME  (Draft): Adding",
+                         "F.SALES.ACME  (Old): Stopped"}));
 }
 
 TEST_F(ScreenReader, FollowsAJobWhoseStateChangesInPlace) {
@@ -135,14 +135,14 @@ TEST_P(QueueStates, SayWhetherTheQueueIsPausedClosedOrHasJobs) {
   EXPECT_EQ(queue->text(QAccessible::Description), GetParam().heard);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Queues, QueueStates,
-    ::testing::Values(QueueCase{"open_and_empty", false, true, 0, "no jobs"},
-                      QueueCase{"one_job", false, true, 1, "1 job"},
-                      QueueCase{"paused", true, true, 2, "paused, 2 jobs"},
-                      QueueCase{"closed", false, false, 0, "closed to new jobs, no jobs"},
-                      QueueCase{"paused_and_closed", true, false, 3, "paused, closed to new jobs, 3 jobs"}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Queues, QueueStates,
+                         ::testing::Values(QueueCase{"open_and_empty", false, true, 0, "no jobs"},
+                                           QueueCase{"one_job", false, true, 1, "1 job"},
+                                           QueueCase{"paused", true, true, 2, "paused, 2 jobs"},
+                                           QueueCase{"closed", false, false, 0, "closed to new jobs, no jobs"},
+                                           QueueCase{"paused_and_closed", true, false, 3,
+                                                     "paused, closed to new jobs, 3 jobs"}),
+                         testing_support::RowName());
 
 TEST_F(ScreenReader, HearsAQueuePausedSinceTheLastRead) {
   Show({kQ1});
@@ -194,8 +194,8 @@ TEST_F(ScreenReader, ReadsTheClassOfEachObjectInTheAddPrintQueueTree) {
     form->reject();
   });
   main->AddQueueButton->click();
-  EXPECT_EQ(rows, (QStringList{"ACME: organization", "Q2: print queue", "SALES: organizational unit",
-                               "Q1: print queue"}));
+  EXPECT_EQ(rows,
+            (QStringList{"ACME: organization", "Q2: print queue", "SALES: organizational unit", "Q1: print queue"}));
   EXPECT_EQ(column, "Directory object");
   EXPECT_TRUE(form->NWQTreeView->isHeaderHidden());
 }

@@ -69,14 +69,16 @@ TEST(StartUpFailure, AnUnusableNetworkMeansTheControlIsMissing) {
   EXPECT_EQ(answers.Seen()[0].icon, ui::Icon::Error);
   EXPECT_NE(cause.find("SPOOLWARDEN_NETWORK=/nonexistent/network.json"), std::string::npos) << cause;
   int ours = 0;
-  for (std::size_t at = cause.find("spoolwarden:"); at != std::string::npos; at = cause.find("spoolwarden:", at + 1)) ++ours;
+  for (std::size_t at = cause.find("spoolwarden:"); at != std::string::npos; at = cause.find("spoolwarden:", at + 1))
+    ++ours;
   EXPECT_EQ(ours, 1) << cause;
   EXPECT_FALSE(network::HasNetwork()) << "nothing was read";
 }
 
 TEST(StartUpFailure, ABrokenNetworkDescriptionNamesWhereItIsWrong) {
   network::InstallNetwork(nullptr);
-  const QString file = QDir::temp().filePath(QStringLiteral("spoolwarden-broken-%1.json").arg(QCoreApplication::applicationPid()));
+  const QString file = QDir::temp().filePath(
+      QStringLiteral("spoolwarden-broken-%1.json").arg(QCoreApplication::applicationPid()));
   QFile out(file);
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Printr"}]}]})");

@@ -52,7 +52,8 @@ void ClickRow(TCompletedJobsForm& form, int row) {
 
 void ClickHeading(TCompletedJobsForm& form, int column) {
   QHeaderView& heading = *form.JobsTable->horizontalHeader();
-  ClickAt(&heading, QPoint(heading.sectionViewportPosition(column) + heading.sectionSize(column) / 2, heading.height() / 2));
+  ClickAt(&heading,
+          QPoint(heading.sectionViewportPosition(column) + heading.sectionSize(column) / 2, heading.height() / 2));
 }
 
 QString HeardText(TCompletedJobsForm& form, int row, int column) {

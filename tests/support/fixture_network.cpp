@@ -15,8 +15,8 @@ simnet::SimNetwork& Install(std::unique_ptr<simnet::SimNetwork> made) {
 
 }  // namespace
 
-network::Job MakeJob(const QString& id, const QString& owner, const QString& description,
-                     const QString& status, int flags) {
+network::Job MakeJob(const QString& id, const QString& owner, const QString& description, const QString& status,
+                     int flags) {
   network::Job job;
   job.id = id;
   job.owner = owner;
@@ -34,13 +34,12 @@ simnet::SimNetwork& InstallEmptyNetwork() { return Install(std::make_unique<simn
 simnet::SimNetwork& InstallFixtureNetwork() {
   simnet::SimNetwork& network = InstallEmptyNetwork();
   network.AddTree(QStringLiteral("T"));
-  simnet::SimQueue& q1 = network.AddQueue(kQ1, QStringLiteral("Sales printer"),
-                                          QStringLiteral("NDS:\\\\T\\ACME\\FS1"));
+  simnet::SimQueue& q1 = network.AddQueue(kQ1, QStringLiteral("Sales printer"), QStringLiteral("NDS:\\\\T\\ACME\\FS1"));
   const QString user = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\");
   q1.jobs = {MakeJob(QStringLiteral("101"), user + "JSMITH", QStringLiteral("Report")),
              MakeJob(QStringLiteral("102"), user + "LCHEN", QStringLiteral("Letter"), QStringLiteral("Printing")),
-             MakeJob(QStringLiteral("103"), user + "MBROWN", QStringLiteral("Invoice"),
-                     QStringLiteral("User Hold"), network::kUserHold)};
+             MakeJob(QStringLiteral("103"), user + "MBROWN", QStringLiteral("Invoice"), QStringLiteral("User Hold"),
+                     network::kUserHold)};
   network.AddQueue(kQ2, QStringLiteral("Label printer"), QStringLiteral("NDS:\\\\T\\ACME\\FS1"));
   return network;
 }

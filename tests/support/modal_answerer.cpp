@@ -28,8 +28,8 @@ void ModalAnswerer::ThenAfter(int ms) {
 }
 
 int ModalAnswerer::Count(ui::ModalKind kind) const {
-  return static_cast<int>(std::count_if(seen_.begin(), seen_.end(),
-                                        [kind](const ui::ModalWindow& w) { return w.kind == kind; }));
+  return static_cast<int>(
+      std::count_if(seen_.begin(), seen_.end(), [kind](const ui::ModalWindow& w) { return w.kind == kind; }));
 }
 
 void ModalAnswerer::Dismiss(const ui::ModalWindow& window) {

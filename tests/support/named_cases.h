@@ -15,10 +15,8 @@ namespace testing_support {
 
 // Prints a row by its name, where the row has no printer of its own.
 template <class Row>
-  requires requires(const Row& row, std::ostream& out) { out << row.name; }
-void PrintTo(const Row& row, std::ostream* out) {
-  *out << row.name;
-}
+requires requires(const Row& row, std::ostream& out) { out << row.name; }
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 // Names each test of a table by its row's name.
 struct RowName {

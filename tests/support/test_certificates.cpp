@@ -36,14 +36,15 @@ TestCertificate MakeCertificate(const QString& name, const QDateTime& from, cons
   gnutls_x509_crt_set_activation_time(crt, static_cast<time_t>(from.toSecsSinceEpoch()));
   gnutls_x509_crt_set_expiration_time(crt, static_cast<time_t>(until.toSecsSinceEpoch()));
   const QByteArray common = name.toUtf8();
-  gnutls_x509_crt_set_dn_by_oid(crt, GNUTLS_OID_X520_COMMON_NAME, 0, common.constData(), static_cast<unsigned>(common.size()));
+  gnutls_x509_crt_set_dn_by_oid(crt, GNUTLS_OID_X520_COMMON_NAME, 0, common.constData(),
+                                static_cast<unsigned>(common.size()));
   const QHostAddress address(name);
   if (address.protocol() == QAbstractSocket::IPv4Protocol) {
     const quint32 ip = qToBigEndian(address.toIPv4Address());
     gnutls_x509_crt_set_subject_alt_name(crt, GNUTLS_SAN_IPADDRESS, &ip, sizeof ip, GNUTLS_FSAN_APPEND);
   } else {
-    gnutls_x509_crt_set_subject_alt_name(crt, GNUTLS_SAN_DNSNAME, common.constData(), static_cast<unsigned>(common.size()),
-                                         GNUTLS_FSAN_APPEND);
+    gnutls_x509_crt_set_subject_alt_name(crt, GNUTLS_SAN_DNSNAME, common.constData(),
+                                         static_cast<unsigned>(common.size()), GNUTLS_FSAN_APPEND);
   }
   gnutls_x509_crt_set_key(crt, key);
   gnutls_x509_crt_set_basic_constraints(crt, 0, -1);
@@ -67,7 +68,8 @@ TestCertificate MakeCertificate(const QString& name, int days) {
 }
 
 bool InstallCertificate(const TestCertificate& certificate, const QString& folder, const QString& name) {
-  return Write(folder + "/" + name + ".crt", certificate.pem) && Write(folder + "/" + name + ".key", certificate.keyPem);
+  return Write(folder + "/" + name + ".crt", certificate.pem) &&
+         Write(folder + "/" + name + ".key", certificate.keyPem);
 }
 
 }  // namespace testing_support

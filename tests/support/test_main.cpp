@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   }
   // Qt wants a private runtime folder (as a desktop session gives) and says so when there is none.
   std::optional<QTemporaryDir> runtime;
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.emplace().path().toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+    qputenv("XDG_RUNTIME_DIR", runtime.emplace().path().toLocal8Bit());
   // No desktop notice of a test reaches the desktop's session bus, no print server the machine's
   // network announces on the system bus joins a test's trees, and no test watches the print
   // servers of whoever runs it.

@@ -13,7 +13,9 @@ struct DottedCase {
   const char* path;
 };
 
-void PrintTo(const DottedCase& c, std::ostream* os) { *os << c.name << ": \"" << c.dotted << "\" in \"" << c.tree << '"'; }
+void PrintTo(const DottedCase& c, std::ostream* os) {
+  *os << c.name << ": \"" << c.dotted << "\" in \"" << c.tree << '"';
+}
 
 class DottedToPath : public ::testing::TestWithParam<DottedCase> {};
 
@@ -22,19 +24,18 @@ TEST_P(DottedToPath, BuildsThePathInTheTree) {
   EXPECT_EQ(DottedToNDSPath(QString::fromUtf8(c.tree), QString::fromUtf8(c.dotted)), QString::fromUtf8(c.path));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, DottedToPath,
-    ::testing::Values(DottedCase{"LeadingDot", "Tree", ".xx.yy.zz", R"(NDS:\\Tree\zz\yy\xx)"},
-                      DottedCase{"NoLeadingDot", "Tree", "xx.yy.zz", R"(NDS:\\Tree\zz\yy\xx)"},
-                      DottedCase{"EmptyPart", "Tree", "a..b", R"(NDS:\\Tree\b\\a)"},
-                      DottedCase{"TrailingDot", "Tree", "a.b.", R"(NDS:\\Tree\\b\a)"},
-                      DottedCase{"TwoLeadingDots", "Tree", "..a.b", R"(NDS:\\Tree\b\a\)"},
-                      DottedCase{"DotAlone", "Tree", ".", R"(NDS:\\Tree\)"},
-                      DottedCase{"ThreeParts", "T", ".Q1.SALES.ACME", R"(NDS:\\T\ACME\SALES\Q1)"},
-                      DottedCase{"NoTree", "", ".xx.yy", ""},
-                      DottedCase{"NoName", "Tree", "", ""},
-                      DottedCase{"PathIsNoDottedName", "Tree", R"(NDS:\\Tree\YourOU\Queue)", R"(NDS:\\Tree\NDS:\\Tree\YourOU\Queue)"}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Examples, DottedToPath,
+                         ::testing::Values(DottedCase{"LeadingDot", "Tree", ".xx.yy.zz", R"(NDS:\\Tree\zz\yy\xx)"},
+                                           DottedCase{"NoLeadingDot", "Tree", "xx.yy.zz", R"(NDS:\\Tree\zz\yy\xx)"},
+                                           DottedCase{"EmptyPart", "Tree", "a..b", R"(NDS:\\Tree\b\\a)"},
+                                           DottedCase{"TrailingDot", "Tree", "a.b.", R"(NDS:\\Tree\\b\a)"},
+                                           DottedCase{"TwoLeadingDots", "Tree", "..a.b", R"(NDS:\\Tree\b\a\)"},
+                                           DottedCase{"DotAlone", "Tree", ".", R"(NDS:\\Tree\)"},
+                                           DottedCase{"ThreeParts", "T", ".Q1.SALES.ACME", R"(NDS:\\T\ACME\SALES\Q1)"},
+                                           DottedCase{"NoTree", "", ".xx.yy", ""}, DottedCase{"NoName", "Tree", "", ""},
+                                           DottedCase{"PathIsNoDottedName", "Tree", R"(NDS:\\Tree\YourOU\Queue)",
+                                                      R"(NDS:\\Tree\NDS:\\Tree\YourOU\Queue)"}),
+                         testing_support::RowName());
 
 struct PathCase {
   const char* name;
@@ -50,18 +51,17 @@ TEST_P(PathToDotted, GivesTheDottedNameWithoutLeadingDot) {
   EXPECT_EQ(NDSPathToDotted(QString::fromUtf8(GetParam().path)), QString::fromUtf8(GetParam().dotted));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, PathToDotted,
-    ::testing::Values(PathCase{"FourParts", R"(NDS:\\Tree\YourOU\YourContext\Queue)", "Queue.YourContext.YourOU"},
-                      PathCase{"ThreeParts", R"(NDS:\\Tree\zz\yy\xx)", "xx.yy.zz"},
-                      PathCase{"Empty", "", ""},
-                      PathCase{"TreeOnly", R"(NDS:\\Tree)", "Tree"},
-                      PathCase{"TreeWithBackslash", R"(NDS:\\Tree\)", ""},
-                      PathCase{"EmptyLastPart", R"(NDS:\\T\a\b\)", ".b.a"},
-                      PathCase{"EmptyMiddlePart", R"(NDS:\\T\a\\b)", "b..a"},
-                      PathCase{"LowerCasePrefix", R"(nds:\\T\ACME\Q2)", "Q2.ACME"},
-                      PathCase{"PrefixNotAtTheStart", R"(xxNDS:\\T\A\Q)", "Q.A.T."}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Examples, PathToDotted,
+                         ::testing::Values(PathCase{"FourParts", R"(NDS:\\Tree\YourOU\YourContext\Queue)",
+                                                    "Queue.YourContext.YourOU"},
+                                           PathCase{"ThreeParts", R"(NDS:\\Tree\zz\yy\xx)", "xx.yy.zz"},
+                                           PathCase{"Empty", "", ""}, PathCase{"TreeOnly", R"(NDS:\\Tree)", "Tree"},
+                                           PathCase{"TreeWithBackslash", R"(NDS:\\Tree\)", ""},
+                                           PathCase{"EmptyLastPart", R"(NDS:\\T\a\b\)", ".b.a"},
+                                           PathCase{"EmptyMiddlePart", R"(NDS:\\T\a\\b)", "b..a"},
+                                           PathCase{"LowerCasePrefix", R"(nds:\\T\ACME\Q2)", "Q2.ACME"},
+                                           PathCase{"PrefixNotAtTheStart", R"(xxNDS:\\T\A\Q)", "Q.A.T."}),
+                         testing_support::RowName());
 
 TEST(CutText, NeverSplitsACharacter) {
   const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // one character, two UTF-16 units

@@ -32,15 +32,15 @@ TEST_P(ShownLines, AreCutToTheLengthOfALineOnACharacterBoundary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ShownLines,
-    ::testing::Values(LineCase{"Empty", QString(), QString()},
-                      LineCase{"Short", QStringLiteral("Q1.SALES.ACME"), QStringLiteral("Q1.SALES.ACME")},
-                      LineCase{"AtTheLength", Repeated('a', 255), Repeated('a', 255)},
-                      LineCase{"OneLonger", Repeated('a', 256), Repeated('a', 254) + kCut},
-                      LineCase{"Huge", Repeated('a', 20'000'000), Repeated('a', 254) + kCut},
-                      LineCase{"PairAcrossTheCut", Repeated('a', 253) + kClef + Repeated('b', 5), Repeated('a', 253) + kCut},
-                      LineCase{"PairBeforeTheCut", Repeated('a', 252) + kClef + Repeated('b', 5),
-                               Repeated('a', 252) + kClef + kCut},
-                      LineCase{"PairsOnly", QString(kClef).repeated(200), QString(kClef).repeated(127) + kCut}),
+    ::testing::Values(
+        LineCase{"Empty", QString(), QString()},
+        LineCase{"Short", QStringLiteral("Q1.SALES.ACME"), QStringLiteral("Q1.SALES.ACME")},
+        LineCase{"AtTheLength", Repeated('a', 255), Repeated('a', 255)},
+        LineCase{"OneLonger", Repeated('a', 256), Repeated('a', 254) + kCut},
+        LineCase{"Huge", Repeated('a', 20'000'000), Repeated('a', 254) + kCut},
+        LineCase{"PairAcrossTheCut", Repeated('a', 253) + kClef + Repeated('b', 5), Repeated('a', 253) + kCut},
+        LineCase{"PairBeforeTheCut", Repeated('a', 252) + kClef + Repeated('b', 5), Repeated('a', 252) + kClef + kCut},
+        LineCase{"PairsOnly", QString(kClef).repeated(200), QString(kClef).repeated(127) + kCut}),
     testing_support::RowName());
 
 TEST(ShownText, CutsEveryLineAndKeepsItsLineEnd) {

@@ -29,11 +29,11 @@ class RefusedDrops : public DragDropTest, public ::testing::WithParamInterface<R
 TEST_P(RefusedDrops, AreRefusedWhileDraggingAndABoxWhenDroppedAnyway) {
   const RefusalCase& c = GetParam();
   Drag(c.dragQueue ? Queue(0) : Job(0, 0));
-  const QPoint at = c.onto == Onto::QueueNode       ? PointOn(*main, Queue(0), ui::Hit::OnLabel)
-                    : c.onto == Onto::OtherQueueJob ? PointOn(*main, Job(1, 0), ui::Hit::OnLabel)
+  const QPoint at = c.onto == Onto::QueueNode         ? PointOn(*main, Queue(0), ui::Hit::OnLabel)
+                    : c.onto == Onto::OtherQueueJob   ? PointOn(*main, Job(1, 0), ui::Hit::OnLabel)
                     : c.onto == Onto::RightOfJobLabel ? PointOn(*main, Job(0, 2), ui::Hit::OnRight)
-                    : c.onto == Onto::SameQueueJob  ? PointOn(*main, Job(0, 2), ui::Hit::OnLabel)
-                                                    : PointBelowLastNode(*main);
+                    : c.onto == Onto::SameQueueJob    ? PointOn(*main, Job(0, 2), ui::Hit::OnLabel)
+                                                      : PointBelowLastNode(*main);
   EXPECT_FALSE(main->TreeView1DragOver(at));
   const auto reads = net->reads.size();
   main->TreeView1DragDrop(at);
@@ -46,14 +46,13 @@ TEST_P(RefusedDrops, AreRefusedWhileDraggingAndABoxWhenDroppedAnyway) {
   EXPECT_EQ(Ids(kQ1), (QStringList{"101", "102", "103"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, RefusedDrops,
-    ::testing::Values(RefusalCase{"OntoQueueNode", false, Onto::QueueNode},
-                      RefusalCase{"OntoOtherQueuesJob", false, Onto::OtherQueueJob},
-                      RefusalCase{"OntoEmptySpace", false, Onto::EmptySpace},
-                      RefusalCase{"RightOfTheLabel", false, Onto::RightOfJobLabel},
-                      RefusalCase{"QueueOntoJob", true, Onto::SameQueueJob}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Targets, RefusedDrops,
+                         ::testing::Values(RefusalCase{"OntoQueueNode", false, Onto::QueueNode},
+                                           RefusalCase{"OntoOtherQueuesJob", false, Onto::OtherQueueJob},
+                                           RefusalCase{"OntoEmptySpace", false, Onto::EmptySpace},
+                                           RefusalCase{"RightOfTheLabel", false, Onto::RightOfJobLabel},
+                                           RefusalCase{"QueueOntoJob", true, Onto::SameQueueJob}),
+                         testing_support::RowName());
 
 struct MoveCase {
   const char* name;
@@ -82,12 +81,11 @@ TEST_P(AcceptedDrops, MoveTheJobToTheTargetsPlaceAndReReadTheQueue) {
   EXPECT_EQ(shown, c.order) << "the tree shows the new order at once";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, AcceptedDrops,
-    ::testing::Values(MoveCase{"FirstOntoLast", 0, 2, ui::Hit::OnLabel, {"102", "103", "101"}},
-                      MoveCase{"LastOntoFirst", 2, 0, ui::Hit::OnIcon, {"103", "101", "102"}},
-                      MoveCase{"OntoItself", 1, 1, ui::Hit::OnLabel, {"101", "102", "103"}}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Moves, AcceptedDrops,
+                         ::testing::Values(MoveCase{"FirstOntoLast", 0, 2, ui::Hit::OnLabel, {"102", "103", "101"}},
+                                           MoveCase{"LastOntoFirst", 2, 0, ui::Hit::OnIcon, {"103", "101", "102"}},
+                                           MoveCase{"OntoItself", 1, 1, ui::Hit::OnLabel, {"101", "102", "103"}}),
+                         testing_support::RowName());
 
 TEST_F(DragDropTest, WithoutASelectedNodeEverythingIsAcceptedAndTheDropDoesNothing) {
   main->TreeView1->SetSelected(nullptr);
@@ -147,10 +145,12 @@ TEST_P(UpdatesDuringTheDropsBox, LeaveTheReReadToAQueueThatStillStands) {
   EXPECT_EQ(net->reads.last(), c.queueFails ? kQ2 : kQ1) << "only a queue still in the tree is re-read";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpdatesDuringTheDropsBox,
-    ::testing::Values(DuringBoxCase{"JobNodeGone", false, {"Q1", "  JSMITH.SALES.ACME  (Report)", "Q2", "  ADA.ACME  (Plan)"}},
-                      DuringBoxCase{"QueueNodeGone", true, {"Q2", "  ADA.ACME  (Plan)"}}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, UpdatesDuringTheDropsBox,
+                         ::testing::Values(DuringBoxCase{"JobNodeGone",
+                                                         false,
+                                                         {"Q1", "  JSMITH.SALES.ACME  (Report)", "Q2",
+                                                          "  ADA.ACME  (Plan)"}},
+                                           DuringBoxCase{"QueueNodeGone", true, {"Q2", "  ADA.ACME  (Plan)"}}),
+                         testing_support::RowName());
 
 }  // namespace

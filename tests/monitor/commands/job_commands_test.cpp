@@ -77,7 +77,7 @@ struct SwitchCase {
   int job;
   const char* statusAfter;  // in the queue, after the command
   int pictureAfter;
-  const char* notice;       // shown when the job would not change; empty for none
+  const char* notice;  // shown when the job would not change; empty for none
 };
 void PrintTo(const SwitchCase& c, std::ostream* out) { *out << Name(c.command) << " job " << c.job; }
 
@@ -106,15 +106,14 @@ TEST_P(JobSwitches, ChangeTheJobOrShowTheNoticeThenReRead) {
   EXPECT_FALSE(main->MenuOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HoldAndRelease, JobSwitches,
-    ::testing::Values(SwitchCase{Command::Hold, 0, "User Hold", 3, ""},
-                      SwitchCase{Command::Hold, 1, "Printing", 1, "Could not Pause Job"},
-                      SwitchCase{Command::Release, 2, "Ready", 2, ""},
-                      SwitchCase{Command::Release, 0, "Ready", 2, "Could not Resume Job"}),
-    [](const ::testing::TestParamInfo<SwitchCase>& p) {
-      return std::string(Name(p.param.command)) + "Job" + std::to_string(p.param.job);
-    });
+INSTANTIATE_TEST_SUITE_P(HoldAndRelease, JobSwitches,
+                         ::testing::Values(SwitchCase{Command::Hold, 0, "User Hold", 3, ""},
+                                           SwitchCase{Command::Hold, 1, "Printing", 1, "Could not Pause Job"},
+                                           SwitchCase{Command::Release, 2, "Ready", 2, ""},
+                                           SwitchCase{Command::Release, 0, "Ready", 2, "Could not Resume Job"}),
+                         [](const ::testing::TestParamInfo<SwitchCase>& p) {
+                           return std::string(Name(p.param.command)) + "Job" + std::to_string(p.param.job);
+                         });
 
 // Release of a job held for authentication asks for what its printer wants instead of releasing
 // it, and says in a box what went wrong.
@@ -167,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AuthenticationCase{"RightAtOnce", {"right"}, 1, "Ready", ""},
                       AuthenticationCase{"RightAtTheThird", {"a", "b", "right"}, 3, "Ready", ""},
                       AuthenticationCase{"Cancelled", {}, 1, "User Hold", ""},
-                      AuthenticationCase{"RefusedThreeTimes", {"a", "b", "c"}, 3, "User Hold",
+                      AuthenticationCase{"RefusedThreeTimes",
+                                         {"a", "b", "c"},
+                                         3,
+                                         "User Hold",
                                          "The print server T refused the credentials for job 101 (Report) 3 times."}),
     testing_support::RowName());
 
@@ -259,11 +261,11 @@ TEST_P(FailingJobActions, AreReportedAndTheQueueIsReReadAfterwards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailingJobActions,
-    ::testing::Values(
-        FailureCase{Command::Delete, Operation::RemoveJob, "Spoolwarden: Q1", "Could not remove Job from Queue because:\rdenied"},
-        FailureCase{Command::Info, Operation::Jobs, "", "Could not read info: denied"},
-        FailureCase{Command::Release, Operation::ResumeJob, "", "Could not resume job: denied"},
-        FailureCase{Command::Hold, Operation::HoldJob, "", "Could not pause job: denied"}),
+    ::testing::Values(FailureCase{Command::Delete, Operation::RemoveJob, "Spoolwarden: Q1",
+                                  "Could not remove Job from Queue because:\rdenied"},
+                      FailureCase{Command::Info, Operation::Jobs, "", "Could not read info: denied"},
+                      FailureCase{Command::Release, Operation::ResumeJob, "", "Could not resume job: denied"},
+                      FailureCase{Command::Hold, Operation::HoldJob, "", "Could not pause job: denied"}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return std::string(Name(p.param.command)); });
 
 TEST_F(JobCommandTest, InfoShowsSixLinesWithSemicolonsAsLineBreaks) {

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Queues, DeleteAllJobs,
 
 struct QueueFailureCase {
   const char* name;
-  int command;  // 0 Delete all Jobs, 1 Users Can Submit Jobs, 2 Queue is Paused
+  int command;        // 0 Delete all Jobs, 1 Users Can Submit Jobs, 2 Queue is Paused
   Operation failing;  // Operation::Queue: the control has no queue selected, so its name cannot be read
   const char* caption;
   const char* text;
@@ -101,16 +101,16 @@ TEST_P(FailingQueueCommands, ShowTheirBoxUnderTheirCaptionAndEndTheHaltAfterward
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailingQueueCommands,
-    ::testing::Values(
-        QueueFailureCase{"DeleteAllRemoving", 0, Operation::RemoveAllJobs, "Spoolwarden :Q1",
-                         "Could not delete all print jobs because:Access denied.", true, 3},
-        QueueFailureCase{"DeleteAllResuming", 0, Operation::ResumeQueue, "Spoolwarden :Q1",
-                         "Could not delete all print jobs because:Access denied.", false, 0},
-        QueueFailureCase{"DeleteAllNaming", 0, Operation::Queue, "Spoolwarden :",
-                         "Could not delete all print jobs because:No print queue is selected.", true, 3},
-        QueueFailureCase{"CanSubmit", 1, Operation::SetAccepting, "Q1", "Access denied.", true, 3},
-        QueueFailureCase{"CanSubmitNaming", 1, Operation::Queue, "", "No print queue is selected.", true, 3},
-        QueueFailureCase{"Pause", 2, Operation::PauseQueue, "Q1", "Access denied.", true, 3}),
+    ::testing::Values(QueueFailureCase{"DeleteAllRemoving", 0, Operation::RemoveAllJobs, "Spoolwarden :Q1",
+                                       "Could not delete all print jobs because:Access denied.", true, 3},
+                      QueueFailureCase{"DeleteAllResuming", 0, Operation::ResumeQueue, "Spoolwarden :Q1",
+                                       "Could not delete all print jobs because:Access denied.", false, 0},
+                      QueueFailureCase{"DeleteAllNaming", 0, Operation::Queue, "Spoolwarden :",
+                                       "Could not delete all print jobs because:No print queue is selected.", true, 3},
+                      QueueFailureCase{"CanSubmit", 1, Operation::SetAccepting, "Q1", "Access denied.", true, 3},
+                      QueueFailureCase{"CanSubmitNaming", 1, Operation::Queue, "", "No print queue is selected.", true,
+                                       3},
+                      QueueFailureCase{"Pause", 2, Operation::PauseQueue, "Q1", "Access denied.", true, 3}),
     testing_support::RowName());
 
 TEST_F(QueueCommandTest, AFailedSwitchTurnsTheCanSubmitMarkOverButNotThePausedMark) {
@@ -189,13 +189,21 @@ TEST_P(MoveQueueToTop, HandsTheRecordToTheNewFirstNodeAndReadsItAfresh) {
 
 INSTANTIATE_TEST_SUITE_P(
     Queues, MoveQueueToTop,
-    ::testing::Values(
-        MoveCase{"Expanded", 1, true, {"Q2", "  ADA.ACME  (Plan)", "Q1", "  JSMITH.SALES.ACME  (Report)",
-                                       "  LCHEN.SALES.ACME  (Letter)", "  MBROWN.SALES.ACME  (Invoice)"}},
-        MoveCase{"Collapsed", 1, false, {"Q2 (1)", "  ADA.ACME  (Plan)", "Q1", "  JSMITH.SALES.ACME  (Report)",
-                                         "  LCHEN.SALES.ACME  (Letter)", "  MBROWN.SALES.ACME  (Invoice)"}},
-        MoveCase{"AlreadyFirst", 0, false, {"Q1 (3)", "  JSMITH.SALES.ACME  (Report)", "  LCHEN.SALES.ACME  (Letter)",
-                                            "  MBROWN.SALES.ACME  (Invoice)", "Q2", "  ADA.ACME  (Plan)"}}),
+    ::testing::Values(MoveCase{"Expanded",
+                               1,
+                               true,
+                               {"Q2", "  ADA.ACME  (Plan)", "Q1", "  JSMITH.SALES.ACME  (Report)",
+                                "  LCHEN.SALES.ACME  (Letter)", "  MBROWN.SALES.ACME  (Invoice)"}},
+                      MoveCase{"Collapsed",
+                               1,
+                               false,
+                               {"Q2 (1)", "  ADA.ACME  (Plan)", "Q1", "  JSMITH.SALES.ACME  (Report)",
+                                "  LCHEN.SALES.ACME  (Letter)", "  MBROWN.SALES.ACME  (Invoice)"}},
+                      MoveCase{"AlreadyFirst",
+                               0,
+                               false,
+                               {"Q1 (3)", "  JSMITH.SALES.ACME  (Report)", "  LCHEN.SALES.ACME  (Letter)",
+                                "  MBROWN.SALES.ACME  (Invoice)", "Q2", "  ADA.ACME  (Plan)"}}),
     testing_support::RowName());
 
 TEST_F(QueueCommandTest, ClearingShowJobsCollapsesTheQueueAndReadsItTwice) {

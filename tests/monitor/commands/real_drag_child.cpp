@@ -29,7 +29,8 @@ class RealDrag : public WindowTest<RecordingNetwork>, public ::testing::WithPara
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "a real drag needs a window system";
     net = &InstallRecordingFixture();
-    net->FindQueue(kQ2)->jobs = {MakeJob(QStringLiteral("201"), QStringLiteral("NDS:\\\\T\\ACME\\ADA"), QStringLiteral("Plan"))};
+    net->FindQueue(kQ2)->jobs = {
+        MakeJob(QStringLiteral("201"), QStringLiteral("NDS:\\\\T\\ACME\\ADA"), QStringLiteral("Plan"))};
     main = StartProgram({kQ1, kQ2});
     main->Timer1->SetInterval(0);
     ShowMainWindow(*main);

@@ -12,12 +12,13 @@ namespace {
 class XServer {
  public:
   XServer() {
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                           QStringLiteral("tcp")});
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!server_.waitForStarted(10000)) return;
     // The server writes its display number once it accepts connections.
-    while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {}
+    while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {
+    }
     const QByteArray line = server_.readLine().trimmed();
     if (!line.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(line);
   }

@@ -19,8 +19,8 @@ class RecordingNetwork : public simnet::SimNetwork {
   network::JobsRead Jobs(const QString& queue, network::Reading reading) override;
   void MoveJob(const QString& queue, const QString& id, const QString& target) override;
 
-  QStringList reads;                                  // the queues whose jobs were read, in order
-  std::vector<std::pair<QString, QString>> moves;     // job and target of every move asked for
+  QStringList reads;                               // the queues whose jobs were read, in order
+  std::vector<std::pair<QString, QString>> moves;  // job and target of every move asked for
 
  private:
   int readsToFailure_ = 0;

@@ -29,10 +29,18 @@ using namespace testing_support;
 using simnet::Operation;
 using testing_support::PrintTo;
 
-network::EndedJob Ended(const char* id, std::optional<QString> owner, std::optional<QString> name, const QString& status,
-                        QStringList reasons, int hour, int pages, bool preserved) {
-  return {QString::fromLatin1(id), std::move(owner), std::move(name), status, std::move(reasons), {},
-          QDateTime(QDate(2026, 12, 30), QTime(hour, 15)), pages, 4096, preserved};
+network::EndedJob Ended(const char* id, std::optional<QString> owner, std::optional<QString> name,
+                        const QString& status, QStringList reasons, int hour, int pages, bool preserved) {
+  return {QString::fromLatin1(id),
+          std::move(owner),
+          std::move(name),
+          status,
+          std::move(reasons),
+          {},
+          QDateTime(QDate(2026, 12, 30), QTime(hour, 15)),
+          pages,
+          4096,
+          preserved};
 }
 
 // An end time as the rows show it.
@@ -43,11 +51,12 @@ class CompletedJobsWindow : public FixtureWindowTest {
   void SetUp() override {
     FixtureWindowTest::SetUp();
     Q1().finished = {
-        Ended("903", QStringLiteral("NDS:\\\\T\\ACME\\SALES\\JSMITH"), QStringLiteral("Report"), network::status::kCompleted,
-              {QStringLiteral("job-completed-successfully")}, 11, 3, true),
-        Ended("902", std::nullopt, std::nullopt, network::status::kCancelled, {QStringLiteral("job-canceled-by-user")}, 10,
-              0, false),
-        Ended("901", QStringLiteral("NDS:\\\\T\\ACME\\SALES\\MBROWN"), QStringLiteral("Plan"), network::status::kAborted,
+        Ended("903", QStringLiteral("NDS:\\\\T\\ACME\\SALES\\JSMITH"), QStringLiteral("Report"),
+              network::status::kCompleted, {QStringLiteral("job-completed-successfully")}, 11, 3, true),
+        Ended("902", std::nullopt, std::nullopt, network::status::kCancelled, {QStringLiteral("job-canceled-by-user")},
+              10, 0, false),
+        Ended("901", QStringLiteral("NDS:\\\\T\\ACME\\SALES\\MBROWN"), QStringLiteral("Plan"),
+              network::status::kAborted,
               {QStringLiteral("aborted-by-system"), QStringLiteral("processing-to-stop-point")}, 9, 0, true),
     };
     Q1().finished[1].cancelledBy = QStringLiteral("ADMIN");
@@ -68,11 +77,12 @@ TEST_F(CompletedJobsWindow, ListsTheQueuesEndedJobsNewestFirstWithTheValuesTheSe
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(main->MenuOpen);
   EXPECT_EQ(form->windowTitle(), "Completed Jobs - Q1.SALES.ACME");
-  EXPECT_EQ(ShownRows(*form), (QStringList{
-                                  "903 | JSMITH.SALES.ACME | Report | printed | " + At(11) + " | 3 | 4 KB",
-                                  "902 | hidden by the server | hidden by the server | cancelled by ADMIN | " + At(10) + " |  | 4 KB",
-                                  "901 | MBROWN.SALES.ACME | Plan | aborted: stopped by the system | " + At(9) + " |  | 4 KB",
-                              }));
+  EXPECT_EQ(ShownRows(*form),
+            (QStringList{
+                "903 | JSMITH.SALES.ACME | Report | printed | " + At(11) + " | 3 | 4 KB",
+                "902 | hidden by the server | hidden by the server | cancelled by ADMIN | " + At(10) + " |  | 4 KB",
+                "901 | MBROWN.SALES.ACME | Plan | aborted: stopped by the system | " + At(9) + " |  | 4 KB",
+            }));
   EXPECT_EQ(form->StatusLine->text(), "3 completed jobs");
 }
 
@@ -89,7 +99,8 @@ TEST_F(CompletedJobsWindow, EachCellIsHeardAsItShowsWithItsWholeRow) {
   }
   EXPECT_EQ(HeardDescription(*form, 1, 0),
             "Job 902, Owner hidden by the server, Name hidden by the server, Ended cancelled by ADMIN, "
-            "When " + At(10) + ", Pages not known, Size 4 KB");
+            "When " +
+                At(10) + ", Pages not known, Size 4 KB");
 }
 
 TEST_F(CompletedJobsWindow, ASecondChoiceRaisesTheQueuesWindowAndAnotherQueueHasItsOwn) {
@@ -110,8 +121,9 @@ TEST_F(CompletedJobsWindow, ReadsOnlyWhileOpenAtTheUpdatePasses) {
   ASSERT_NE(form, nullptr);
   const int opened = net->Calls(Operation::EndedJobs);
   EXPECT_GE(opened, 1);
-  Q1().finished.insert(Q1().finished.begin(), Ended("904", QStringLiteral("NDS:\\\\T\\ACME\\SALES\\LCHEN"),
-                                                   QStringLiteral("Memo"), network::status::kCompleted, {}, 12, 1, true));
+  Q1().finished.insert(Q1().finished.begin(),
+                       Ended("904", QStringLiteral("NDS:\\\\T\\ACME\\SALES\\LCHEN"), QStringLiteral("Memo"),
+                             network::status::kCompleted, {}, 12, 1, true));
   main->UpdateQ();
   EXPECT_EQ(net->Calls(Operation::EndedJobs), opened + 1);
   ASSERT_EQ(ShownRows(*form).size(), 4);
@@ -143,7 +155,8 @@ TEST_F(CompletedJobsWindow, ClosesOnlyOnceItsRowsMenuHasClosed) {
     qobject_cast<QMenu*>(menu.widget)->close();
   });
   const QRect cell = form->JobsTable->visualRect(form->JobsTable->model()->index(0, 1));
-  QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(), form->JobsTable->viewport()->mapToGlobal(cell.center()));
+  QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                          form->JobsTable->viewport()->mapToGlobal(cell.center()));
   QApplication::sendEvent(form->JobsTable->viewport(), &click);
   EXPECT_EQ(answers.Count(ui::ModalKind::Menu), menus + 1);
   main->UpdateQ();
@@ -190,7 +203,8 @@ TEST_F(CompletedJobsWindow, TheRowsMenuReprintsByKeyboardToo) {
     QTest::keyClick(qobject_cast<QMenu*>(menu.widget), Qt::Key_Return);
   });
   const QRect cell = form->JobsTable->visualRect(form->JobsTable->model()->index(0, 1));
-  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cell.center(), form->JobsTable->viewport()->mapToGlobal(cell.center()));
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cell.center(),
+                            form->JobsTable->viewport()->mapToGlobal(cell.center()));
   QApplication::sendEvent(form->JobsTable->viewport(), &menuKey);
   EXPECT_EQ(form->StatusLine->text(), "Job 903 is printing again.");
 }
@@ -220,10 +234,12 @@ TEST_P(ReprintRefusals, GetABoxOfTheirOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReprintRefusals,
     ::testing::Values(
-        RefusalCase{"FilesGone", [](simnet::SimQueue& q) { q.finished[0].preserved = false; },
-                    "The print server no longer keeps the files of job 903 of the print queue %1: it cannot be printed again."},
-        RefusalCase{"Purged", [](simnet::SimQueue& q) { q.finished.erase(q.finished.begin()); },
-                    "The print server no longer knows job 903 of the print queue %1: it has been removed from its history."},
+        RefusalCase{
+            "FilesGone", [](simnet::SimQueue& q) { q.finished[0].preserved = false; },
+            "The print server no longer keeps the files of job 903 of the print queue %1: it cannot be printed again."},
+        RefusalCase{
+            "Purged", [](simnet::SimQueue& q) { q.finished.erase(q.finished.begin()); },
+            "The print server no longer knows job 903 of the print queue %1: it has been removed from its history."},
         RefusalCase{"PrintingAgainAlready",
                     [](simnet::SimQueue& q) {
                       network::Job again;

@@ -32,14 +32,37 @@ TEST_P(Endings, SayHowTheJobEndedAndWhoCancelledIt) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, Endings,
     ::testing::Values(
-        EndingCase{"Printed", network::status::kCompleted, {"processing-to-stop-point", "job-completed-successfully"}, {}, "printed"},
-        EndingCase{"CancelledBySomeoneNamed", network::status::kCancelled, {"job-canceled-by-user"}, "alice", "cancelled by alice"},
-        EndingCase{"CancelledByAnOperator", network::status::kCancelled, {"job-canceled-by-operator"}, {}, "cancelled by an operator"},
-        EndingCase{"CancelledAtThePrinter", network::status::kCancelled, {"job-canceled-at-device"}, {}, "cancelled at the printer"},
+        EndingCase{"Printed",
+                   network::status::kCompleted,
+                   {"processing-to-stop-point", "job-completed-successfully"},
+                   {},
+                   "printed"},
+        EndingCase{"CancelledBySomeoneNamed",
+                   network::status::kCancelled,
+                   {"job-canceled-by-user"},
+                   "alice",
+                   "cancelled by alice"},
+        EndingCase{"CancelledByAnOperator",
+                   network::status::kCancelled,
+                   {"job-canceled-by-operator"},
+                   {},
+                   "cancelled by an operator"},
+        EndingCase{"CancelledAtThePrinter",
+                   network::status::kCancelled,
+                   {"job-canceled-at-device"},
+                   {},
+                   "cancelled at the printer"},
         EndingCase{"CancelledWhoKnowsNot", network::status::kCancelled, {"job-canceled-by-user"}, {}, "cancelled"},
-        EndingCase{"AbortedByTheSystem", network::status::kAborted, {"processing-to-stop-point", "aborted-by-system"}, {},
+        EndingCase{"AbortedByTheSystem",
+                   network::status::kAborted,
+                   {"processing-to-stop-point", "aborted-by-system"},
+                   {},
                    "aborted: stopped by the system"},
-        EndingCase{"AbortedForAReasonNotKnownHere", network::status::kAborted, {"com-example-jam"}, {}, "aborted: com-example-jam"},
+        EndingCase{"AbortedForAReasonNotKnownHere",
+                   network::status::kAborted,
+                   {"com-example-jam"},
+                   {},
+                   "aborted: com-example-jam"},
         EndingCase{"AbortedWithoutAReason", network::status::kAborted, {"processing-to-stop-point"}, {}, "aborted"}),
     testing_support::RowName());
 
@@ -53,8 +76,8 @@ TEST(EndedCells, UnknownPagesAndTimesStayEmptyAndSizesRoundUpToKilobytes) {
   EXPECT_EQ(EndedCellText(job, EndedColumn::Ended, c), "");
   EXPECT_EQ(EndedCellText(job, EndedColumn::Size, c), "1 KB");
   EXPECT_EQ(EndedCellText(job, EndedColumn::Owner, c), "hidden by the server");
-  EXPECT_EQ(EndedRowDescription(job, c),
-            "Job 7, Owner hidden by the server, Name hidden by the server, Ended printed, When not known, Pages not known, Size 1 KB");
+  EXPECT_EQ(EndedRowDescription(job, c), "Job 7, Owner hidden by the server, Name hidden by the server, Ended printed, "
+                                         "When not known, Pages not known, Size 1 KB");
   job.pages = 12;
   EXPECT_EQ(EndedCellText(job, EndedColumn::Pages, c), "12");
 }

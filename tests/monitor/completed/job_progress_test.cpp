@@ -36,14 +36,14 @@ TEST_P(Progress, SaysWhatThePrinterKnows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Progress,
-    ::testing::Values(
-        ProgressCase{"NothingKnown", network::status::kPrinting, 0, 0, -1, {}, ""},
-        ProgressCase{"NoPageYetIsNotZeroPages", network::status::kPrinting, 0, 10, 0, {}, ""},
-        ProgressCase{"APage", network::status::kPrinting, 3, 0, -1, {}, "page 3"},
-        ProgressCase{"APageOfAll", network::status::kPrinting, 3, 10, -1, {}, "page 3 of 10"},
-        ProgressCase{"Everything", network::status::kPrinting, 3, 10, 40, "Printing page 3", "page 3 of 10, 40% done, Printing page 3"},
-        ProgressCase{"OnlyTheMessage", network::status::kPrinting, 0, 0, -1, "Warming up", "Warming up"},
-        ProgressCase{"AJobThatIsNotPrinting", network::status::kReady, 3, 10, 40, "Printing page 3", ""}),
+    ::testing::Values(ProgressCase{"NothingKnown", network::status::kPrinting, 0, 0, -1, {}, ""},
+                      ProgressCase{"NoPageYetIsNotZeroPages", network::status::kPrinting, 0, 10, 0, {}, ""},
+                      ProgressCase{"APage", network::status::kPrinting, 3, 0, -1, {}, "page 3"},
+                      ProgressCase{"APageOfAll", network::status::kPrinting, 3, 10, -1, {}, "page 3 of 10"},
+                      ProgressCase{"Everything", network::status::kPrinting, 3, 10, 40, "Printing page 3",
+                                   "page 3 of 10, 40% done, Printing page 3"},
+                      ProgressCase{"OnlyTheMessage", network::status::kPrinting, 0, 0, -1, "Warming up", "Warming up"},
+                      ProgressCase{"AJobThatIsNotPrinting", network::status::kReady, 3, 10, 40, "Printing page 3", ""}),
     testing_support::RowName());
 
 class PrintingJobRow : public FixtureWindowTest {};
@@ -64,7 +64,8 @@ TEST_F(PrintingJobRow, IsHeardShownInItsTooltipAndInfoBoxWithItsTextUnchanged) {
   EXPECT_EQ(job->toolTip(0), "page 2 of 5, 40% done");
   ChooseFromMenu(*main, answers, job, main->JobMenuInfo);
   ASSERT_EQ(answers.Seen().size(), 2U);
-  EXPECT_TRUE(answers.Seen()[1].text.endsWith("\r\nProgress:\tpage 2 of 5, 40% done")) << answers.Seen()[1].text.toStdString();
+  EXPECT_TRUE(answers.Seen()[1].text.endsWith("\r\nProgress:\tpage 2 of 5, 40% done"))
+      << answers.Seen()[1].text.toStdString();
 }
 
 }  // namespace

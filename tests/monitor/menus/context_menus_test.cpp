@@ -95,7 +95,8 @@ TEST_F(ContextMenuTest, TheMenusHoldTheirItemsInOrderWithTheDefaultItemFirst) {
                          "Users Can Submit Jobs", "Queue is Paused", "-", "-", "Full Name:\tQ1.SALES.ACME",
                          "Description:\tSales printer", "Server:\tFS1.ACME", "Completed Jobs..."}));
   EXPECT_EQ(main->QueueMenu->defaultAction(), main->DeleteAllJobsMenu);
-  for (QAction* check : {main->QueueMenu_ShowExpanded, main->QueueMenu_CanSubmitJobs_Menu, main->QueueMenu_HoldQueue_Menu})
+  for (QAction* check :
+       {main->QueueMenu_ShowExpanded, main->QueueMenu_CanSubmitJobs_Menu, main->QueueMenu_HoldQueue_Menu})
     EXPECT_TRUE(check->isCheckable()) << check->text().toStdString();
 }
 
@@ -121,7 +122,8 @@ TEST_F(ContextMenuTest, AnInformationLineLongerThanAScreenIsCut) {
   net->FindQueue(kQ1)->hostServer = QStringLiteral("NDS:\\\\T\\") + QString(300, QLatin1Char('s'));
   ChooseFromMenu(*main, answers, Queue(0), nullptr);
   // The character across the cut is left out whole.
-  EXPECT_EQ(main->QueueMenu_Info_Description->text(), "Description:\t" + QString(253, QLatin1Char('d')) + QChar(u'\u2026'));
+  EXPECT_EQ(main->QueueMenu_Info_Description->text(),
+            "Description:\t" + QString(253, QLatin1Char('d')) + QChar(u'\u2026'));
   EXPECT_EQ(main->QueueMenu_Info_Server->text(), "Server:\t" + QString(254, QLatin1Char('s')) + QChar(u'\u2026'));
 }
 

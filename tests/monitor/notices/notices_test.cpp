@@ -50,7 +50,9 @@ class BusEnvironment : public ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const kBus = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
 
-QString QueuePath(const CupsdServer& server, const QString& printer) { return "NDS:\\\\" + server.Tree() + "\\" + printer; }
+QString QueuePath(const CupsdServer& server, const QString& printer) {
+  return "NDS:\\\\" + server.Tree() + "\\" + printer;
+}
 
 class DesktopNotices : public ::testing::Test {
  protected:
@@ -92,7 +94,8 @@ class DesktopNotices : public ::testing::Test {
   }
   QString JobDescription(int queue, int row) const {
     const TTreeNode* node = main->TreeView1->TopNode(queue);
-    return node && row < node->childCount() ? node->Child(row)->data(0, Qt::AccessibleDescriptionRole).toString() : QString();
+    return node && row < node->childCount() ? node->Child(row)->data(0, Qt::AccessibleDescriptionRole).toString()
+                                            : QString();
   }
 
   QString QueueDescription() const {
@@ -133,7 +136,8 @@ TEST_P(PrinterReasons, AreNoticedWhileTheyLast) {
   const auto notices = service->Notices();
   EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
                           [&](const NoticeCall& call) { return call.summary.contains(row.noticed); }),
-            1) << AllSummaries().toStdString();
+            1)
+      << AllSummaries().toStdString();
   server.Proceed("P1");
   if (!row.cleared) return;
   ASSERT_TRUE(PassUntil([&] { return Noticed(row.cleared).has_value(); })) << AllSummaries().toStdString();
@@ -143,16 +147,28 @@ TEST_P(PrinterReasons, AreNoticedWhileTheyLast) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, PrinterReasons,
     ::testing::Values(
-        ReasonCase{"OutOfPaperAppearsAndClears", {"STATE: +media-empty-error", "wait", "STATE: -media-empty-error", "wait"},
-                   "P1: out of paper", 2, "P1: out of paper cleared"},
-        ReasonCase{"TonerLowIsAWarning", {"STATE: +toner-low-warning", "wait", "STATE: -toner-low-warning", "wait"},
-                   "P1: toner low", 1, "P1: toner low cleared"},
-        ReasonCase{"AnUnknownKeywordShowsAsSent", {"STATE: +com-example-flux-error", "wait"},
-                   "P1: com-example-flux-error", 2, nullptr},
-        ReasonCase{"ASupplyBelowItsLowLevel",
-                   {"ATTR: marker-names=Black marker-types=toner marker-colors=#000000 marker-levels=4 marker-low-levels=10",
-                    "wait", "ATTR: marker-levels=90", "wait"},
-                   "P1: Black low (4%)", 1, "P1: Black refilled"}),
+        ReasonCase{"OutOfPaperAppearsAndClears",
+                   {"STATE: +media-empty-error", "wait", "STATE: -media-empty-error", "wait"},
+                   "P1: out of paper",
+                   2,
+                   "P1: out of paper cleared"},
+        ReasonCase{"TonerLowIsAWarning",
+                   {"STATE: +toner-low-warning", "wait", "STATE: -toner-low-warning", "wait"},
+                   "P1: toner low",
+                   1,
+                   "P1: toner low cleared"},
+        ReasonCase{"AnUnknownKeywordShowsAsSent",
+                   {"STATE: +com-example-flux-error", "wait"},
+                   "P1: com-example-flux-error",
+                   2,
+                   nullptr},
+        ReasonCase{
+            "ASupplyBelowItsLowLevel",
+            {"ATTR: marker-names=Black marker-types=toner marker-colors=#000000 marker-levels=4 marker-low-levels=10",
+             "wait", "ATTR: marker-levels=90", "wait"},
+            "P1: Black low (4%)",
+            1,
+            "P1: Black refilled"}),
     testing_support::RowName());
 
 TEST_F(DesktopNotices, AJamThatStopsTheQueueIsNoticedAndHeard) {
@@ -176,15 +192,16 @@ TEST_F(DesktopNotices, APausedQueueWithoutAReasonIsNoNews) {
 // A slow backend tells how far it has got, as printers do: the row is heard to say so while the
 // job prints, and the notice of its end says its pages.
 TEST_F(DesktopNotices, AnOwnJobThatPrintedIsNoticedQuietlyWithItsPages) {
-  ASSERT_TRUE(server.AddTestPrinter("P1", {"PAGE: 1 1", "PAGE: 2 1", "INFO: Printing page 2",
-                                           "ATTR: job-media-progress=50", "wait", "PAGE: 3 1"}));
+  ASSERT_TRUE(server.AddTestPrinter(
+      "P1", {"PAGE: 1 1", "PAGE: 2 1", "INFO: Printing page 2", "ATTR: job-media-progress=50", "wait", "PAGE: 3 1"}));
   Watch({"P1"});
   ASSERT_FALSE(server.Submit("P1", "Report").isEmpty());
   ASSERT_TRUE(PassUntil([&] { return JobDescription(0, 0) == "printing, page 2, 50% done, Printing page 2"; }))
       << JobDescription(0, 0).toStdString();
   EXPECT_EQ(main->TreeView1->TopNode(0)->Child(0)->toolTip(0), "page 2, 50% done, Printing page 2");
   server.Proceed("P1");
-  ASSERT_TRUE(PassUntil([&] { return Noticed("Your job Report has printed").has_value(); })) << AllSummaries().toStdString();
+  ASSERT_TRUE(PassUntil([&] { return Noticed("Your job Report has printed").has_value(); }))
+      << AllSummaries().toStdString();
   EXPECT_EQ(Noticed("Your job Report has printed")->urgency, 0);
   EXPECT_TRUE(Noticed("Your job Report has printed")->body.endsWith(": 3 pages."))
       << Noticed("Your job Report has printed")->body.toStdString();
@@ -196,10 +213,10 @@ TEST_F(DesktopNotices, AnOwnJobThatPrintedIsNoticedQuietlyWithItsPages) {
 struct CupsdEndCase {
   const char* name;
   CupsdServer::Policy policy;
-  QStringList steps;          // the backend's, after its "wait"
-  const char* errorPolicy;    // the printer's, when it is not the usual one
-  const char* cancelledBy;    // who cancels the job while it prints ("me": its owner); none: it goes on
-  const char* noticed;        // none: nothing is said of its end
+  QStringList steps;        // the backend's, after its "wait"
+  const char* errorPolicy;  // the printer's, when it is not the usual one
+  const char* cancelledBy;  // who cancels the job while it prints ("me": its owner); none: it goes on
+  const char* noticed;      // none: nothing is said of its end
   int urgency;
 };
 
@@ -211,7 +228,8 @@ class OwnJobEnds : public DesktopNotices, public ::testing::WithParamInterface<C
 TEST_P(OwnJobEnds, AreNoticedAsTheyEnded) {
   const CupsdEndCase& row = GetParam();
   ASSERT_TRUE(server.AddTestPrinter("P1", QStringList{"wait"} + row.steps));
-  if (row.errorPolicy) server.Run("lpadmin", {"-p", "P1", "-o", QStringLiteral("printer-error-policy=") + row.errorPolicy});
+  if (row.errorPolicy)
+    server.Run("lpadmin", {"-p", "P1", "-o", QStringLiteral("printer-error-policy=") + row.errorPolicy});
   Watch({"P1"});
   const QString id = server.Submit("P1", "Report");
   ASSERT_FALSE(id.isEmpty());
@@ -241,22 +259,46 @@ TEST_P(OwnJobEnds, AreNoticedAsTheyEnded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, OwnJobEnds,
-    ::testing::Values(
-        CupsdEndCase{"AbortedByTheBackend", CupsdServer::Policy::Open, {"exit 1"}, "abort-job", nullptr,
-                     "Your job Report was aborted", 2},
-        CupsdEndCase{"CancelledBySomeoneElse", CupsdServer::Policy::Open, {}, nullptr, "someone",
-                     "Your job Report was cancelled", 1},
-        CupsdEndCase{"CancelledByItsOwner", CupsdServer::Policy::Open, {}, nullptr, "me", nullptr, 0},
-        CupsdEndCase{"PrintedWithoutEvents", CupsdServer::Policy::NoSubscriptions, {}, nullptr, nullptr,
-                     "Your job Report has printed", 0},
-        CupsdEndCase{"AbortedWithoutEvents", CupsdServer::Policy::NoSubscriptions, {"exit 1"}, "abort-job", nullptr,
-                     "Your job Report was aborted", 2},
-        // Such a server marks a job cancelled by anyone as cancelled by its user, and a job asked
-        // after while it still stops it, as cupsd run by a normal user does for a while (it
-        // signals the backend alone, not its process group as it does as root), names no one at
-        // all: either could be the user's own doing, so nothing is said.
-        CupsdEndCase{"CancelledBySomeoneElseWithoutEvents", CupsdServer::Policy::NoSubscriptions, {}, nullptr,
-                     "someone", nullptr, 0}),
+    ::testing::Values(CupsdEndCase{"AbortedByTheBackend",
+                                   CupsdServer::Policy::Open,
+                                   {"exit 1"},
+                                   "abort-job",
+                                   nullptr,
+                                   "Your job Report was aborted",
+                                   2},
+                      CupsdEndCase{"CancelledBySomeoneElse",
+                                   CupsdServer::Policy::Open,
+                                   {},
+                                   nullptr,
+                                   "someone",
+                                   "Your job Report was cancelled",
+                                   1},
+                      CupsdEndCase{"CancelledByItsOwner", CupsdServer::Policy::Open, {}, nullptr, "me", nullptr, 0},
+                      CupsdEndCase{"PrintedWithoutEvents",
+                                   CupsdServer::Policy::NoSubscriptions,
+                                   {},
+                                   nullptr,
+                                   nullptr,
+                                   "Your job Report has printed",
+                                   0},
+                      CupsdEndCase{"AbortedWithoutEvents",
+                                   CupsdServer::Policy::NoSubscriptions,
+                                   {"exit 1"},
+                                   "abort-job",
+                                   nullptr,
+                                   "Your job Report was aborted",
+                                   2},
+                      // Such a server marks a job cancelled by anyone as cancelled by its user, and a job asked
+                      // after while it still stops it, as cupsd run by a normal user does for a while (it
+                      // signals the backend alone, not its process group as it does as root), names no one at
+                      // all: either could be the user's own doing, so nothing is said.
+                      CupsdEndCase{"CancelledBySomeoneElseWithoutEvents",
+                                   CupsdServer::Policy::NoSubscriptions,
+                                   {},
+                                   nullptr,
+                                   "someone",
+                                   nullptr,
+                                   0}),
     testing_support::RowName());
 
 TEST_F(DesktopNotices, AnOwnJobHeldForAuthenticationIsNoticedAndHeard) {
@@ -272,9 +314,8 @@ TEST_F(DesktopNotices, AnOwnJobHeldForAuthenticationIsNoticedAndHeard) {
   server.Run("cancel", {"P1-" + id});
   const auto withdrawn = [&] {
     const auto& calls = service->Calls();
-    return std::any_of(calls.begin(), calls.end(), [&](const NoticeCall& call) {
-      return call.method == "CloseNotification" && call.id == notice;
-    });
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const NoticeCall& call) { return call.method == "CloseNotification" && call.id == notice; });
   };
   EXPECT_TRUE(PassUntil(withdrawn)) << AllSummaries().toStdString();
 }
@@ -413,22 +454,32 @@ TEST_P(JobEnds, AreNoticedForTheUsersOwnJobs) {
   ASSERT_EQ(service->Notices().size(), 1U);
   EXPECT_EQ(service->Notices()[0].summary, row.noticed);
   EXPECT_EQ(service->Notices()[0].urgency, row.urgency);
-  EXPECT_TRUE(service->Notices()[0].body.startsWith("Queue Q1 on server FS1")) << service->Notices()[0].body.toStdString();
+  EXPECT_TRUE(service->Notices()[0].body.startsWith("Queue Q1 on server FS1"))
+      << service->Notices()[0].body.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, JobEnds,
-    ::testing::Values(EndCase{"OwnJobAborted", true, "Aborted", {"aborted-by-system"}, "Your job Report was aborted", 2},
-                      EndCase{"OwnJobCancelledByAnOperator", true, "Cancelled", {"job-canceled-by-operator"},
-                              "Your job Report was cancelled", 1},
-                      EndCase{"OwnJobPrinted", true, "Completed", {}, "Your job Report has printed", 0},
-                      EndCase{"OwnJobCancelledAtThePrinter", true, "Cancelled", {"job-canceled-at-device"},
-                              "Your job Report was cancelled", 1},
-                      EndCase{"OwnJobCancelledByItsOwner", true, "Cancelled", {"job-canceled-by-user"}, nullptr, 0},
-                      // Asked while the server still stops it, a job says nothing yet of who cancelled it.
-                      EndCase{"OwnJobCancelledStillStopping", true, "Cancelled", {"processing-to-stop-point"}, nullptr, 0},
-                      EndCase{"OwnJobCancelledByNoOneNamed", true, "Cancelled", {}, nullptr, 0},
-                      EndCase{"AnotherUsersJobAborted", false, "Aborted", {"aborted-by-system"}, nullptr, 0}),
+    ::testing::Values(
+        EndCase{"OwnJobAborted", true, "Aborted", {"aborted-by-system"}, "Your job Report was aborted", 2},
+        EndCase{"OwnJobCancelledByAnOperator",
+                true,
+                "Cancelled",
+                {"job-canceled-by-operator"},
+                "Your job Report was cancelled",
+                1},
+        EndCase{"OwnJobPrinted", true, "Completed", {}, "Your job Report has printed", 0},
+        EndCase{"OwnJobCancelledAtThePrinter",
+                true,
+                "Cancelled",
+                {"job-canceled-at-device"},
+                "Your job Report was cancelled",
+                1},
+        EndCase{"OwnJobCancelledByItsOwner", true, "Cancelled", {"job-canceled-by-user"}, nullptr, 0},
+        // Asked while the server still stops it, a job says nothing yet of who cancelled it.
+        EndCase{"OwnJobCancelledStillStopping", true, "Cancelled", {"processing-to-stop-point"}, nullptr, 0},
+        EndCase{"OwnJobCancelledByNoOneNamed", true, "Cancelled", {}, nullptr, 0},
+        EndCase{"AnotherUsersJobAborted", false, "Aborted", {"aborted-by-system"}, nullptr, 0}),
     testing_support::RowName());
 
 // A server's name that reads as markup, told to a service that renders markup in bodies and to
@@ -445,7 +496,8 @@ class MarkupInNotices : public SimulatedNotices, public ::testing::WithParamInte
 TEST_P(MarkupInNotices, ShowsTheServersTextsAsTheyAre) {
   const MarkupCase& row = GetParam();
   service->RenderMarkup(row.rendersMarkup);
-  const QString owner = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+  const QString owner = QStringLiteral("NDS:\\\\T\\ACME\\SALES\\") +
+                        QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
   simnet::SimQueue& q1 = *net->FindQueue(kQ1);
   q1.hostServer = QStringLiteral("NDS:\\\\T\\ACME\\<b>FS1</b> & \"Rob's\"");
   q1.jobs = {MakeJob("1", owner, "<img src=x> & y", "Printing"), MakeJob("2", owner, "Report", "Printing")};
@@ -529,7 +581,6 @@ class NoticeBudgets : public SimulatedNotices {
       if (call.summary == summary) found = call;
     return found;
   }
-
 };
 
 TEST_F(NoticeBudgets, ProblemsAfterABurstOfRoutineNoticesAreEachToldByName) {
@@ -537,7 +588,8 @@ TEST_F(NoticeBudgets, ProblemsAfterABurstOfRoutineNoticesAreEachToldByName) {
   for (int at = 1; at <= 5; ++at) P(at).jobs[0].status = QStringLiteral("Completed");
   Pass();
   const auto routine = Summaries();
-  EXPECT_EQ(routine.count("Your job Report has printed"), AttentionNotices::kRoutinePerMinute) << routine.join(" | ").toStdString();
+  EXPECT_EQ(routine.count("Your job Report has printed"), AttentionNotices::kRoutinePerMinute)
+      << routine.join(" | ").toStdString();
   ASSERT_TRUE(Latest("3 more notices")) << routine.join(" | ").toStdString();
   EXPECT_EQ(Latest("3 more notices")->body, "Of P3, P4 and P5.");
   EXPECT_EQ(Latest("3 more notices")->urgency, 0);
@@ -568,7 +620,8 @@ TEST_F(NoticeBudgets, TheSumNamesTheFirstTenPrintersAndCountsTheRest) {
   P(15).jobs[0].status = QStringLiteral("Aborted");
   Pass();
   const auto summaries = Summaries();
-  EXPECT_EQ(summaries.filter(QRegularExpression(QStringLiteral("^P\\d+: door open$"))).size(), AttentionNotices::kPerMinute)
+  EXPECT_EQ(summaries.filter(QRegularExpression(QStringLiteral("^P\\d+: door open$"))).size(),
+            AttentionNotices::kPerMinute)
       << summaries.join(" | ").toStdString();
   ASSERT_TRUE(Latest("12 more printers need attention")) << summaries.join(" | ").toStdString();
   EXPECT_EQ(Latest("12 more printers need attention")->body,

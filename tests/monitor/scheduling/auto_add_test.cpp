@@ -47,14 +47,13 @@ TEST_P(AutoAdd, OpensAboutTwoSecondsAfterStartUnlessForbidden) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AutoAdd,
-    ::testing::Values(AutoAddRow{"NoQueues", {}, false, 1},
-                      AutoAddRow{"NoQueuesAfterAFailedAdd", {}, true, 2},
-                      AutoAddRow{"Kiosk", {QStringLiteral("/KIOSK")}, false, 0},
-                      AutoAddRow{"KioskAfterAFailedAdd", {QStringLiteral("/KIOSK")}, true, 0},
-                      AutoAddRow{"WithAQueue", {testing_support::kQ2}, false, 0}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Rows, AutoAdd,
+                         ::testing::Values(AutoAddRow{"NoQueues", {}, false, 1},
+                                           AutoAddRow{"NoQueuesAfterAFailedAdd", {}, true, 2},
+                                           AutoAddRow{"Kiosk", {QStringLiteral("/KIOSK")}, false, 0},
+                                           AutoAddRow{"KioskAfterAFailedAdd", {QStringLiteral("/KIOSK")}, true, 0},
+                                           AutoAddRow{"WithAQueue", {testing_support::kQ2}, false, 0}),
+                         testing_support::RowName());
 
 struct OpenedByRow {
   const char* name;

@@ -72,12 +72,11 @@ TEST_F(SchedulingTest, TheReadErrorBoxLeavesTheMainWindowUsable) {
   EXPECT_TRUE(mainTakesClicks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, BoxOverModal,
-    ::testing::Values(ModalRow{"AddQueueDialog", &TMain::AddQueueButton, ui::ModalKind::Dialog},
-                      ModalRow{"OpenFileDialog", &TMain::LoadButton, ui::ModalKind::Dialog},
-                      ModalRow{"SaveFileDialog", &TMain::SaveButton, ui::ModalKind::Dialog},
-                      ModalRow{"AboutBox", &TMain::AboutButton, ui::ModalKind::MessageBox}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Windows, BoxOverModal,
+                         ::testing::Values(ModalRow{"AddQueueDialog", &TMain::AddQueueButton, ui::ModalKind::Dialog},
+                                           ModalRow{"OpenFileDialog", &TMain::LoadButton, ui::ModalKind::Dialog},
+                                           ModalRow{"SaveFileDialog", &TMain::SaveButton, ui::ModalKind::Dialog},
+                                           ModalRow{"AboutBox", &TMain::AboutButton, ui::ModalKind::MessageBox}),
+                         testing_support::RowName());
 
 }  // namespace

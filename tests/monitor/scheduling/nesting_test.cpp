@@ -46,12 +46,8 @@ TEST_P(Nesting, TicksInsideTheReadErrorBox) {
   });
 
   switch (row.by) {
-    case StartedBy::Tick:
-      main->Timer1->SetInterval(50);
-      break;
-    case StartedBy::Button:
-      main->UpdateButton->click();
-      break;
+    case StartedBy::Tick: main->Timer1->SetInterval(50); break;
+    case StartedBy::Button: main->UpdateButton->click(); break;
     case StartedBy::CheckBox:
       main->AutoUpdate->setChecked(false);
       main->AutoUpdate->click();

@@ -39,13 +39,14 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, PeriodRule,
     ::testing::Values(PeriodRow{"Zero", "0", 5, "5"}, PeriodRow{"Empty", "", 5, "5"},
                       PeriodRow{"Letters", "abc", 5, "5"}, PeriodRow{"DigitsThenLetters", "12s", 5, "5"},
-                      PeriodRow{"Blanks", " 7", 5, "5"}, PeriodRow{"TrailingBlank", "7 ", 5, "5"}, PeriodRow{"Hexadecimal", "0x10", 5, "5"},
-                      PeriodRow{"SignOnly", "-", 5, "5"}, PeriodRow{"OtherScriptDigits", "\u0667", 5, "5"},
-                      PeriodRow{"Low16BitsZero", "65536", 5, "5"}, PeriodRow{"Wraps", "65537", 1, "1"},
-                      PeriodRow{"MinusOne", "-1", 65535, "65535"}, PeriodRow{"Thirty", "30", 30, "30"},
-                      PeriodRow{"PlusSign", "+7", 7, "7"}, PeriodRow{"LeadingZeros", "007", 7, "7"},
-                      PeriodRow{"Largest", "65535", 65535, "65535"}, PeriodRow{"Int32Max", "2147483647", 65535, "65535"},
-                      PeriodRow{"Int32Min", "-2147483648", 5, "5"}, PeriodRow{"BeyondInt32", "2147483648", 5, "5"},
+                      PeriodRow{"Blanks", " 7", 5, "5"}, PeriodRow{"TrailingBlank", "7 ", 5, "5"},
+                      PeriodRow{"Hexadecimal", "0x10", 5, "5"}, PeriodRow{"SignOnly", "-", 5, "5"},
+                      PeriodRow{"OtherScriptDigits", "\u0667", 5, "5"}, PeriodRow{"Low16BitsZero", "65536", 5, "5"},
+                      PeriodRow{"Wraps", "65537", 1, "1"}, PeriodRow{"MinusOne", "-1", 65535, "65535"},
+                      PeriodRow{"Thirty", "30", 30, "30"}, PeriodRow{"PlusSign", "+7", 7, "7"},
+                      PeriodRow{"LeadingZeros", "007", 7, "7"}, PeriodRow{"Largest", "65535", 65535, "65535"},
+                      PeriodRow{"Int32Max", "2147483647", 65535, "65535"}, PeriodRow{"Int32Min", "-2147483648", 5, "5"},
+                      PeriodRow{"BeyondInt32", "2147483648", 5, "5"},
                       PeriodRow{"FarBeyondInt32", "99999999999999999999", 5, "5"},
                       PeriodRow{"MinusSixtyFiveThousand", "-65535", 1, "1"}),
     testing_support::RowName());
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          StepRow{"UpTo9999", "9998", +1, "9999"}),
                        ::testing::Values(StepBy::Arrow, StepBy::Key)),
     [](const auto& testCase) {
-      return std::string(std::get<0>(testCase.param).name) + (std::get<1>(testCase.param) == StepBy::Key ? "_Key" : "_Arrow");
+      return std::string(std::get<0>(testCase.param).name) +
+             (std::get<1>(testCase.param) == StepBy::Key ? "_Key" : "_Arrow");
     });
 
 struct HugePeriodRow {

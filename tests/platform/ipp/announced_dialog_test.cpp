@@ -162,7 +162,9 @@ TEST_F(AnnouncedTrees, AQueuePickedInAnAnnouncedServerIsWatchedUnderItsHostAndPo
   browser->Withdraw(CupsQueue(announced, "P1").key);
   ASSERT_TRUE(PumpUntil([&] { return network::Network().TreeNames() == QStringList{ConfiguredTree()}; }));
   announced.AddJob();
-  EXPECT_TRUE(PumpUntil([&] { return main->TreeView1->topLevelItemCount() == 1 && main->TreeView1->TopNode(0)->childCount() == 4; }, 10000))
+  EXPECT_TRUE(PumpUntil(
+      [&] { return main->TreeView1->topLevelItemCount() == 1 && main->TreeView1->TopNode(0)->childCount() == 4; },
+      10000))
       << "the watched queue is read on";
   EXPECT_EQ(answers.Seen().size(), 1u) << "no box";
 }
@@ -230,9 +232,9 @@ TEST_F(AnnouncedTrees, AKioskBrowsesNothing) {
 // the browse settles, within the bound, and then reads it or reports it as any unknown tree.
 struct StartRow {
   const char* name;
-  bool fromFile;  // named in a settings file, else on the command line
+  bool fromFile;         // named in a settings file, else on the command line
   int announcedAfterMs;  // none below 0
-  int settledAfterMs;  // none below 0
+  int settledAfterMs;    // none below 0
   bool daemon;
   int atLeastMs, belowMs;  // how long start-up takes
 };
@@ -269,13 +271,14 @@ TEST_P(AnnouncedAtStart, IsReadOnceFoundAndFailsWithTheUsualBoxOtherwise) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, AnnouncedAtStart, ::testing::Values(
-    StartRow{"FromASettingsFileAnnouncedAfterHalfASecond", true, 500, 600, true, 550, kBound},
-    StartRow{"OnTheCommandLineAnnouncedAfterHalfASecond", false, 500, 600, true, 550, kBound},
-    StartRow{"AnnouncedButNeverSettledIsReadAtTheBound", true, 500, -1, true, kBound, kBound + 2500},
-    StartRow{"NeverAnnouncedFailsAtTheBound", true, -1, -1, true, kBound, kBound + 2500},
-    StartRow{"SettledWithoutItFailsOnceSettled", true, -1, 300, true, 250, kBound},
-    StartRow{"WithoutADaemonFailsWithoutWaiting", true, -1, -1, false, 0, 1500}),
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AnnouncedAtStart,
+    ::testing::Values(StartRow{"FromASettingsFileAnnouncedAfterHalfASecond", true, 500, 600, true, 550, kBound},
+                      StartRow{"OnTheCommandLineAnnouncedAfterHalfASecond", false, 500, 600, true, 550, kBound},
+                      StartRow{"AnnouncedButNeverSettledIsReadAtTheBound", true, 500, -1, true, kBound, kBound + 2500},
+                      StartRow{"NeverAnnouncedFailsAtTheBound", true, -1, -1, true, kBound, kBound + 2500},
+                      StartRow{"SettledWithoutItFailsOnceSettled", true, -1, 300, true, 250, kBound},
+                      StartRow{"WithoutADaemonFailsWithoutWaiting", true, -1, -1, false, 0, 1500}),
     testing_support::RowName());
 
 TEST_F(AnnouncedTrees, AllTheQueuesOfAFileWaitForTheirTreesOnceAndTheDialogBrowsesAnew) {
@@ -299,8 +302,9 @@ TEST_F(AnnouncedTrees, AllTheQueuesOfAFileWaitForTheirTreesOnceAndTheDialogBrows
   WhileShown([&] {
     EXPECT_TRUE(browser->started);
     browser->Announce(CupsQueue(announced, "P1"));
-    EXPECT_TRUE(PumpUntil([&] { return Listed() == QStringList{ConfiguredTree(), AnnouncedTree(announced)}; }))
-        << Listed().join(' ').toStdString();
+    EXPECT_TRUE(PumpUntil([&] {
+      return Listed() == QStringList{ConfiguredTree(), AnnouncedTree(announced)};
+    })) << Listed().join(' ').toStdString();
   });
   EXPECT_EQ(browser->starts, 2);
 }

@@ -74,11 +74,12 @@ class NetworkNamespace {
  public:
   bool Enter(QString* why) {
     RemoveLeftovers();
-    for (const QStringList& step :
-         {QStringList{"netns", "add", name_}, {"-n", name_, "link", "set", "lo", "up"},
-          {"-n", name_, "link", "set", "lo", "multicast", "on"}, {"-n", name_, "link", "add", "sw0", "type", "bridge"},
-          {"-n", name_, "addr", "add", kOtherAddress + "/24", "dev", "sw0"},
-          {"-n", name_, "link", "set", "sw0", "up"}}) {
+    for (const QStringList& step : {QStringList{"netns", "add", name_},
+                                    {"-n", name_, "link", "set", "lo", "up"},
+                                    {"-n", name_, "link", "set", "lo", "multicast", "on"},
+                                    {"-n", name_, "link", "add", "sw0", "type", "bridge"},
+                                    {"-n", name_, "addr", "add", kOtherAddress + "/24", "dev", "sw0"},
+                                    {"-n", name_, "link", "set", "sw0", "up"}}) {
       *why = Run(step);
       if (!why->isEmpty()) return false;
       made_ = true;
@@ -110,19 +111,23 @@ class PrivateAvahi {
  public:
   bool Start(QString* why) {
     const QString bus = dir_.filePath("bus");
-    WriteFile("bus.conf", QStringLiteral(
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>\n"
-        "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/><allow send_destination=\"*\"/>"
-        "<allow receive_sender=\"*\"/></policy></busconfig>\n").arg(bus));
-    WriteFile("avahi.conf", QStringLiteral(
-        "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
-        "[wide-area]\nenable-wide-area=no\n[publish]\npublish-hinfo=no\npublish-workstation=no\n"));
+    WriteFile("bus.conf",
+              QStringLiteral(
+                  "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                  "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>\n"
+                  "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/><allow send_destination=\"*\"/>"
+                  "<allow receive_sender=\"*\"/></policy></busconfig>\n")
+                  .arg(bus));
+    WriteFile(
+        "avahi.conf",
+        QStringLiteral("[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
+                       "[wide-area]\nenable-wide-area=no\n[publish]\npublish-hinfo=no\npublish-workstation=no\n"));
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    bus_ = std::make_unique<ChildProcess>(QStringLiteral("dbus-daemon"),
-                                          QStringList{"--config-file=" + dir_.filePath("bus.conf"), "--nofork", "--nopidfile"},
-                                          environment, QByteArray(), dir_.filePath("bus.log"));
+    bus_ = std::make_unique<ChildProcess>(
+        QStringLiteral("dbus-daemon"),
+        QStringList{"--config-file=" + dir_.filePath("bus.conf"), "--nofork", "--nopidfile"}, environment, QByteArray(),
+        dir_.filePath("bus.log"));
     if (!WaitWhileRunning(*bus_, kStartMs, [&] { return QFile::exists(bus); })) {
       *why = "dbus-daemon did not come up: " + bus_->Why() + QString::fromUtf8(ReadFile(dir_.filePath("bus.log")));
       return false;
@@ -196,7 +201,8 @@ QString TreeOnPort(const TAddQueueForm& form, int port) {
 }
 
 TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEachIsWatched) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace: servers found by their announcements not checked";
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root for a network namespace: servers found by their announcements not checked";
   QString why;
   NetworkNamespace space;
   ASSERT_TRUE(space.Enter(&why)) << why.toStdString();
@@ -223,11 +229,15 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
     TAddQueueForm& form = *main->AddQueueForm;
     QStringList browsed;
     WhileDialogShown(*main, answers, [&] {
-      EXPECT_TRUE(PumpUntil([&] {
-        cupsTree = TreeOnPort(form, cupsd.Port());
-        printerTree = TreeOnPort(form, printer.Port());
-        return !cupsTree.isEmpty() && !printerTree.isEmpty();
-      }, 20000)) << TreeListItems(form).join(' ').toStdString() << "\n" << avahi.Log().toStdString();
+      EXPECT_TRUE(PumpUntil(
+          [&] {
+            cupsTree = TreeOnPort(form, cupsd.Port());
+            printerTree = TreeOnPort(form, printer.Port());
+            return !cupsTree.isEmpty() && !printerTree.isEmpty();
+          },
+          20000))
+          << TreeListItems(form).join(' ').toStdString() << "\n"
+          << avahi.Log().toStdString();
       if (cupsTree.isEmpty()) return;
       ChooseTreeByKeys(form, static_cast<int>(TreeListItems(form).indexOf(cupsTree)));
       browsed << BrowseLines(*form.NWQTreeView);
@@ -243,15 +253,19 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
     EXPECT_EQ(TreeListItems(form).first(), network::Network().TreeNames().first()) << "the configured tree first";
     ASSERT_EQ(main->TreeView1->topLevelItemCount(), 2);
     EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(0))->FullName, "NDS:\\\\" + cupsTree + "\\P1");
-    EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(1))->FullName, "NDS:\\\\" + printerTree + "\\" + printer.Name());
+    EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(1))->FullName,
+              "NDS:\\\\" + printerTree + "\\" + printer.Name());
     EXPECT_EQ(TreeTexts(*main).size(), 4) << TreeTexts(*main).join('\n').toStdString();
 
     // Both are watched: a new job on the server and the printer's job cancelled reach the tree.
     ASSERT_FALSE(cupsd.SubmitHeld("P1", QStringLiteral("Invoice")).isEmpty());
     printer.Cancel(printed);
-    EXPECT_TRUE(PumpUntil([&] {
-      return main->TreeView1->TopNode(0)->childCount() == 2 && main->TreeView1->TopNode(1)->childCount() == 0;
-    }, 15000)) << TreeTexts(*main).join('\n').toStdString();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          return main->TreeView1->TopNode(0)->childCount() == 2 && main->TreeView1->TopNode(1)->childCount() == 0;
+        },
+        15000))
+        << TreeTexts(*main).join('\n').toStdString();
     // The printer is reached over ipps, which it announces too (at once, or once that sighting
     // is in), with a certificate made out for localhost: one box asks whether to trust it, and
     // the answer's first button does.
@@ -281,8 +295,8 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
     ASSERT_EQ(main->TreeView1->topLevelItemCount(), 2) << avahi.Log().toStdString();
     EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(0))->FullName, cupsQueue);
     EXPECT_EQ(TMain::QueueData(main->TreeView1->TopNode(1))->FullName, printerQueue);
-    EXPECT_EQ(TreeTexts(*main).size(), 4) << "the server's two jobs, the printer's none: "
-                                          << TreeTexts(*main).join('\n').toStdString();
+    EXPECT_EQ(TreeTexts(*main).size(), 4)
+        << "the server's two jobs, the printer's none: " << TreeTexts(*main).join('\n').toStdString();
     EXPECT_TRUE(answers.Seen().empty()) << "no box: the printer's certificate is trusted since the dialog's add";
   }
 
@@ -294,13 +308,13 @@ TEST(AnnouncedServers, InANamespaceOfTheirOwnAreListedInTheDialogAndAQueueOfEach
   std::unique_ptr<TMain> main = StartProgram({"/@", WriteSettings(folder, {cupsQueue}), "x"});
   ASSERT_EQ(main->TreeView1->topLevelItemCount(), 1);
   TAddQueueForm& form = *main->AddQueueForm;
-  WhileDialogShown(*main, answers, [&] {
-    EXPECT_TRUE(PumpUntil([&] { return !TreeOnPort(form, cupsd.Port()).isEmpty(); }, 20000));
-  });
+  WhileDialogShown(*main, answers,
+                   [&] { EXPECT_TRUE(PumpUntil([&] { return !TreeOnPort(form, cupsd.Port()).isEmpty(); }, 20000)); });
   ASSERT_TRUE(avahi.Restart(&why)) << why.toStdString();
   WhileDialogShown(*main, answers, [&] {
     EXPECT_TRUE(PumpUntil([&] { return !TreeOnPort(form, cupsd.Port()).isEmpty(); }, 20000))
-        << TreeListItems(form).join(' ').toStdString() << "\n" << avahi.Log().toStdString();
+        << TreeListItems(form).join(' ').toStdString() << "\n"
+        << avahi.Log().toStdString();
   });
   ASSERT_FALSE(cupsd.SubmitHeld("P1", QStringLiteral("Receipt")).isEmpty());
   EXPECT_TRUE(PumpUntil([&] { return main->TreeView1->TopNode(0)->childCount() == 3; }, 15000))

@@ -44,8 +44,9 @@ ResolvedService Service(const Seen& seen) {
 
 // A queue of a CUPS server, as cupsd announces it.
 Seen CupsQueue(const char* name, const char* queue, const char* uuid) {
-  return {name, "_ipp._tcp", "vm.local", "192.0.2.7", 631,
-          {{"rp", QStringLiteral("printers/") + queue}, {"printer-type", "0x809014"}, {"uuid", uuid}}};
+  return {name,       "_ipp._tcp",
+          "vm.local", "192.0.2.7",
+          631,        {{"rp", QStringLiteral("printers/") + queue}, {"printer-type", "0x809014"}, {"uuid", uuid}}};
 }
 
 // A printer's own service, as ippeveprinter announces it.
@@ -138,20 +139,26 @@ TEST_P(SameServices, CountOnceByUuidOrElseByHostPortAndResource) {
   EXPECT_EQ(Names(trees.Trees()), GetParam().trees);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Identity, SameServices,
-    ::testing::Values(
-        // One printer under two host names of its machine: its UUID says it is one.
-        SameCase{"SameUuidTwoHosts", Printer("Eve", "eve.local", 631, "urn:uuid:2"),
-                 Printer("Eve", "eve-wifi.local", 631, "URN:UUID:2"), {"eve.local"}},
-        SameCase{"NoUuidSamePlace", {"Eve", "_ipp._tcp", "eve.local", "192.0.2.9", 631, {{"rp", "ipp/print"}}},
-                 {"Eve", "_ipps._tcp", "EVE.local.", "192.0.2.9", 631, {{"rp", "ipp/print"}}}, {"EVE.local"}},
-        SameCase{"NoUuidOtherPort", {"Eve", "_ipp._tcp", "eve.local", "192.0.2.9", 631, {{"rp", "ipp/print"}}},
-                 {"Eve", "_ipp._tcp", "eve.local", "192.0.2.9", 8631, {{"rp", "ipp/print"}}},
-                 {"eve.local", "eve.local:8631"}},
-        SameCase{"OtherUuidsOtherHosts", Printer("Eve", "eve.local", 631, "urn:uuid:2"),
-                 Printer("Eve", "adam.local", 631, "urn:uuid:3"), {"eve.local", "adam.local"}}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Identity, SameServices,
+                         ::testing::Values(
+                             // One printer under two host names of its machine: its UUID says it is one.
+                             SameCase{"SameUuidTwoHosts",
+                                      Printer("Eve", "eve.local", 631, "urn:uuid:2"),
+                                      Printer("Eve", "eve-wifi.local", 631, "URN:UUID:2"),
+                                      {"eve.local"}},
+                             SameCase{"NoUuidSamePlace",
+                                      {"Eve", "_ipp._tcp", "eve.local", "192.0.2.9", 631, {{"rp", "ipp/print"}}},
+                                      {"Eve", "_ipps._tcp", "EVE.local.", "192.0.2.9", 631, {{"rp", "ipp/print"}}},
+                                      {"EVE.local"}},
+                             SameCase{"NoUuidOtherPort",
+                                      {"Eve", "_ipp._tcp", "eve.local", "192.0.2.9", 631, {{"rp", "ipp/print"}}},
+                                      {"Eve", "_ipp._tcp", "eve.local", "192.0.2.9", 8631, {{"rp", "ipp/print"}}},
+                                      {"eve.local", "eve.local:8631"}},
+                             SameCase{"OtherUuidsOtherHosts",
+                                      Printer("Eve", "eve.local", 631, "urn:uuid:2"),
+                                      Printer("Eve", "adam.local", 631, "urn:uuid:3"),
+                                      {"eve.local", "adam.local"}}),
+                         testing_support::RowName());
 
 TEST(AnnouncedTrees, AServiceUnderIppsOnAPortOfItsOwnIsReachedThere) {
   AnnouncedTrees trees;
@@ -183,17 +190,17 @@ TEST_P(EscapedNames, AreShownUnescapedAndSafe) {
   EXPECT_EQ(Names(trees.Trees()), QStringList{QString::fromUtf16(GetParam().tree)});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, EscapedNames,
-    ::testing::Values(NameCase{"Blank", "Print\\032Room.local", u"Print Room.local"},
-                      NameCase{"Utf8Bytes", "Caf\\195\\169.local", u"Caf\u00e9.local"},
-                      NameCase{"EscapedDot", "a\\.b.local.", u"a.b.local"},
-                      NameCase{"Backslash", "a\\\\b.local", u"a\uFFFDb.local"},
-                      NameCase{"ControlCharacter", "\\010evil.local", u"\uFFFDevil.local"},
-                      NameCase{"RightToLeftOverride", "\\226\\128\\174gpj.local", u"\uFFFDgpj.local"},
-                      NameCase{"NumberTooLarge", "a\\999.local", u"a999.local"},
-                      NameCase{"BackslashAtTheEnd", "host\\", u"host\uFFFD"}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Hosts, EscapedNames,
+                         ::testing::Values(NameCase{"Blank", "Print\\032Room.local", u"Print Room.local"},
+                                           NameCase{"Utf8Bytes", "Caf\\195\\169.local", u"Caf\u00e9.local"},
+                                           NameCase{"EscapedDot", "a\\.b.local.", u"a.b.local"},
+                                           NameCase{"Backslash", "a\\\\b.local", u"a\uFFFDb.local"},
+                                           NameCase{"ControlCharacter", "\\010evil.local", u"\uFFFDevil.local"},
+                                           NameCase{"RightToLeftOverride", "\\226\\128\\174gpj.local",
+                                                    u"\uFFFDgpj.local"},
+                                           NameCase{"NumberTooLarge", "a\\999.local", u"a999.local"},
+                                           NameCase{"BackslashAtTheEnd", "host\\", u"host\uFFFD"}),
+                         testing_support::RowName());
 
 TEST(AnnouncedTrees, AServiceGoneFromOneInterfaceStaysUntilItIsGoneEverywhere) {
   AnnouncedTrees trees;

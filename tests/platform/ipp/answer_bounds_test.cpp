@@ -63,32 +63,32 @@ TEST_P(AnswerBounds, AreCountedBeforeTheAnswerIsBuilt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerBounds,
-    ::testing::Values(
-        BoundCase{"Empty", [](ipp_t*) {}, ""},
-        BoundCase{"ManyJobsOfOneName", [](ipp_t* a) { Jobs(a, 45, false); }, ""},
-        BoundCase{"JobsOfDifferentNamesWithin", [](ipp_t* a) { Jobs(a, 15, true); }, ""},
-        BoundCase{"JobsOfTooManyDifferentNames", [](ipp_t* a) { Jobs(a, 25, true); },
-                  "the answer holds more than 20 different names and texts"},
-        BoundCase{"TooManyDifferentAttributeNames",
-                  [](ipp_t* a) {
-                    for (int n = 0; n < 25; ++n)
-                      ippAddInteger(a, IPP_TAG_PRINTER, IPP_TAG_INTEGER, ("x-" + std::to_string(n)).c_str(), n);
-                  },
-                  "the answer holds more than 20 different names and texts"},
-        BoundCase{"TooManyAttributes", [](ipp_t* a) { Jobs(a, 60, false); },
-                  "the answer holds more than 100 attributes"},
-        BoundCase{"ValuesWithin",
-                  [](ipp_t* a) {
-                    const std::vector<int> values(10, 1);
-                    ippAddIntegers(a, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "x", 10, values.data());
-                  },
-                  ""},
-        BoundCase{"TooManyValuesOfOneAttribute",
-                  [](ipp_t* a) {
-                    const std::vector<int> values(11, 1);
-                    ippAddIntegers(a, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "x", 11, values.data());
-                  },
-                  "the answer holds an attribute of more than 10 values"}),
+    ::testing::Values(BoundCase{"Empty", [](ipp_t*) {}, ""},
+                      BoundCase{"ManyJobsOfOneName", [](ipp_t* a) { Jobs(a, 45, false); }, ""},
+                      BoundCase{"JobsOfDifferentNamesWithin", [](ipp_t* a) { Jobs(a, 15, true); }, ""},
+                      BoundCase{"JobsOfTooManyDifferentNames", [](ipp_t* a) { Jobs(a, 25, true); },
+                                "the answer holds more than 20 different names and texts"},
+                      BoundCase{"TooManyDifferentAttributeNames",
+                                [](ipp_t* a) {
+                                  for (int n = 0; n < 25; ++n)
+                                    ippAddInteger(a, IPP_TAG_PRINTER, IPP_TAG_INTEGER,
+                                                  ("x-" + std::to_string(n)).c_str(), n);
+                                },
+                                "the answer holds more than 20 different names and texts"},
+                      BoundCase{"TooManyAttributes", [](ipp_t* a) { Jobs(a, 60, false); },
+                                "the answer holds more than 100 attributes"},
+                      BoundCase{"ValuesWithin",
+                                [](ipp_t* a) {
+                                  const std::vector<int> values(10, 1);
+                                  ippAddIntegers(a, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "x", 10, values.data());
+                                },
+                                ""},
+                      BoundCase{"TooManyValuesOfOneAttribute",
+                                [](ipp_t* a) {
+                                  const std::vector<int> values(11, 1);
+                                  ippAddIntegers(a, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "x", 11, values.data());
+                                },
+                                "the answer holds an attribute of more than 10 values"}),
     testing_support::RowName());
 
 // Lengths that point past the end, cut anywhere: counted as far as the bytes go, never beyond.

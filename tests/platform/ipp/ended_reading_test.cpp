@@ -18,7 +18,9 @@ using testing_support::PrintTo;
 
 class EndedAnswer {
  public:
-  EndedAnswer() { ippAddString(answer_.get(), IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8"); }
+  EndedAnswer() {
+    ippAddString(answer_.get(), IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+  }
   // A job group with its id, state and, when given, its time-at-completed.
   ipp_t* Job(int id, int state = IPP_JSTATE_COMPLETED, int completedAt = 0) {
     ippAddSeparator(answer_.get());

@@ -45,12 +45,14 @@ Answer NotificationsAnswer(const std::vector<Event>& events) {
     ippAddSeparator(answer.get());
     if (event.number)
       ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number", *event.number);
-    ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event", nullptr, event.name);
+    ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event", nullptr,
+                 event.name);
     if (event.printer)
       ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_URI, "notify-printer-uri", nullptr, event.printer);
     ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id", 7);
     if (event.subscription)
-      ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id", event.subscription);
+      ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-subscription-id",
+                    event.subscription);
   }
   return answer;
 }
@@ -78,28 +80,65 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Row{"NoEvents", 5, {}, {}, {}, false, false, 5},
         Row{"FirstEvents", 1, {{1}, {2, "printer-state-changed", kQ2}}, {"q1"}, {"q2"}, false, false, 3},
-        Row{"PrinterNamedInLowerCaseByItsLastSegment", 1, {{1, "printer-deleted", "ipp://h/classes/Team/ColoR"}},
-            {}, {"color"}, false, false, 2},
-        Row{"JobEventsNoteJobsOtherEventsPrinters", 3,
+        Row{"PrinterNamedInLowerCaseByItsLastSegment",
+            1,
+            {{1, "printer-deleted", "ipp://h/classes/Team/ColoR"}},
+            {},
+            {"color"},
+            false,
+            false,
+            2},
+        Row{"JobEventsNoteJobsOtherEventsPrinters",
+            3,
             {{3, "job-completed"}, {4, "job-state-changed", kQ2}, {5, "printer-config-changed"}},
-            {"q1", "q2"}, {"q1"}, false, false, 6},
+            {"q1", "q2"},
+            {"q1"},
+            false,
+            false,
+            6},
         Row{"AGapBeforeTheFirstMeansDroppedEvents", 4, {{9}}, {"q1"}, {}, true, false, 10},
-        Row{"AGapBetweenEventsMeansDroppedEvents", 4, {{4}, {6, "printer-state-changed"}}, {"q1"}, {"q1"}, true, false,
+        Row{"AGapBetweenEventsMeansDroppedEvents",
+            4,
+            {{4}, {6, "printer-state-changed"}},
+            {"q1"},
+            {"q1"},
+            true,
+            false,
             7},
         Row{"ANumberAlreadySeenMeansLost", 6, {{5}}, {}, {}, true, true, 1},
         Row{"ARepeatedNumberMeansLost", 1, {{1}, {2}, {2, "printer-state-changed", kQ2}}, {"q1"}, {}, true, true, 1},
         Row{"NumbersThatGoBackMeanLost", 10, {{10}, {11}, {3}}, {"q1"}, {}, true, true, 1},
-        Row{"TheLargestNumberReadsWithoutOverflow", INT_MAX, {{INT_MAX}}, {"q1"}, {}, false, false, qint64{INT_MAX} + 1},
+        Row{"TheLargestNumberReadsWithoutOverflow",
+            INT_MAX,
+            {{INT_MAX}},
+            {"q1"},
+            {},
+            false,
+            false,
+            qint64{INT_MAX} + 1},
         Row{"AfterTheLargestNumberTheWrappedOneMeansLost", qint64{INT_MAX} + 1, {{INT_MIN}}, {}, {}, true, true, 1},
         Row{"ANegativeNumberMeansLost", 1, {{-1}}, {}, {}, true, true, 1},
         Row{"ZeroMeansLost", 1, {{0}}, {}, {}, true, true, 1},
-        Row{"AGroupWithoutANumberIsNoEvent", 2, {{std::nullopt}, {2, "printer-state-changed"}}, {}, {"q1"}, false,
-            false, 3},
+        Row{"AGroupWithoutANumberIsNoEvent",
+            2,
+            {{std::nullopt}, {2, "printer-state-changed"}},
+            {},
+            {"q1"},
+            false,
+            false,
+            3},
         Row{"AnEventWithoutAPrinterMovesTheCursorOnly", 2, {{2, "job-created", nullptr}}, {}, {}, false, false, 3},
         // Another subscription's numbers are another count: they neither go back nor leave gaps here.
-        Row{"EventsOfAnotherSubscriptionArePassedOver", 5,
+        Row{"EventsOfAnotherSubscriptionArePassedOver",
+            5,
             {{1, "printer-state-changed", kQ2, 9}, {5, "job-created", kQ2, 7}, {40, "job-created", kQ2, 9}},
-            {"q2"}, {}, false, false, 6, 7, 2},
+            {"q2"},
+            {},
+            false,
+            false,
+            6,
+            7,
+            2},
         Row{"AnEventNamingNoSubscriptionIsTheCursors", 5, {{5}}, {"q1"}, {}, false, false, 6, 7, 0},
         Row{"AfterLostTheCursorKeepsItsSubscription", 5, {{3, "job-created", kQ2, 7}}, {}, {}, true, true, 1, 7, 0}),
     testing_support::RowName());
@@ -130,7 +169,7 @@ struct EndRow {
   std::optional<int> state;  // none: sent as text, no number
   const char* reason;
   const char* text;
-  const char* status;       // none: no end
+  const char* status;  // none: no end
   const char* cancelledBy;
 };
 
@@ -141,7 +180,8 @@ TEST_P(JobEndEvents, TellHowTheJobEnded) {
   Answer answer(ippNew(), &ippDelete);
   ippAddSeparator(answer.get());
   ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-sequence-number", 1);
-  ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event", nullptr, row.event);
+  ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_KEYWORD, "notify-subscribed-event", nullptr,
+               row.event);
   ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_TEXT, "notify-text", nullptr, row.text);
   ippAddString(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_URI, "notify-printer-uri", nullptr, kQ2);
   ippAddInteger(answer.get(), IPP_TAG_EVENT_NOTIFICATION, IPP_TAG_INTEGER, "notify-job-id", 7);

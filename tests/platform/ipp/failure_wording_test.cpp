@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoAnswerCase{"Closed", Ending::None, "the server closed the connection", false, kOk, Kind::Transport,
                      "did not answer: the server closed the connection"},
-        NoAnswerCase{"NoCauseFound", Ending::None, "", false, kOk, Kind::Transport, "did not answer: no cause was found"},
+        NoAnswerCase{"NoCauseFound", Ending::None, "", false, kOk, Kind::Transport,
+                     "did not answer: no cause was found"},
         NoAnswerCase{"TimedOut", Ending::None, "nothing within 4 seconds", true, kOk, Kind::Transport,
                      "stopped answering: no answer within 4 seconds."},
         NoAnswerCase{"CutOffByTheDeadline", Ending::None, "", true, kOk, Kind::Transport,
@@ -80,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                      HTTP_STATUS_UNAUTHORIZED, Kind::Transport,
                      "asks for a password but cannot encrypt the connection (no encryption was agreed); a password is "
                      "never sent unencrypted to another machine."},
-        NoAnswerCase{"PasswordNotEncryptedToAnnounced", Ending::PasswordNotEncryptedToAnnounced, "no encryption was agreed",
-                     false, HTTP_STATUS_UNAUTHORIZED, Kind::Transport,
+        NoAnswerCase{"PasswordNotEncryptedToAnnounced", Ending::PasswordNotEncryptedToAnnounced,
+                     "no encryption was agreed", false, HTTP_STATUS_UNAUTHORIZED, Kind::Transport,
                      "asks for a password but cannot encrypt the connection (no encryption was agreed); a password is "
                      "never sent unencrypted to a print server found by its announcement."},
         NoAnswerCase{"EncryptionRequiredButFailed", Ending::NotEncrypted, "no encryption was agreed", false,
@@ -89,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "asks for an encrypted connection but cannot make one (no encryption was agreed)."},
         NoAnswerCase{"UnknownScheme", Ending::UnknownScheme, "it names no way", false, HTTP_STATUS_UNAUTHORIZED,
                      Kind::Transport, "asks for a password in a way this program does not know: it names no way"},
-        NoAnswerCase{"CredentialsNotEncrypted", Ending::CredentialsNotEncrypted, "no encryption was agreed", false,
-                     kOk, Kind::Transport,
+        NoAnswerCase{"CredentialsNotEncrypted", Ending::CredentialsNotEncrypted, "no encryption was agreed", false, kOk,
+                     Kind::Transport,
                      "cannot encrypt the connection (no encryption was agreed); credentials are never sent "
                      "unencrypted to another machine."},
         NoAnswerCase{"NoKerberosTicket", Ending::NoTicket, "", false, HTTP_STATUS_UNAUTHORIZED, Kind::Password,
@@ -135,14 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Said, TakesNothingThatSaysNothing) {
   for (const char* nothing : {static_cast<const char*>(nullptr), "", "  ", "Success", "Unknown", "Unknown error 77"})
-    EXPECT_EQ(ipp::Said(nothing, QStringLiteral("otherwise")), QStringLiteral("otherwise")) << (nothing ? nothing : "null");
+    EXPECT_EQ(ipp::Said(nothing, QStringLiteral("otherwise")), QStringLiteral("otherwise"))
+        << (nothing ? nothing : "null");
   EXPECT_EQ(ipp::Said("Unknown printer", {}), QStringLiteral("Unknown printer"));
   EXPECT_EQ(ipp::Said(" Bad\x1b[2Jtext ", {}), QStringLiteral("Bad\uFFFD[2Jtext")) << "shown safely";
 }
 
 TEST(Unreachable, SaysWhetherTheServerRefusedOrWasSilent) {
-  EXPECT_EQ(ipp::UnreachableText(QStringLiteral("S"), ECONNREFUSED, false, 3000),
-            QStringLiteral("The print server S refuses connections or is not running (the server refused the connection)."));
+  EXPECT_EQ(
+      ipp::UnreachableText(QStringLiteral("S"), ECONNREFUSED, false, 3000),
+      QStringLiteral("The print server S refuses connections or is not running (the server refused the connection)."));
   EXPECT_EQ(ipp::UnreachableText(QStringLiteral("S"), EINPROGRESS, true, 3000),
             QStringLiteral("The print server S did not answer within 3 seconds."));
   EXPECT_EQ(ipp::UnreachableText(QStringLiteral("S"), ETIMEDOUT, false, 2500),

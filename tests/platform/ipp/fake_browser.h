@@ -15,9 +15,9 @@ namespace testing_support {
 class FakeBrowser : public ipp::ServiceBrowser {
  public:
   struct State {
-    QString refusal;  // why Start fails; none lets it start
+    QString refusal;       // why Start fails; none lets it start
     bool started = false;  // a browser browses now
-    int starts = 0;  // browsers started so far
+    int starts = 0;        // browsers started so far
     Events events;
     std::mutex mutex;
 

@@ -43,10 +43,10 @@ constexpr qsizetype kLongestLine = 2 * (text::kShownLineLength + 1) + 4;
 struct Case {
   const char* name;
   FakeIppServer::Behaviour behaviour;
-  int jobs;                // job lines the tree shows
-  const char* firstJob;    // the first of them
-  const char* box;         // what the box says of the server, when one shows
-  int passwords = 0;       // password questions the user answers
+  int jobs;              // job lines the tree shows
+  const char* firstJob;  // the first of them
+  const char* box;       // what the box says of the server, when one shows
+  int passwords = 0;     // password questions the user answers
   // What the box says when the server's watcher, which asks the user nothing, finds the server
   // misbehaving, when that is not `box`.
   const char* watchersBox = nullptr;
@@ -256,9 +256,9 @@ TEST_F(FakeServerWindow, AKeptPasswordGoesWithEachReadAtOnceAndOnlyToItsServer) 
   asking.password = "secret";
   FakeIppServer withPassword(asking), open(FakeIppServer::Behaviour{});
   const auto treeOf = [](const FakeIppServer& server) { return QStringLiteral("127.0.0.1:%1").arg(server.Port()); };
-  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(std::vector<ipp::ServerAddress>{
-      {QStringLiteral("127.0.0.1"), withPassword.Port(), false, treeOf(withPassword)},
-      {QStringLiteral("127.0.0.1"), open.Port(), false, treeOf(open)}}));
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
+      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), withPassword.Port(), false, treeOf(withPassword)},
+                                      {QStringLiteral("127.0.0.1"), open.Port(), false, treeOf(open)}}));
   answers.Then(GivePassword);
   main = StartProgram({"NDS:\\\\" + treeOf(withPassword) + "\\P1", "NDS:\\\\" + treeOf(open) + "\\P1"});
   ASSERT_EQ(TreeTexts(*main).size(), 8) << "both queues with their three jobs";
@@ -315,22 +315,22 @@ TEST_P(HiddenValues, ReadAsHiddenInTheRowAndTheInfoBox) {
   ChooseFromMenu(*main, answers, main->TreeView1->TopNode(0)->Child(0), main->JobMenuInfo);
   ASSERT_FALSE(answers.Seen().empty());
   const QString info = answers.Seen().back().text;
-  EXPECT_TRUE(info.startsWith(QStringLiteral("Owner:\t\t%1\r\nDescription:\t%2\r\n").arg(c.ownerInfo, c.descriptionInfo)))
+  EXPECT_TRUE(
+      info.startsWith(QStringLiteral("Owner:\t\t%1\r\nDescription:\t%2\r\n").arg(c.ownerInfo, c.descriptionInfo)))
       << info.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FakeServer, HiddenValues,
-    ::testing::Values(
-        HiddenCase{"BothLeftOut", IPP_TAG_ZERO, true, true, "job 12  (hidden by the server)", "hidden by the server",
-                   "hidden by the server"},
-        HiddenCase{"BothSentAsNoValue", IPP_TAG_NOVALUE, true, true, "job 12  (hidden by the server)",
-                   "hidden by the server", "hidden by the server"},
-        HiddenCase{"OwnerSentAsUnknown", IPP_TAG_UNKNOWN, true, false, "job 12  (Report)", "hidden by the server",
-                   "Report"},
-        HiddenCase{"NameLeftOut", IPP_TAG_ZERO, false, true, "alice  (hidden by the server)", "alice",
-                   "hidden by the server"},
-        HiddenCase{"NothingWithheld", IPP_TAG_ZERO, false, false, "alice  (Report)", "alice", "Report"}),
+    ::testing::Values(HiddenCase{"BothLeftOut", IPP_TAG_ZERO, true, true, "job 12  (hidden by the server)",
+                                 "hidden by the server", "hidden by the server"},
+                      HiddenCase{"BothSentAsNoValue", IPP_TAG_NOVALUE, true, true, "job 12  (hidden by the server)",
+                                 "hidden by the server", "hidden by the server"},
+                      HiddenCase{"OwnerSentAsUnknown", IPP_TAG_UNKNOWN, true, false, "job 12  (Report)",
+                                 "hidden by the server", "Report"},
+                      HiddenCase{"NameLeftOut", IPP_TAG_ZERO, false, true, "alice  (hidden by the server)", "alice",
+                                 "hidden by the server"},
+                      HiddenCase{"NothingWithheld", IPP_TAG_ZERO, false, false, "alice  (Report)", "alice", "Report"}),
     testing_support::RowName());
 
 // The control on the fake server, as the program's commands use it.
@@ -338,7 +338,8 @@ class FakeServerControl : public ::testing::Test {
  protected:
   void Install(const FakeIppServer& server, const QString& host = QStringLiteral("127.0.0.1")) {
     tree = host + ":" + QString::number(server.Port());
-    network::InstallNetwork(std::make_unique<ipp::IppNetwork>(std::vector<ipp::ServerAddress>{{host, server.Port(), false, tree}}));
+    network::InstallNetwork(
+        std::make_unique<ipp::IppNetwork>(std::vector<ipp::ServerAddress>{{host, server.Port(), false, tree}}));
   }
   void TearDown() override {
     network::InstallNetwork(nullptr);
@@ -529,8 +530,9 @@ TEST_F(FakeServerControl, APasswordIsNotSentToAnotherMachineThatCannotEncrypt) {
   });
   NWPrtQAdmLib_TLB::TNWPrtQAdm control;
   const QString message = FailureOf([&] { control.SetFullName("NDS:\\\\" + tree + "\\P1"); });
-  EXPECT_EQ(message, "The print server " + tree + " asks for a password but cannot encrypt the connection "
-                     "(Encryption is not supported.); a password is never sent unencrypted to another machine.");
+  EXPECT_EQ(message, "The print server " + tree +
+                         " asks for a password but cannot encrypt the connection "
+                         "(Encryption is not supported.); a password is never sent unencrypted to another machine.");
   EXPECT_EQ(asked, 0);
   for (const std::string& head : server.Heads()) EXPECT_EQ(head.find("Authorization"), std::string::npos) << head;
 }
@@ -552,7 +554,9 @@ TEST_F(FakeServerControl, AQueueThatTakesOnlyATicketAsksNoFieldAndSaysWhereTheTi
   EXPECT_EQ(answers.Seen()[1].caption, "Spoolwarden: P1");
   EXPECT_EQ(answers.Seen()[1].text, "Could not release job because:\r" + network::NoTicketText(tree));
   const std::vector<std::string> requests = server.Requests();
-  EXPECT_EQ(std::count(requests.begin(), requests.end(), "CUPS-Authenticate-Job job-id=" + TMain::JobData(job)->JobID.toStdString()), 1);
+  EXPECT_EQ(std::count(requests.begin(), requests.end(),
+                       "CUPS-Authenticate-Job job-id=" + TMain::JobData(job)->JobID.toStdString()),
+            1);
   main.reset();
 }
 
@@ -576,8 +580,9 @@ TEST_F(FakeServerControl, CredentialsAreNotAskedForAServerOnAnotherMachineThatCa
   control.SetFullName("NDS:\\\\" + tree + "\\P1");
   const QString message = FailureOf([&] { control.PrintJobs()->Item(0).Authenticate(); });
   network::SetCredentialsPrompt({});
-  EXPECT_EQ(message, "The print server " + tree + " cannot encrypt the connection (Encryption is not supported.); "
-                     "credentials are never sent unencrypted to another machine.");
+  EXPECT_EQ(message, "The print server " + tree +
+                         " cannot encrypt the connection (Encryption is not supported.); "
+                         "credentials are never sent unencrypted to another machine.");
   EXPECT_EQ(asked, 0);
   const std::vector<std::string> requests = server.Requests();
   EXPECT_EQ(std::count_if(requests.begin(), requests.end(),

@@ -32,8 +32,7 @@ TEST_P(HostileServers, AreCutOffAtTheirDeadlineAndLeaveTheWindowAnswering) { Wat
 INSTANTIATE_TEST_SUITE_P(
     Connections, HostileServers,
     ::testing::Values(
-        HostileCase{"SoundWithEvents", Subscribing()},
-        HostileCase{"SoundWithoutEvents", {}},
+        HostileCase{"SoundWithEvents", Subscribing()}, HostileCase{"SoundWithoutEvents", {}},
         // Reset while the connection is made, or once the request is sent.
         HostileCase{"ResetAfterAcceptAtStart", Subscribing(Events::Sound, Wire::ResetAfterAccept), From::Start,
                     kResetBox},
@@ -98,7 +97,8 @@ TEST_P(ClosingPrograms, EndWithinASecondWithExitStatusZero) {
   const QDeadlineTimer closing(kShownMs * kSlowdown + 2000);
   while (!program.Output().contains("closing") && !closing.hasExpired() && !program.WaitForExit(20)) {
   }
-  ASSERT_TRUE(program.Output().contains("closing")) << "exit status " << program.ExitCode() << ": " << program.Output().toStdString();
+  ASSERT_TRUE(program.Output().contains("closing"))
+      << "exit status " << program.ExitCode() << ": " << program.Output().toStdString();
   QElapsedTimer closed;
   closed.start();
   EXPECT_TRUE(program.WaitForExit(static_cast<int>(kProgramCloseMs))) << "still running after Close";
@@ -108,11 +108,11 @@ TEST_P(ClosingPrograms, EndWithinASecondWithExitStatusZero) {
   EXPECT_EQ(server.LiveSubscriptions(), 0) << "subscriptions left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Close, ClosingPrograms,
-    ::testing::Values(ClosingCase{"Sound", Subscribing()},
-                      ClosingCase{"NeverAnswersTheEndOfItsSubscription", Subscribing(Events::SilentToCancel)},
-                      ClosingCase{"AnswersWithoutEnd", Subscribing(Events::Sound, Wire::Endless)}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Close, ClosingPrograms,
+                         ::testing::Values(ClosingCase{"Sound", Subscribing()},
+                                           ClosingCase{"NeverAnswersTheEndOfItsSubscription",
+                                                       Subscribing(Events::SilentToCancel)},
+                                           ClosingCase{"AnswersWithoutEnd", Subscribing(Events::Sound, Wire::Endless)}),
+                         testing_support::RowName());
 
 }  // namespace

@@ -175,7 +175,8 @@ void WatchHostileServer(const HostileCase& c) {
   if (c.box) {
     PumpUntil([&] { return !boxes().empty(); }, c.catchUpSeconds * 1000);
     ASSERT_EQ(boxes().size(), 1u);
-    const QRegularExpression said("^" + QRegularExpression::escape("Could not read Queue because:\rThe print server " + tree + " ") + c.box);
+    const QRegularExpression said(
+        "^" + QRegularExpression::escape("Could not read Queue because:\rThe print server " + tree + " ") + c.box);
     EXPECT_TRUE(said.match(boxes()[0]).hasMatch()) << boxes()[0].toStdString();
     EXPECT_TRUE(TreeTexts(*main).isEmpty()) << "the queue that failed has left the tree";
   } else {

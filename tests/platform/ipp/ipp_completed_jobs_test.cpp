@@ -47,8 +47,8 @@ class CupsdCompletedJobs : public ProgramTest {
     ASSERT_TRUE(server.Start(CupsdServer::Policy::Open, &why)) << why.toStdString();
     // P1 prints each job as two pages, slowly enough to be seen printing; P2's backend fails and
     // the printer aborts the job.
-    ASSERT_TRUE(server.AddTestPrinter("P1", {"PAGE: 1 1", "INFO: Printing page 1", "ATTR: job-media-progress=50",
-                                             "wait", "PAGE: 2 1"}));
+    ASSERT_TRUE(server.AddTestPrinter(
+        "P1", {"PAGE: 1 1", "INFO: Printing page 1", "ATTR: job-media-progress=50", "wait", "PAGE: 2 1"}));
     ASSERT_TRUE(server.AddTestPrinter("P2", {"exit 1"}));
     server.Run("lpadmin", {"-p", "P2", "-o", "printer-error-policy=abort-job"});
     // The printers made, the server goes on under the policy of the test.
@@ -73,7 +73,9 @@ class CupsdCompletedJobs : public ProgramTest {
   bool PassUntil(const std::function<bool()>& done, int ms = kEndedWithinMs) {
     return testing_support::PassUntil(*main, done, ms);
   }
-  bool Ended(const QString& printer) { return PassUntil([&] { return ActiveJobs(server, printer).empty(); }); }
+  bool Ended(const QString& printer) {
+    return PassUntil([&] { return ActiveJobs(server, printer).empty(); });
+  }
   // Prints a job of the user's own on P1 to its end, watching it print.
   QString PrintReport() {
     const QString id = SubmitOwn("P1", "Report");
@@ -115,7 +117,8 @@ TEST_F(CupsdCompletedJobs, ShowHowEachJobEndedNewestFirstWithItsPages) {
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(RowsIn(*form));
   ASSERT_TRUE(PassUntil([&] {
-    return Cell(ShownRow(*form, report), EndedColumn::Pages) == "2" && Cell(ShownRow(*form, memo), EndedColumn::Pages) == "2";
+    return Cell(ShownRow(*form, report), EndedColumn::Pages) == "2" &&
+           Cell(ShownRow(*form, memo), EndedColumn::Pages) == "2";
   })) << ShownRows(*form).join('\n').toStdString();
   QStringList ids;
   for (const QString& row : ShownRows(*form)) ids << Cell(row, EndedColumn::Id);
@@ -156,7 +159,8 @@ TEST_F(CupsdCompletedJobsOfAUser, SeeTheirOwnJobsWholeAndWhatTheServerKeepsPriva
   ASSERT_TRUE(PassUntil([&] { return ShownRows(*form).size() == 2; }));
   EXPECT_EQ(ShownRow(*form, own).section(" | ", 1, 3), "swviewer | Report | printed");
   EXPECT_EQ(ShownRow(*form, theirs).section(" | ", 1, 3), "hidden by the server | hidden by the server | printed");
-  EXPECT_EQ(HeardDescription(*form, 0, 0).count("hidden by the server"), 2) << HeardDescription(*form, 0, 0).toStdString();
+  EXPECT_EQ(HeardDescription(*form, 0, 0).count("hidden by the server"), 2)
+      << HeardDescription(*form, 0, 0).toStdString();
 }
 
 TEST_F(CupsdCompletedJobs, ReprintPrintsAKeptJobAgainAndTheTreeShowsItAtTheNextPass) {
@@ -176,8 +180,9 @@ TEST_F(CupsdCompletedJobs, ReprintPrintsAKeptJobAgainAndTheTreeShowsItAtTheNextP
   // Printing again, it is not finished: the row read before says otherwise, the server refuses.
   ClickAsUser(form->ReprintButton);
   ASSERT_EQ(answers.Count(ui::ModalKind::MessageBox), 1);
-  EXPECT_EQ(answers.Seen().back().text, "Job " + report + " of the print queue P1 has not finished yet: it can be "
-                                        "printed again once it has ended.");
+  EXPECT_EQ(answers.Seen().back().text, "Job " + report +
+                                            " of the print queue P1 has not finished yet: it can be "
+                                            "printed again once it has ended.");
   server.Proceed("P1");
 }
 
@@ -199,9 +204,11 @@ TEST_F(CupsdCompletedJobs, AJobPurgedMeanwhileIsSaidToBeGone) {
 TEST_F(CupsdCompletedJobs, PrintingJobsProgressIsInTheInfoBoxAndHeardInTheRow) {
   server.Submit("P1", "Report");
   const auto heard = [&] {
-    return Queue(0)->childCount() == 1 ? Queue(0)->Child(0)->data(0, Qt::AccessibleDescriptionRole).toString() : QString();
+    return Queue(0)->childCount() == 1 ? Queue(0)->Child(0)->data(0, Qt::AccessibleDescriptionRole).toString()
+                                       : QString();
   };
-  ASSERT_TRUE(PassUntil([&] { return heard() == "printing, page 1, 50% done, Printing page 1"; })) << heard().toStdString();
+  ASSERT_TRUE(PassUntil([&] { return heard() == "printing, page 1, 50% done, Printing page 1"; }))
+      << heard().toStdString();
   TTreeNode* job = Queue(0)->Child(0);
   EXPECT_EQ(job->toolTip(0), "page 1, 50% done, Printing page 1");
   EXPECT_EQ(job->text(0), QString::fromUtf8(cupsUser()) + "  (Report)") << "the node's text stays as it is";
@@ -231,7 +238,8 @@ TEST_F(CupsdCompletedJobs, NothingIsAskedOfTheHistoryWhileNoWindowShowsIt) {
   server.Mark();
   server.Stop();
   for (int closed : {0, 2})
-    EXPECT_EQ(server.LoggedAfterMark(closed).count("Get-Jobs"), 0) << server.LoggedAfterMark(closed).join(' ').toStdString();
+    EXPECT_EQ(server.LoggedAfterMark(closed).count("Get-Jobs"), 0)
+        << server.LoggedAfterMark(closed).join(' ').toStdString();
   EXPECT_GE(server.LoggedAfterMark(1).count("Get-Jobs"), 2) << "a read each pass while open";
 }
 

@@ -66,7 +66,8 @@ TEST_F(IppControl, SelectingAQueueGivesItsAttributesInTheServersSpelling) {
   EXPECT_EQ(control->FullName(), Path("P1"));
   EXPECT_EQ(control->QueueName(), "P1");
   EXPECT_EQ(control->Description(), "P1 printer");
-  EXPECT_EQ(control->HostServer(), "NDS:\\\\" + server.Tree() + "\\" + server.Tree()) << "the server by its tree's name, port and all";
+  EXPECT_EQ(control->HostServer(), "NDS:\\\\" + server.Tree() + "\\" + server.Tree())
+      << "the server by its tree's name, port and all";
   EXPECT_NE(control->IsHeld(), kOleFalse);  // cupsdisable stopped it
   EXPECT_NE(control->CanSubmitJobs(), kOleFalse);
   server.Run("cupsenable", {"P2"});
@@ -78,7 +79,7 @@ TEST_F(IppControl, SelectingAQueueGivesItsAttributesInTheServersSpelling) {
 
 struct BadPathCase {
   const char* name;
-  const char* path;  // %1 stands for the private server's tree
+  const char* path;     // %1 stands for the private server's tree
   const char* message;  // what the failure's message contains
 };
 
@@ -94,13 +95,13 @@ TEST_P(BadPaths, FailWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     IppControl, BadPaths,
-    ::testing::Values(
-        BadPathCase{"UnknownQueue", "NDS:\\\\%1\\NOPE", "The print server %1 has no print queue NOPE."},
-        // Only configured servers are reached, whatever a settings file or command line names.
-        BadPathCase{"OtherServer", "NDS:\\\\print.example.com\\P1", "print.example.com is not one of the configured"},
-        BadPathCase{"SamePortOtherHost", "NDS:\\\\localhost:631\\P1", "not one of the configured"},
-        BadPathCase{"Container", "NDS:\\\\%1\\ACME\\P1", "stand directly below"},
-        BadPathCase{"NotAPath", "P1", "Not a print queue name"}),
+    ::testing::Values(BadPathCase{"UnknownQueue", "NDS:\\\\%1\\NOPE", "The print server %1 has no print queue NOPE."},
+                      // Only configured servers are reached, whatever a settings file or command line names.
+                      BadPathCase{"OtherServer", "NDS:\\\\print.example.com\\P1",
+                                  "print.example.com is not one of the configured"},
+                      BadPathCase{"SamePortOtherHost", "NDS:\\\\localhost:631\\P1", "not one of the configured"},
+                      BadPathCase{"Container", "NDS:\\\\%1\\ACME\\P1", "stand directly below"},
+                      BadPathCase{"NotAPath", "P1", "Not a print queue name"}),
     testing_support::RowName());
 
 TEST_F(IppControl, OneGetJobsGivesTheSnapshotThatEveryJobPropertyReads) {
@@ -152,8 +153,8 @@ struct JobActionCase {
   const char* name;
   bool releasedFirst;  // the job is pending rather than held when the action comes
   JobAction action;
-  bool answer;         // what Hold or Resume gives
-  int stateAfter;      // the job's state on the server afterwards
+  bool answer;     // what Hold or Resume gives
+  int stateAfter;  // the job's state on the server afterwards
 };
 
 class JobActions : public IppControl, public ::testing::WithParamInterface<JobActionCase> {};
@@ -226,7 +227,7 @@ TEST_F(IppControl, QueueSwitchesReachTheServer) {
 
 struct MoveCase {
   const char* name;
-  int from, to;  // positions in the queue of four jobs
+  int from, to;            // positions in the queue of four jobs
   std::vector<int> order;  // positions of the original jobs, in the server's order afterwards
 };
 
@@ -243,7 +244,8 @@ TEST_P(Moves, PutTheJobInTheTargetsPlace) {
   EXPECT_EQ(ActiveJobIds(server, "P1"), expected);
   // The program reads the same order.
   const auto after = control->PrintJobs();
-  for (int i = 0; i < after->Count(); ++i) EXPECT_EQ(after->Item(i).ID().toInt(), expected[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < after->Count(); ++i)
+    EXPECT_EQ(after->Item(i).ID().toInt(), expected[static_cast<std::size_t>(i)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(IppControl, Moves,
@@ -279,7 +281,8 @@ TEST(IppServerKind, ACupsServerWithoutQueuesIsStillACupsServer) {
   chosen.reset();
   server.Stop();  // writes out the access log
   const QStringList logged = server.LoggedOperations();
-  EXPECT_FALSE(logged.contains("Get-Printers")) << "no print service was looked for: " << logged.join(' ').toStdString();
+  EXPECT_FALSE(logged.contains("Get-Printers"))
+      << "no print service was looked for: " << logged.join(' ').toStdString();
 }
 
 // The control on the queue of a printer's own IPP service, read at the printer's own URI.

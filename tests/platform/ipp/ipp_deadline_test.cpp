@@ -30,7 +30,8 @@ struct Ended {
 };
 
 // Asks the server for P1's jobs, with these deadlines; `during` runs meanwhile on another thread.
-Ended AskForJobs(const FakeIppServer& server, ipp::Deadlines deadlines, const std::function<void(ipp::IppConnection&)>& during = {}) {
+Ended AskForJobs(const FakeIppServer& server, ipp::Deadlines deadlines,
+                 const std::function<void(ipp::IppConnection&)>& during = {}) {
   const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
   ipp::IppConnection connection({QStringLiteral("127.0.0.1"), server.Port(), false, tree}, deadlines,
                                 ipp::Waiter::Watcher);
@@ -61,8 +62,9 @@ class SlowAnswers : public ::testing::TestWithParam<DeadlineCase> {};
 TEST_P(SlowAnswers, EndAtTheRequestsDeadline) {
   FakeIppServer server({GetParam().wire, {}});
   const Ended ended = AskForJobs(server, {1000, 1, 10});
-  EXPECT_EQ(ended.message, QStringLiteral("The print server 127.0.0.1:%1 stopped answering: no answer within 1 seconds.")
-                               .arg(server.Port()));
+  EXPECT_EQ(ended.message,
+            QStringLiteral("The print server 127.0.0.1:%1 stopped answering: no answer within 1 seconds.")
+                .arg(server.Port()));
   EXPECT_LT(ended.ms, 1000 + kSlackMs);
 }
 
@@ -86,10 +88,11 @@ TEST_P(LongHeaders, AreReadUpToTheirBound) {
   longer.longerHeader = GetParam().headerBytes;
   FakeIppServer server(longer);
   const Ended ended = AskForJobs(server, {});
-  EXPECT_EQ(ended.message, GetParam().answered ? QStringLiteral("answered")
-                                               : QStringLiteral("The print server 127.0.0.1:%1 did not answer: the header "
-                                                                "of its answer goes on past 64 KiB")
-                                                     .arg(server.Port()));
+  EXPECT_EQ(ended.message, GetParam().answered
+                               ? QStringLiteral("answered")
+                               : QStringLiteral("The print server 127.0.0.1:%1 did not answer: the header "
+                                                "of its answer goes on past 64 KiB")
+                                     .arg(server.Port()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LongHeaders,
@@ -115,7 +118,8 @@ TEST(ResetConnection, GivesAReasonThatSaysSo) {
     const Ended ended = AskForJobs(server, {});
     const QRegularExpression said(
         "^The print server 127\\.0\\.0\\.1:\\d+ (refuses connections or is not running \\(the connection was refused "
-        "or reset\\)\\.|did not answer: (the server (reset|closed) the connection|the connection was refused or reset))$");
+        "or reset\\)\\.|did not answer: (the server (reset|closed) the connection|the connection was refused or "
+        "reset))$");
     EXPECT_TRUE(said.match(ended.message).hasMatch()) << ended.message.toStdString();
   }
 }

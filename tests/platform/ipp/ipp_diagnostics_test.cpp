@@ -106,7 +106,8 @@ TEST_F(IppDiagnostics, RequestLinesNameTheirQueueAndFailuresStandOut) {
 }
 
 TEST_F(IppDiagnostics, APasswordNeverAppears) {
-  if (!TemporaryUser::Makeable()) GTEST_SKIP() << "Not checked without root: that a password of another user never appears";
+  if (!TemporaryUser::Makeable())
+    GTEST_SKIP() << "Not checked without root: that a password of another user never appears";
   TemporaryUser user{QStringLiteral("lpadmin")};
   ASSERT_TRUE(user.Made()) << "cannot make a user with a known password: " << user.Why().toStdString();
   CupsdServer server;

@@ -93,7 +93,8 @@ TEST_P(BrokenServers, FailWithinABoundedTime) {
   TNWPrtQAdm control;
   const Outcome outcome = Timed([&] { control.SetFullName("NDS:\\\\" + tree + "\\P1"); });
   EXPECT_EQ(shown, (std::vector<bool>{true, false})) << "shown while the program waited, and never for the watcher";
-  EXPECT_TRUE(outcome.message.startsWith("The print server " + tree + " " + c.message)) << outcome.message.toStdString();
+  EXPECT_TRUE(outcome.message.startsWith("The print server " + tree + " " + c.message))
+      << outcome.message.toStdString();
   EXPECT_LT(outcome.ms, kBoundMs);
   // The next request tries again, and fails as clearly.
   EXPECT_EQ(Timed([&] { control.SetFullName("NDS:\\\\" + tree + "\\P1"); }).message, outcome.message);
@@ -101,11 +102,12 @@ TEST_P(BrokenServers, FailWithinABoundedTime) {
   EXPECT_TRUE(network::Network().List(tree, {}).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(IppFailures, BrokenServers,
-                         ::testing::Values(BrokenCase{"Refuses", Broken::Refuses, "refuses connections or is not running"},
-                                           BrokenCase{"NeverAnswers", Broken::NeverAnswers, "stopped answering"},
-                                           BrokenCase{"AnswersThenStalls", Broken::AnswersThenStalls, "stopped answering"}),
-                         testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    IppFailures, BrokenServers,
+    ::testing::Values(BrokenCase{"Refuses", Broken::Refuses, "refuses connections or is not running"},
+                      BrokenCase{"NeverAnswers", Broken::NeverAnswers, "stopped answering"},
+                      BrokenCase{"AnswersThenStalls", Broken::AnswersThenStalls, "stopped answering"}),
+    testing_support::RowName());
 
 TEST_F(IppFailures, AServerThatStopsFailsItsQueueAndComesBackWhenRestarted) {
   CupsdServer server;
@@ -134,7 +136,8 @@ TEST_F(IppFailures, AServerThatStopsFailsItsQueueAndComesBackWhenRestarted) {
 class Passwords : public IppFailures {
  protected:
   void SetUp() override {
-    if (!TemporaryUser::Makeable()) GTEST_SKIP() << "Not checked without root: passwords of another user, who must be made";
+    if (!TemporaryUser::Makeable())
+      GTEST_SKIP() << "Not checked without root: passwords of another user, who must be made";
     ASSERT_TRUE(user.Made()) << "cannot make a user with a known password: " << user.Why().toStdString();
     QString why;
     ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1"}, &why)) << why.toStdString();
@@ -144,13 +147,14 @@ class Passwords : public IppFailures {
     AnswerPasswordsFromTheList();
   }
   void AnswerPasswordsFromTheList() {
-    network::SetPasswordPrompt([this](const network::PasswordRequest& request) -> std::optional<network::PasswordAnswer> {
-      asked.push_back(request);
-      if (answers.empty()) return std::nullopt;
-      const auto answer = answers.front();
-      answers.erase(answers.begin());
-      return answer;
-    });
+    network::SetPasswordPrompt(
+        [this](const network::PasswordRequest& request) -> std::optional<network::PasswordAnswer> {
+          asked.push_back(request);
+          if (answers.empty()) return std::nullopt;
+          const auto answer = answers.front();
+          answers.erase(answers.begin());
+          return answer;
+        });
   }
   network::PasswordAnswer Right() const { return {user.Name(), user.Password()}; }
   network::PasswordAnswer Wrong() const { return {user.Name(), "not-" + user.Password()}; }
@@ -213,7 +217,7 @@ TEST_F(Passwords, GivenForReadingIsKeptForTheWatcherUntilRefused) {
   ModalAnswerer boxes;
   std::unique_ptr<TMain> main = StartProgram();
   AnswerPasswordsFromTheList();  // instead of the window's dialog
-  main->NoAutoAdd = true;         // an empty tree opens no dialog
+  main->NoAutoAdd = true;        // an empty tree opens no dialog
   ASSERT_NE(main->AddQueue("NDS:\\\\" + tree + "\\P1"), nullptr) << "read with the password given";
   EXPECT_EQ(asked.size(), 1u) << "one question for the first read";
   main->Timer1->SetEnabled(false);

@@ -116,7 +116,9 @@ class FreshPasses : public ::testing::TestWithParam<FreshCase> {
     main->Timer1->SetEnabled(false);
   }
   // One pass as the timer starts it, or as the Update button does.
-  void Pass(By by) { main->UpdateButtonClick(by == By::Tick ? static_cast<QObject*>(main->Timer1) : main->UpdateButton); }
+  void Pass(By by) {
+    main->UpdateButtonClick(by == By::Tick ? static_cast<QObject*>(main->Timer1) : main->UpdateButton);
+  }
   // After a pass that began a period, the next one, a period later.
   void NextPass(By by) {
     if (by == By::Tick) Pump(static_cast<int>(main->Timer1->Interval()));
@@ -204,7 +206,8 @@ TEST_F(RemovedQueues, CostNoRequestsAndAServerWithoutQueuesGetsNone) {
     Pump(kAfterChangeMs);
   }
   const QStringList after = LoggedAfterMark(server);
-  EXPECT_EQ(after.count("Get-Jobs"), 0) << "nothing changed on P1, and P2 is not watched: " << after.join(' ').toStdString();
+  EXPECT_EQ(after.count("Get-Jobs"), 0) << "nothing changed on P1, and P2 is not watched: "
+                                        << after.join(' ').toStdString();
   EXPECT_EQ(after.count("Get-Printer-Attributes"), 0) << after.join(' ').toStdString();
   EXPECT_EQ(server.LoggedOperations().mid(withoutQueues.size()).filter(QRegularExpression("^(?!Cancel-Subscription)")),
             QStringList())
@@ -247,8 +250,8 @@ TEST(CommandWaits, KeepTheWindowsLoopRunning) {
   server.SubmitHeld("P1", QStringLiteral("Stuck"));
   HangingProxy proxy(server.Port());
   const QString tree = QStringLiteral("127.0.0.1:%1").arg(proxy.Port());
-  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(std::vector<ipp::ServerAddress>{
-      *ipp::ParseServerList("ipp://" + tree, &why)->begin()}));
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
+      std::vector<ipp::ServerAddress>{*ipp::ParseServerList("ipp://" + tree, &why)->begin()}));
   ModalAnswerer answers;
   std::unique_ptr<TMain> main = StartProgram({"NDS:\\\\" + tree + "\\P1"});
   ShowMainWindow(*main);

@@ -194,8 +194,9 @@ TEST_F(IppJobAuthentication, AnotherUsersJobOnTheStockPolicyAsksThePasswordOfThe
   const std::vector<ui::ModalWindow>& seen = answers.Seen();
   ASSERT_EQ(seen.size(), 4u) << Shown().join("\n").toStdString();
   EXPECT_EQ(seen[2].caption, "Password") << "the server wants to know who asks";
-  EXPECT_EQ(Shown().last(), "Spoolwarden: A1: Could not release job because:\rNo password was given for the print server " +
-                                server.Tree() + ".");
+  EXPECT_EQ(Shown().last(),
+            "Spoolwarden: A1: Could not release job because:\rNo password was given for the print server " +
+                server.Tree() + ".");
   EXPECT_EQ(State(), IPP_JSTATE_HELD);
 }
 
@@ -261,8 +262,8 @@ TEST_F(CredentialsLeftNowhere, InStandardErrorInTheProgramsFilesOrUnencryptedToA
   Start(CupsdServer::Policy::Open, "username,password", {}, *address + ":" + QString::number(remote.Port()));
   Give({"jsmith", kRight});
   Release();
-  ASSERT_TRUE(PumpUntil([&] { return State() == 0; }, kHeldMs)) << "the job printed: " << Shown().join("\n").toStdString()
-      << ReadFile(ErrorFile()).right(3000).toStdString();
+  ASSERT_TRUE(PumpUntil([&] { return State() == 0; }, kHeldMs))
+      << "the job printed: " << Shown().join("\n").toStdString() << ReadFile(ErrorFile()).right(3000).toStdString();
   EXPECT_EQ(server.BackendUser("A1"), "\\jsmith") << "the credentials arrived";
   main.reset();
   std::fflush(stderr);

@@ -97,14 +97,13 @@ TEST_P(IppJobSwitches, ChangeTheJobOnTheServerOrShowTheNotice) {
   EXPECT_FALSE(main->MenuOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HoldAndRelease, IppJobSwitches,
-    ::testing::Values(SwitchCase{"ReleaseHeld", kRelease, false, IPP_JSTATE_PENDING, 2, ""},
-                      SwitchCase{"ReleasePending", kRelease, true, IPP_JSTATE_PENDING, 2,
-                                 "Could not Resume Job"},
-                      SwitchCase{"HoldPending", kHold, true, IPP_JSTATE_HELD, 3, ""},
-                      SwitchCase{"HoldHeld", kHold, false, IPP_JSTATE_HELD, 3, ""}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(HoldAndRelease, IppJobSwitches,
+                         ::testing::Values(SwitchCase{"ReleaseHeld", kRelease, false, IPP_JSTATE_PENDING, 2, ""},
+                                           SwitchCase{"ReleasePending", kRelease, true, IPP_JSTATE_PENDING, 2,
+                                                      "Could not Resume Job"},
+                                           SwitchCase{"HoldPending", kHold, true, IPP_JSTATE_HELD, 3, ""},
+                                           SwitchCase{"HoldHeld", kHold, false, IPP_JSTATE_HELD, 3, ""}),
+                         testing_support::RowName());
 
 TEST_F(IppJobCommands, InfoShowsWhatTheServerKnowsOfTheJob) {
   const QStringList lines = InfoLines(*main, answers, Job(0, 2));
@@ -140,8 +139,7 @@ TEST_P(IppEveryJobCommand, AServerStoppedWhileTheMenuIsOpenReachesTheGeneralRepo
   EXPECT_EQ(ShownIds(Queue(0)), p1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, IppEveryJobCommand,
-                         ::testing::Values(kDelete, kInfo, kRelease, kHold),
+INSTANTIATE_TEST_SUITE_P(Commands, IppEveryJobCommand, ::testing::Values(kDelete, kInfo, kRelease, kHold),
                          testing_support::RowName());
 
 struct DropCase {

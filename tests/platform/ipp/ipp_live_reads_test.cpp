@@ -128,14 +128,18 @@ TEST_F(LiveJobChanges, EachChangeOnTheServerReachesTheTree) {
   StartWatching({server.Uri()}, {QueuePath(server, "P1")});
   QString id;
   const Step steps[] = {
-      {"created held", [](CupsdServer& s, QString& job) { job = s.SubmitHeld("P1", QStringLiteral("Late")); },
-       3},
-      {"released", [](CupsdServer& s, QString& job) { s.Run("lp", {"-i", job, "-H", "resume"}); },
+      {"created held", [](CupsdServer& s, QString& job) { job = s.SubmitHeld("P1", QStringLiteral("Late")); }, 3},
+      {"released",
+       [](CupsdServer& s, QString& job) {
+         s.Run("lp", {"-i", job, "-H", "resume"});
+       },
        2},
-      {"held again", [](CupsdServer& s, QString& job) { s.Run("lp", {"-i", job, "-H", "hold"}); },
+      {"held again",
+       [](CupsdServer& s, QString& job) {
+         s.Run("lp", {"-i", job, "-H", "hold"});
+       },
        3},
-      {"cancelled", [](CupsdServer& s, QString& job) { s.Run("cancel", {"P1-" + job}); },
-       -1},
+      {"cancelled", [](CupsdServer& s, QString& job) { s.Run("cancel", {"P1-" + job}); }, -1},
   };
   for (const Step& step : steps) {
     step.change(server, id);
@@ -194,7 +198,8 @@ TEST_F(LiveJobChanges, AServerWithoutSubscriptionsIsReadOnceForEachPass) {
   const QStringList after = LoggedAfterMark(server);
   EXPECT_EQ(after.count("Get-Notifications"), 0);
   EXPECT_EQ(after.count("Get-Jobs"), kPasses) << after.join(' ').toStdString();
-  EXPECT_EQ(after.count("Get-Printer-Attributes"), kPasses) << "the printer too, for its pause" << after.join(' ').toStdString();
+  EXPECT_EQ(after.count("Get-Printer-Attributes"), kPasses)
+      << "the printer too, for its pause" << after.join(' ').toStdString();
   EXPECT_TRUE(answers.Seen().empty());
 }
 

@@ -104,7 +104,8 @@ class ServerStopsDuringAPass : public ::testing::TestWithParam<StopCase> {
       const auto queue = std::find_if(std::begin(kWatched), std::end(kWatched),
                                       [&](const Watched& w) { return box.caption == QLatin1String(w.printer); });
       ASSERT_NE(queue, std::end(kWatched)) << box.caption.toStdString();
-      EXPECT_TRUE(box.text.startsWith("Could not read Queue because:\rThe print server " + servers[queue->server].Tree() + " "))
+      EXPECT_TRUE(
+          box.text.startsWith("Could not read Queue because:\rThe print server " + servers[queue->server].Tree() + " "))
           << box.text.toStdString();
     }
     for (int at : gone) expected << QString::fromLatin1(kWatched[at].printer);
@@ -156,13 +157,12 @@ TEST_P(ServerStopsDuringAPass, TakesItsQueuesOutWithTheirBoxesAndTheOtherServerG
   RecordProperty("longest_pass_ms", static_cast<int>(longestPassMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, ServerStopsDuringAPass,
-    ::testing::Values(
-        // The first server stops while the second one's first queue is read: its one queue goes.
-        StopCase{"QueueBetweenTheOthers", 0, 0, {1}},
-        // The second server stops after its first queue was read: both its queues go.
-        StopCase{"QueuesAroundTheOther", 1, 1, {0, 2}}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Servers, ServerStopsDuringAPass,
+                         ::testing::Values(
+                             // The first server stops while the second one's first queue is read: its one queue goes.
+                             StopCase{"QueueBetweenTheOthers", 0, 0, {1}},
+                             // The second server stops after its first queue was read: both its queues go.
+                             StopCase{"QueuesAroundTheOther", 1, 1, {0, 2}}),
+                         testing_support::RowName());
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(IppPrinterWindow, TheTreeShowsThePrintersJobWithItsOwnerNameAndThePrintin
   ShowLatest();
   const QStringList sent = NewOperations();
   EXPECT_FALSE(sent.contains("Create-Printer-Subscriptions")) << "a printer is not asked for events";
-  EXPECT_EQ(sent.count("CUPS-Get-Printers"), 1) << "what the server is was asked once: " << sent.join(' ').toStdString();
+  EXPECT_EQ(sent.count("CUPS-Get-Printers"), 1)
+      << "what the server is was asked once: " << sent.join(' ').toStdString();
 }
 
 TEST_F(IppPrinterWindow, InfoShowsWhatThePrinterSendsOfTheJobAndNothingForWhatItDoesNot) {

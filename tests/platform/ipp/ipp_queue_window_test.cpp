@@ -36,10 +36,9 @@ TEST_P(IppDeleteAllJobs, CancelsEveryJobAndKeepsWhetherThePrinterIsPaused) {
   EXPECT_FALSE(main->MenuOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Printers, IppDeleteAllJobs, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                           return std::string(p.param ? "Paused" : "NotPaused");
-                         });
+INSTANTIATE_TEST_SUITE_P(Printers, IppDeleteAllJobs, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+  return std::string(p.param ? "Paused" : "NotPaused");
+});
 
 enum class Switch { CanSubmit, Paused };
 
@@ -111,13 +110,12 @@ TEST_P(IppStoppedServer, ACommandChosenAfterTheServerStoppedShowsTheServersMessa
   EXPECT_EQ(main->TreeView1->topLevelItemCount(), 2) << "the next pass, not the command, takes the queue out";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, IppStoppedServer,
-    ::testing::Values(StoppedCase{"DeleteAllJobs", &TMain::DeleteAllJobsMenu, "Spoolwarden :P1",
-                                  "Could not delete all print jobs because:"},
-                      StoppedCase{"CanSubmit", &TMain::QueueMenu_CanSubmitJobs_Menu, "P1", ""},
-                      StoppedCase{"Paused", &TMain::QueueMenu_HoldQueue_Menu, "P1", ""}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Commands, IppStoppedServer,
+                         ::testing::Values(StoppedCase{"DeleteAllJobs", &TMain::DeleteAllJobsMenu, "Spoolwarden :P1",
+                                                       "Could not delete all print jobs because:"},
+                                           StoppedCase{"CanSubmit", &TMain::QueueMenu_CanSubmitJobs_Menu, "P1", ""},
+                                           StoppedCase{"Paused", &TMain::QueueMenu_HoldQueue_Menu, "P1", ""}),
+                         testing_support::RowName());
 
 TEST_F(IppQueueCommands, TheMenuShowsThePrintersStateAndNames) {
   server.Run("cupsreject", {"P1"});

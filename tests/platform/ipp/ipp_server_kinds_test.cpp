@@ -51,10 +51,11 @@ class LocalAdmission : public ::testing::TestWithParam<AdmissionCase> {
     if (geteuid() != 0) GTEST_SKIP() << "Not checked without root: the stock policy admits root by who it is";
     QString why;
     ASSERT_TRUE(StartStockWithAJob(server, &why)) << why.toStdString();
-    network::SetPasswordPrompt([this](const network::PasswordRequest& request) -> std::optional<network::PasswordAnswer> {
-      asked.push_back(request);
-      return std::nullopt;
-    });
+    network::SetPasswordPrompt(
+        [this](const network::PasswordRequest& request) -> std::optional<network::PasswordAnswer> {
+          asked.push_back(request);
+          return std::nullopt;
+        });
     if (GetParam().reached == Reached::LocalSocket) {
       // The server the CUPS tools use, as this machine's own is found.
       cupsSetServer(server.Socket().toUtf8().constData());
@@ -120,7 +121,8 @@ struct OtherUserCase {
 class OtherUsers : public ::testing::TestWithParam<OtherUserCase> {
  protected:
   void SetUp() override {
-    if (!TemporaryUser::Makeable()) GTEST_SKIP() << "Not checked without root: the other users of this machine must be made";
+    if (!TemporaryUser::Makeable())
+      GTEST_SKIP() << "Not checked without root: the other users of this machine must be made";
     ASSERT_TRUE(user.Made()) << "cannot make a user: " << user.Why().toStdString();
     QString why;
     ASSERT_TRUE(StartStockWithAJob(server, &why)) << why.toStdString();
@@ -178,14 +180,17 @@ TEST_P(OtherUsers, RunTheQueueCommandsAsTheStockPolicyAdmitsThem) {
   EXPECT_EQ(Administrative(), row.logged) << server.LoggedOperations().join(QLatin1Char(' ')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stock, OtherUsers,
-    ::testing::Values(OtherUserCase{"InLpadminOverTheLocalSocket", "lpadmin",
-                                    "InLpadminPausesResumesAndEmptiesTheQueueWithoutAPassword",
-                                    {"Pause-Printer 200", "Resume-Printer 200", "Cancel-Jobs 200", "Resume-Printer 200"}},
-                      OtherUserCase{"OutsideLpadmin", "", "OutsideLpadminIsAskedForAPasswordAndCancellingLeavesTheQueue",
-                                    {"Pause-Printer 403"}}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Stock, OtherUsers,
+                         ::testing::Values(OtherUserCase{"InLpadminOverTheLocalSocket",
+                                                         "lpadmin",
+                                                         "InLpadminPausesResumesAndEmptiesTheQueueWithoutAPassword",
+                                                         {"Pause-Printer 200", "Resume-Printer 200", "Cancel-Jobs 200",
+                                                          "Resume-Printer 200"}},
+                                           OtherUserCase{"OutsideLpadmin",
+                                                         "",
+                                                         "OutsideLpadminIsAskedForAPasswordAndCancellingLeavesTheQueue",
+                                                         {"Pause-Printer 403"}}),
+                         testing_support::RowName());
 
 // Servers that refuse subscriptions in each way servers do: as too many; with 403 to a user they
 // know, here by the local socket's credentials; with 401 to one who gives no password, while every

@@ -43,7 +43,8 @@ class EncryptedServer : public ::testing::Test {
   void SetUp() override {
     const passwd* user = getpwuid(getuid());
     ASSERT_TRUE(user);
-    ASSERT_NE(QDir(qEnvironmentVariable("HOME")).canonicalPath(), QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath())
+    ASSERT_NE(QDir(qEnvironmentVariable("HOME")).canonicalPath(),
+              QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath())
         << "the store of certificates would be the user's own";
     server.Encrypt();
   }
@@ -122,7 +123,8 @@ class EncryptedServer : public ::testing::Test {
   static QString Store() { return qEnvironmentVariable("HOME") + QStringLiteral("/.cups/ssl"); }
   QStringList KeptFiles() const { return QDir(Store()).entryList({QStringLiteral("*.crt")}, QDir::Files); }
   QString KeptFingerprint() const {
-    return FingerprintOf(QSslCertificate::fromPath(Store() + QStringLiteral("/127.0.0.1_%1.crt").arg(server.Port())).value(0));
+    return FingerprintOf(
+        QSslCertificate::fromPath(Store() + QStringLiteral("/127.0.0.1_%1.crt").arg(server.Port())).value(0));
   }
   // The certificate's line of the queue menu, as the menu opened on the first queue shows it;
   // empty when hidden.
@@ -203,7 +205,8 @@ TEST_P(Renewed, CertificatesStopTheServerWithOneBoxUntilTheUserTrustsThem) {
   const std::vector<ui::ModalWindow> boxes = Seen(kCertificateBox);
   ASSERT_EQ(boxes.size(), 1U) << answers.Seen().front().text.toStdString();
   const QString text = boxes.front().text;
-  EXPECT_TRUE(text.startsWith("The certificate of the print server " + server.Tree() + " has changed since it was trusted."))
+  EXPECT_TRUE(
+      text.startsWith("The certificate of the print server " + server.Tree() + " has changed since it was trusted."))
       << text.toStdString();
   EXPECT_TRUE(text.contains("Trusted until now: SHA-256 " + FingerprintOf(old))) << text.toStdString();
   EXPECT_TRUE(text.contains("Presented now: SHA-256 " + FingerprintOf(renewed))) << text.toStdString();
@@ -219,7 +222,8 @@ TEST_P(Renewed, CertificatesStopTheServerWithOneBoxUntilTheUserTrustsThem) {
   EXPECT_EQ(CertificateLine(), "Certificate:\tSHA-256 " + FingerprintOf(renewed) + ", trusted by you");
 
   // The diagnostics tell the fingerprints, never a key.
-  EXPECT_EQ(log.LinesWith(FingerprintOf(old) + " trusted: kept on first use").size(), 1) << log.Lines().join('\n').toStdString();
+  EXPECT_EQ(log.LinesWith(FingerprintOf(old) + " trusted: kept on first use").size(), 1)
+      << log.Lines().join('\n').toStdString();
   EXPECT_EQ(log.LinesWith(FingerprintOf(renewed) + " refused: ").size(), 1) << log.Lines().join('\n').toStdString();
   EXPECT_EQ(log.LinesWith(FingerprintOf(renewed) + " trusted by the user").size(), 1);
   QFile key(Keychain() + QStringLiteral("/127.0.0.1.key"));

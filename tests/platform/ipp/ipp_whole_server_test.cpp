@@ -112,12 +112,12 @@ TEST_P(WholeServerReads, CostTwoRequestsAPassAndShowEachChange) {
   EXPECT_EQ(idle.size(), 2 * kPasses) << "nothing else: " << idle.join(' ').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, WholeServerReads,
-    ::testing::Values(WholeCase{"RefusingAsTooMany", CupsdServer::Policy::NoSubscriptions, false},
-                      WholeCase{"RefusingForAPassword", CupsdServer::Policy::SubscriptionsNeedPassword, false},
-                      WholeCase{"Forbidding", CupsdServer::Policy::SubscriptionsForbidden, true}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Servers, WholeServerReads,
+                         ::testing::Values(WholeCase{"RefusingAsTooMany", CupsdServer::Policy::NoSubscriptions, false},
+                                           WholeCase{"RefusingForAPassword",
+                                                     CupsdServer::Policy::SubscriptionsNeedPassword, false},
+                                           WholeCase{"Forbidding", CupsdServer::Policy::SubscriptionsForbidden, true}),
+                         testing_support::RowName());
 
 // A queue deleted on the server is missing from its listing: it fails as its own read fails, with
 // one box, and the others stay, still read whole.
@@ -150,20 +150,22 @@ INSTANTIATE_TEST_SUITE_P(Servers, QueueDeletedOnTheServer,
 // A server that shows its queues only after a password: the one given at the first read goes with
 // the reads of all its queues at once too, and nothing more is asked.
 TEST(WholeServerReadsWithAPassword, TakeThePasswordKeptAtTheFirstRead) {
-  if (!TemporaryUser::Makeable()) GTEST_SKIP() << "Not checked without root: the password of another user, who must be made";
+  if (!TemporaryUser::Makeable())
+    GTEST_SKIP() << "Not checked without root: the password of another user, who must be made";
   TemporaryUser user{QStringLiteral("lpadmin")};
   ASSERT_TRUE(user.Made()) << "cannot make a user with a known password: " << user.Why().toStdString();
   CupsdServer server;
   QString why;
-  ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1", "P2", "P3"}, &why)) << why.toStdString();
+  ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Open, {"P1", "P2", "P3"}, &why))
+      << why.toStdString();
   ASSERT_FALSE(server.SubmitHeld("P2", QStringLiteral("Kept")).isEmpty());
   ASSERT_TRUE(server.Start(CupsdServer::Policy::PasswordToRead, &why)) << why.toStdString();
   // The server takes the program's subscription: every look reads every queue whole all the same.
   ipp::Pacing pacing;
   pacing.fullReadEvery = std::chrono::milliseconds(0);
   network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
-      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, server.Tree()}}, ipp::Deadlines{},
-      pacing));
+      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, server.Tree()}},
+      ipp::Deadlines{}, pacing));
   ModalAnswerer answers;
   std::unique_ptr<TMain> main = StartProgram();
   int asked = 0;

@@ -47,11 +47,13 @@ TEST_P(EndedOnAWatchedServer, IsHandedOverWithTheQueuesState) {
   ASSERT_EQ(ended.size(), 1U);
   EXPECT_EQ(ended[0], (network::JobEnd{QString::number(id), GetParam().status, {}, {}}));
   const auto jobs = network::Network().Jobs(queue, network::Reading::Kept);
-  EXPECT_TRUE(std::none_of(jobs->begin(), jobs->end(), [&](const network::Job& job) { return job.id == QString::number(id); }));
+  EXPECT_TRUE(
+      std::none_of(jobs->begin(), jobs->end(), [&](const network::Job& job) { return job.id == QString::number(id); }));
   // Told by the event: nothing is asked after it.
   const auto requests = server.Requests();
-  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(),
-                           [](const std::string& request) { return request.find("Get-Job-Attributes") != std::string::npos; }));
+  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const std::string& request) {
+    return request.find("Get-Job-Attributes") != std::string::npos;
+  }));
 }
 
 INSTANTIATE_TEST_SUITE_P(FakeServer, EndedOnAWatchedServer,

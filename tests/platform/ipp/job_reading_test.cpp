@@ -20,7 +20,9 @@ using testing_support::PrintTo;
 // An answer of one job group per call to `Job`, each begun by a separator.
 class AnswerBuilder {
  public:
-  AnswerBuilder() { ippAddString(answer_.get(), IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8"); }
+  AnswerBuilder() {
+    ippAddString(answer_.get(), IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+  }
   ipp_t* Job(int id) {
     ippAddSeparator(answer_.get());
     ippAddInteger(answer_.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", id);
@@ -55,23 +57,24 @@ TEST_P(JobStates, GiveTheirWordAndFlags) {
   EXPECT_EQ(jobs[0].flags, GetParam().flags);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Enumeration, JobStates,
-    ::testing::Values(StateCase{IPP_JSTATE_PENDING, "Ready", 0}, StateCase{IPP_JSTATE_HELD, "User Hold", network::kUserHold},
-                      StateCase{IPP_JSTATE_PROCESSING, "Printing", 0}, StateCase{IPP_JSTATE_STOPPED, "Stopped", 0},
-                      StateCase{IPP_JSTATE_CANCELED, "Cancelled", 0}, StateCase{IPP_JSTATE_ABORTED, "Aborted", 0},
-                      StateCase{IPP_JSTATE_COMPLETED, "Completed", 0}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Enumeration, JobStates,
+                         ::testing::Values(StateCase{IPP_JSTATE_PENDING, "Ready", 0},
+                                           StateCase{IPP_JSTATE_HELD, "User Hold", network::kUserHold},
+                                           StateCase{IPP_JSTATE_PROCESSING, "Printing", 0},
+                                           StateCase{IPP_JSTATE_STOPPED, "Stopped", 0},
+                                           StateCase{IPP_JSTATE_CANCELED, "Cancelled", 0},
+                                           StateCase{IPP_JSTATE_ABORTED, "Aborted", 0},
+                                           StateCase{IPP_JSTATE_COMPLETED, "Completed", 0}),
+                         CaseName);
 
 // A state outside the enumeration shows the other-state picture (a word without "Print", "Ready"
 // or "Hold") and the server's number.
-INSTANTIATE_TEST_SUITE_P(
-    OutsideTheEnumeration, JobStates,
-    ::testing::Values(StateCase{100, "Unknown state 100", 0}, StateCase{0, "Unknown state 0", 0},
-                      StateCase{2, "Unknown state 2", 0}, StateCase{10, "Unknown state 10", 0},
-                      StateCase{-2147483647 - 1, "Unknown state -2147483648", 0},
-                      StateCase{2147483647, "Unknown state 2147483647", 0}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(OutsideTheEnumeration, JobStates,
+                         ::testing::Values(StateCase{100, "Unknown state 100", 0}, StateCase{0, "Unknown state 0", 0},
+                                           StateCase{2, "Unknown state 2", 0}, StateCase{10, "Unknown state 10", 0},
+                                           StateCase{-2147483647 - 1, "Unknown state -2147483648", 0},
+                                           StateCase{2147483647, "Unknown state 2147483647", 0}),
+                         CaseName);
 
 TEST(JobReading, TextsAreKeptOnlyAsFarAsAWindowShowsThem) {
   const std::string huge(1 << 20, 'x');

@@ -13,8 +13,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::PrintTo;
 using ipp::Clock;
+using testing_support::PrintTo;
 
 const Clock::time_point kStart = Clock::now();
 

@@ -26,7 +26,8 @@ class MemoryGrowth {
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n'))
-      if (line.startsWith(name)) return line.mid(static_cast<qsizetype>(std::strlen(name))).trimmed().split(' ').front().toLongLong();
+      if (line.startsWith(name))
+        return line.mid(static_cast<qsizetype>(std::strlen(name))).trimmed().split(' ').front().toLongLong();
     return 0;
   }
   qint64 start_;

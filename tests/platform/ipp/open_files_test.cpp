@@ -62,7 +62,6 @@ TEST_F(LowOpenFileLimit, EveryServerOfASiteIsWatchedThoughItNeedsMoreFilesThanTh
   };
   EXPECT_TRUE(PassUntil(*main, allShown, 20000)) << main->TreeView1->topLevelItemCount() << " queues shown";
   for (const ui::ModalWindow& box : answers.Seen()) ADD_FAILURE() << box.text.toStdString();
-
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::PrintTo;
 using ipp::Clock;
 using std::chrono::milliseconds;
+using testing_support::PrintTo;
 
 const Clock::time_point kStart = Clock::now();
 Clock::time_point At(int ms) { return kStart + milliseconds(ms); }
@@ -53,10 +53,8 @@ TEST_P(BackOffs, BeginAtOneSecondDoubleUpToThirtyAndEndWithASuccess) {
     if (due) now = std::max(now, *due);
     schedule.Begin(now);
     schedule.End(now, outcome == 'F');
-    if (outcome == 'F')
-      back.Failed(now);
-    else
-      back.Succeeded();
+    if (outcome == 'F') back.Failed(now);
+    else back.Succeeded();
     schedule.Ask();
   }
   EXPECT_EQ(std::max(back.Until(), now) - now, GetParam().rest);
@@ -67,8 +65,7 @@ TEST_P(BackOffs, BeginAtOneSecondDoubleUpToThirtyAndEndWithASuccess) {
 INSTANTIATE_TEST_SUITE_P(Rows, BackOffs,
                          ::testing::Values(RestCase{"OneFailure", "F", 1s}, RestCase{"ThreeInARow", "FFF", 4s},
                                            RestCase{"SixInARow", "FFFFFF", 30s},
-                                           RestCase{"TenInARow", "FFFFFFFFFF", 30s},
-                                           RestCase{"ASuccess", "FFFFS", 0s},
+                                           RestCase{"TenInARow", "FFFFFFFFFF", 30s}, RestCase{"ASuccess", "FFFFS", 0s},
                                            RestCase{"AFailureAfterASuccess", "FFFFFSF", 1s}),
                          testing_support::RowName());
 
@@ -92,10 +89,8 @@ TEST_P(NextRounds, ComeOnceBeforeEachPassAtOnceWhenAskedAndNeverWhileResting) {
   if (c.passMs) schedule.ExpectPass(At(*c.passMs));
   if (c.asked) schedule.Ask();
   const auto due = schedule.Next(At(c.nowMs));
-  if (c.dueMs)
-    EXPECT_EQ(due, At(*c.dueMs));
-  else
-    EXPECT_EQ(due, std::nullopt);
+  if (c.dueMs) EXPECT_EQ(due, At(*c.dueMs));
+  else EXPECT_EQ(due, std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,17 +130,17 @@ TEST_P(RoundsSince, AreWaitedForUnlessWhatIsKeptWillDoOrNoneCanBe) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RoundsSince,
-    ::testing::Values(SinceCase{"TheFirstRound", {}, 0, 0, 1},
-                      SinceCase{"NoneWhenTheLatestBeganSince", PastRound{100, 150}, 100, 160, {}},
-                      SinceCase{"TheNextWhenTheLatestBeganBefore", PastRound{0, 50}, 10, 60, 2},
-                      SinceCase{"TheOneUnderWayWhenItBeganSince", PastRound{100, {}}, 50, 200, 1},
-                      SinceCase{"TheNextWhenTheOneUnderWayBeganBefore", PastRound{0, {}}, 100, 1000, 2},
-                      SinceCase{"NoneWhenTheOneUnderWayHasHung", PastRound{0, {}}, 100, 1600, {}},
-                      SinceCase{"NoneWhileResting", PastRound{0, 100, true}, 500, 600, {}},
-                      SinceCase{"TheNextOnceRested", PastRound{0, 100, true}, 500, 1200, 2}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Rows, RoundsSince,
+                         ::testing::Values(SinceCase{"TheFirstRound", {}, 0, 0, 1},
+                                           SinceCase{"NoneWhenTheLatestBeganSince", PastRound{100, 150}, 100, 160, {}},
+                                           SinceCase{"TheNextWhenTheLatestBeganBefore", PastRound{0, 50}, 10, 60, 2},
+                                           SinceCase{"TheOneUnderWayWhenItBeganSince", PastRound{100, {}}, 50, 200, 1},
+                                           SinceCase{"TheNextWhenTheOneUnderWayBeganBefore", PastRound{0, {}}, 100,
+                                                     1000, 2},
+                                           SinceCase{"NoneWhenTheOneUnderWayHasHung", PastRound{0, {}}, 100, 1600, {}},
+                                           SinceCase{"NoneWhileResting", PastRound{0, 100, true}, 500, 600, {}},
+                                           SinceCase{"TheNextOnceRested", PastRound{0, 100, true}, 500, 1200, 2}),
+                         testing_support::RowName());
 
 TEST(RoundSchedule, APassWaitsNoMoreOnceItsRoundIsDoneOrTheRoundsRest) {
   ipp::RoundSchedule schedule{ipp::Pacing{}};

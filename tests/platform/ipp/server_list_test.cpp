@@ -39,16 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListCase{"OneServer", "ipp://print.example", "print.example", ""},
         ListCase{"TwoWithPortsAndBlanks", "ipps://a:8631/, ipp://[::1]:631", "a:8631,[::1]", ""},
-        ListCase{"LargestPort", "ipp://a:65535", "a:65535", ""},
-        ListCase{"SmallestPort", "ipp://a:1", "a:1", ""},
+        ListCase{"LargestPort", "ipp://a:65535", "a:65535", ""}, ListCase{"SmallestPort", "ipp://a:1", "a:1", ""},
         ListCase{"PortZero", "ipp://host:0", "",
                  "\"ipp://host:0\" names port 0, on which no print server can be reached."},
         ListCase{"PortZeroOfTheSecond", "ipp://a,ipps://b:0", "",
                  "\"ipps://b:0\" names port 0, on which no print server can be reached."},
         ListCase{"PortZeroOfAnIpv6Address", "ipp://[::1]:0", "",
                  "\"ipp://[::1]:0\" names port 0, on which no print server can be reached."},
-        ListCase{"PortBeyondTheLargest", "ipp://host:65536", "",
-                 "\"ipp://host:65536\" is not a print server address of the form ipp://host[:port] or ipps://host[:port]."},
+        ListCase{
+            "PortBeyondTheLargest", "ipp://host:65536", "",
+            "\"ipp://host:65536\" is not a print server address of the form ipp://host[:port] or ipps://host[:port]."},
         ListCase{"OneServerTwice", "ipp://a, ipp://A:631", "", "The print server a is named twice."},
         ListCase{"OnlyBlanksAndCommas", " , ", "", "No print server is named."}),
     testing_support::RowName());

@@ -15,7 +15,9 @@ using Answer = std::unique_ptr<ipp_t, decltype(&ippDelete)>;
 
 class ServiceAnswer {
  public:
-  ServiceAnswer() { ippAddString(answer_.get(), IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8"); }
+  ServiceAnswer() {
+    ippAddString(answer_.get(), IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+  }
   // A printer group, begun by a separator; an empty text leaves the attribute out.
   ServiceAnswer& Printer(const char* name, const char* uri, std::vector<int> operations = {}) {
     ippAddSeparator(answer_.get());
@@ -50,7 +52,7 @@ TEST(PrintServices, OfAPrinterApplicationAreEachPrinterItListsWithItsName) {
   answer.Printer("Laser", "ipps://host/ipp/print/Laser", {IPP_OP_HOLD_JOB})
       .Printer("Label Maker", "ipp://host/ipp/print/Label%20Maker")
       .Printer("", "ipp://host/ipp/print/nameless")  // left out: a queue is named by printer-name
-      .Printer("Unplaced", "");                       // left out: the system listing gives no path of its own
+      .Printer("Unplaced", "");                      // left out: the system listing gives no path of its own
   const auto services = ipp::ServicesOf(answer.Get(), {});
   ASSERT_EQ(services.size(), 2U);
   EXPECT_EQ(services[0].path, "/ipp/print/Laser");
@@ -88,7 +90,8 @@ TEST(PrintServices, CupsQueuesOfferEveryOperationAtCupsOwnResources) {
   const ipp::QueuePlace queue = ipp::CupsQueue(QStringLiteral("P1"));
   EXPECT_EQ(queue.path, "/printers/P1");
   EXPECT_STREQ(queue.Resource("/admin/"), "/admin/");
-  for (ipp_op_t operation : {IPP_OP_HOLD_JOB, IPP_OP_PAUSE_PRINTER, IPP_OP_CUPS_REJECT_JOBS}) EXPECT_TRUE(queue.Offers(operation));
+  for (ipp_op_t operation : {IPP_OP_HOLD_JOB, IPP_OP_PAUSE_PRINTER, IPP_OP_CUPS_REJECT_JOBS})
+    EXPECT_TRUE(queue.Offers(operation));
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ Answer Listing(const std::vector<Listed>& printers) {
   for (const Listed& printer : printers) {
     ippAddSeparator(answer.get());
     if (printer.name) ippAddString(answer.get(), IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, printer.name);
-    if (printer.uri) ippAddString(answer.get(), IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr, printer.uri);
+    if (printer.uri)
+      ippAddString(answer.get(), IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr, printer.uri);
     ippAddInteger(answer.get(), IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
   }
   return answer;
@@ -78,50 +79,57 @@ TEST_P(ServerSplit, GivesEachWatchedQueueItsStateAndJobs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, ServerSplit,
-    ::testing::Values(
-        SplitCase{"JobsOfQueuesNotWatchedAreLeftOut",
-                  {{"P1", "ipp://localhost/printers/P1"}, {"P2", "ipp://localhost/printers/P2"}, {"P3", "ipp://localhost/printers/P3"}},
-                  {{1, "ipp://localhost/printers/P1"}, {2, "ipp://localhost/printers/P2"}, {3, "ipp://localhost/printers/P3"},
-                   {4, "ipp://localhost/printers/P1"}},
-                  {"p1", "p3"},
-                  {"p1 = P1: 1 4", "p3 = P3: 3"}},
-        SplitCase{"AQueueTheListingLeavesOutHasNoState",
-                  {{"P1", "ipp://localhost/printers/P1"}},
-                  {{1, "ipp://localhost/printers/P1"}},
-                  {"p1", "gone"},
-                  {"gone = -:", "p1 = P1: 1"}},
-        SplitCase{"ClassesAsPrinters",
-                  {{"P1", "ipp://localhost/printers/P1"}, {"Floor", "ipp://localhost/classes/Floor"}},
-                  {{1, "ipp://localhost/classes/Floor"}, {2, "ipp://localhost/printers/P1"}, {3, "ipp://localhost/classes/Floor"}},
-                  {"p1", "floor"},
-                  {"floor = Floor: 1 3", "p1 = P1: 2"}},
-        // A server names itself by its own host name, not the one it is reached by.
-        SplitCase{"JobsByTheirQueueWhateverTheHostAndPort",
-                  {{"P1", "ipp://localhost:631/printers/P1"}},
-                  {{1, "ipp://localhost:631/printers/P1"}, {2, "ipp://127.0.0.1:8631/printers/P1"},
-                   {3, "ipps://printhost.example.com/printers/P1"}, {4, "ipp://[::1]:631/printers/P1"}},
-                  {"p1"},
-                  {"p1 = P1: 1 2 3 4"}},
-        SplitCase{"NamesInAnyCase",
-                  {{"Laser", "ipp://localhost/printers/Laser"}},
-                  {{1, "ipp://localhost/printers/LASER"}, {2, "ipp://localhost/printers/laser"}},
-                  {"laser"},
-                  {"laser = Laser: 1 2"}},
-        SplitCase{"NamesEncodedInTheirUris",
-                  {{"B\xC3\xBCro", "ipp://localhost/printers/B%C3%BCro"}},
-                  {{1, "ipp://localhost/printers/B%C3%BCro"}},
-                  {"b\xC3\xBCro"},
-                  {"b\xC3\xBCro = B\xC3\xBCro: 1"}},
-        SplitCase{"APrinterWithoutANameByItsUri",
-                  {{nullptr, "ipp://localhost/printers/P2"}, {nullptr, nullptr}},
-                  {},
-                  {"p2"},
-                  {"p2 = P2:"}},
-        SplitCase{"TheFirstOfTwoListingsOfAQueue",
-                  {{"P1", "ipp://localhost/printers/P1"}, {"p1", "ipp://localhost/printers/p1"}},
-                  {},
-                  {"p1"},
-                  {"p1 = P1:"}}),
+    ::testing::Values(SplitCase{"JobsOfQueuesNotWatchedAreLeftOut",
+                                {{"P1", "ipp://localhost/printers/P1"},
+                                 {"P2", "ipp://localhost/printers/P2"},
+                                 {"P3", "ipp://localhost/printers/P3"}},
+                                {{1, "ipp://localhost/printers/P1"},
+                                 {2, "ipp://localhost/printers/P2"},
+                                 {3, "ipp://localhost/printers/P3"},
+                                 {4, "ipp://localhost/printers/P1"}},
+                                {"p1", "p3"},
+                                {"p1 = P1: 1 4", "p3 = P3: 3"}},
+                      SplitCase{"AQueueTheListingLeavesOutHasNoState",
+                                {{"P1", "ipp://localhost/printers/P1"}},
+                                {{1, "ipp://localhost/printers/P1"}},
+                                {"p1", "gone"},
+                                {"gone = -:", "p1 = P1: 1"}},
+                      SplitCase{"ClassesAsPrinters",
+                                {{"P1", "ipp://localhost/printers/P1"}, {"Floor", "ipp://localhost/classes/Floor"}},
+                                {{1, "ipp://localhost/classes/Floor"},
+                                 {2, "ipp://localhost/printers/P1"},
+                                 {3, "ipp://localhost/classes/Floor"}},
+                                {"p1", "floor"},
+                                {"floor = Floor: 1 3", "p1 = P1: 2"}},
+                      // A server names itself by its own host name, not the one it is reached by.
+                      SplitCase{"JobsByTheirQueueWhateverTheHostAndPort",
+                                {{"P1", "ipp://localhost:631/printers/P1"}},
+                                {{1, "ipp://localhost:631/printers/P1"},
+                                 {2, "ipp://127.0.0.1:8631/printers/P1"},
+                                 {3, "ipps://printhost.example.com/printers/P1"},
+                                 {4, "ipp://[::1]:631/printers/P1"}},
+                                {"p1"},
+                                {"p1 = P1: 1 2 3 4"}},
+                      SplitCase{"NamesInAnyCase",
+                                {{"Laser", "ipp://localhost/printers/Laser"}},
+                                {{1, "ipp://localhost/printers/LASER"}, {2, "ipp://localhost/printers/laser"}},
+                                {"laser"},
+                                {"laser = Laser: 1 2"}},
+                      SplitCase{"NamesEncodedInTheirUris",
+                                {{"B\xC3\xBCro", "ipp://localhost/printers/B%C3%BCro"}},
+                                {{1, "ipp://localhost/printers/B%C3%BCro"}},
+                                {"b\xC3\xBCro"},
+                                {"b\xC3\xBCro = B\xC3\xBCro: 1"}},
+                      SplitCase{"APrinterWithoutANameByItsUri",
+                                {{nullptr, "ipp://localhost/printers/P2"}, {nullptr, nullptr}},
+                                {},
+                                {"p2"},
+                                {"p2 = P2:"}},
+                      SplitCase{"TheFirstOfTwoListingsOfAQueue",
+                                {{"P1", "ipp://localhost/printers/P1"}, {"p1", "ipp://localhost/printers/p1"}},
+                                {},
+                                {"p1"},
+                                {"p1 = P1:"}}),
     testing_support::RowName());
 
 // Some servers answer a request to their root for one printer, whose jobs name no queue or
@@ -149,7 +157,8 @@ TEST(ServerSplitStates, EachPrinterIsReadFromItsOwnAttributes) {
   ippAddSeparator(printers.get());
   ippAddString(printers.get(), IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "Plain");
   const Answer jobs = Jobs({});
-  const auto shares = ipp::SplitServerRead(printers.get(), jobs.get(), {"stopped", "plain"}, QStringLiteral("host:8631"));
+  const auto shares = ipp::SplitServerRead(printers.get(), jobs.get(), {"stopped", "plain"},
+                                           QStringLiteral("host:8631"));
   ASSERT_TRUE(shares);
   const network::QueueState& stopped = *shares->at("stopped").state;
   EXPECT_TRUE(stopped.paused);

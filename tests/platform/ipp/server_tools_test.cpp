@@ -24,8 +24,8 @@ void WithLoginPath(const std::function<void()>& check) {
 
 TEST(ServerTools, AreFoundWithoutSbinInPath) {
   WithLoginPath([] {
-    for (const char* tool : {"lpadmin", "cupsenable", "cupsdisable", "cupsaccept", "cupsreject", "ippeveprinter",
-                             "lp", "lpstat", "cancel", "ipptool", "dbus-daemon"})
+    for (const char* tool : {"lpadmin", "cupsenable", "cupsdisable", "cupsaccept", "cupsreject", "ippeveprinter", "lp",
+                             "lpstat", "cancel", "ipptool", "dbus-daemon"})
       EXPECT_FALSE(FindProgram(QString::fromLatin1(tool)).isEmpty()) << tool;
     EXPECT_EQ(FindProgram(QStringLiteral("lpadmin")), QStringLiteral("/usr/sbin/lpadmin"));
   });

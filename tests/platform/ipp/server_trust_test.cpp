@@ -27,7 +27,8 @@ class Trust : public ::testing::Test {
     return {testing_support::MakeCertificate(name, days).der};
   }
   static QString Fingerprint(const ipp::CertificateChain& chain) {
-    return QString::fromLatin1(QSslCertificate(chain.front(), QSsl::Der).digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+    return QString::fromLatin1(
+        QSslCertificate(chain.front(), QSsl::Der).digest(QCryptographicHash::Sha256).toHex(':').toUpper());
   }
   QString Store() const { return dir_.filePath(QStringLiteral("home/.cups/ssl")); }
   QStringList KeptFiles() const { return QDir(Store()).entryList({QStringLiteral("*.crt")}, QDir::Files); }
@@ -36,7 +37,9 @@ class Trust : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
   // The server as another run of the program finds it.
-  ipp::ServerTrust NextRun(int port = 8631) const { return {{QStringLiteral("127.0.0.1"), port, true, Tree(port)}, Store()}; }
+  ipp::ServerTrust NextRun(int port = 8631) const {
+    return {{QStringLiteral("127.0.0.1"), port, true, Tree(port)}, Store()};
+  }
   static QString Tree(int port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
 
   QTemporaryDir dir_;
@@ -49,7 +52,8 @@ TEST_F(Trust, KeepsTheFirstCertificateAndTakesItSilentlyThereafter) {
   EXPECT_EQ(trust.Shown(), "SHA-256 " + Fingerprint(chain) + ", kept on first use");
   // In libcups' store, one file per server and port, private to the user.
   EXPECT_EQ(KeptFiles(), QStringList{QStringLiteral("127.0.0.1_8631.crt")});
-  EXPECT_EQ(QFile::permissions(Store()) & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther), QFile::Permissions());
+  EXPECT_EQ(QFile::permissions(Store()) & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther),
+            QFile::Permissions());
   EXPECT_EQ(trust.Check(chain), std::nullopt);
   ipp::ServerTrust later = NextRun();
   EXPECT_EQ(later.Check(chain), std::nullopt);

@@ -50,8 +50,8 @@ TEST_P(StartUpReads, AskEveryServerAtOnceAndAddTheQueuesInTheOrderNamed) {
     return QStringLiteral("NDS:\\\\%1\\%2").arg(trees[server], QLatin1String(queue));
   };
   // Interleaved across the servers, with two queues that no server has.
-  const QStringList named{path(1, "Q2"), path(0, "Q1"), path(2, "GONE1"), path(0, "Q2"), path(1, "GONE2"),
-                          path(2, "Q1")};
+  const QStringList named{path(1, "Q2"), path(0, "Q1"),    path(2, "GONE1"),
+                          path(0, "Q2"), path(1, "GONE2"), path(2, "Q1")};
   QTemporaryDir folder;
   QStringList arguments = named;
   if (GetParam().settingsFile) {

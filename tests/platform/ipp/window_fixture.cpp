@@ -28,7 +28,8 @@ QStringList InfoLines(TMain& main, ModalAnswerer& answers, TTreeNode* job) {
   const std::size_t before = answers.Seen().size();
   ChooseFromMenu(main, answers, job, main.JobMenuInfo);
   // The menu, then the box.
-  const std::vector<ui::ModalWindow> seen(answers.Seen().begin() + static_cast<std::ptrdiff_t>(before), answers.Seen().end());
+  const std::vector<ui::ModalWindow> seen(answers.Seen().begin() + static_cast<std::ptrdiff_t>(before),
+                                          answers.Seen().end());
   EXPECT_EQ(seen.size(), 2U);
   if (seen.size() != 2 || seen[1].caption != QLatin1String("Information")) {
     ADD_FAILURE() << "no Information box";

@@ -31,13 +31,14 @@ const CredentialField kDomain{"domain", "&Domain:", "", false};
 
 INSTANTIATE_TEST_SUITE_P(
     Keywords, CredentialFields,
-    ::testing::Values(FieldsCase{"UserNameAndPassword", {"username", "password"}, {kUser, kPassword}},
-                      FieldsCase{"NoneNamedMeansUserNameAndPassword", {}, {kUser, kPassword}},
-                      FieldsCase{"NoneSaidMeansTheSame", {"none"}, {kUser, kPassword}},
-                      FieldsCase{"DomainFirstAsTheServerOrdersIt", {"domain", "username", "password"}, {kDomain, kUser, kPassword}},
-                      FieldsCase{"PasswordAlone", {"password"}, {kPassword}},
-                      FieldsCase{"AKerberosTicketAsksNothing", {"negotiate"}, {}},
-                      FieldsCase{"AnUnknownValueIsMasked", {"username", "pin"}, {kUser, {"pin", "pin:", "", true}}}),
+    ::testing::Values(
+        FieldsCase{"UserNameAndPassword", {"username", "password"}, {kUser, kPassword}},
+        FieldsCase{"NoneNamedMeansUserNameAndPassword", {}, {kUser, kPassword}},
+        FieldsCase{"NoneSaidMeansTheSame", {"none"}, {kUser, kPassword}},
+        FieldsCase{"DomainFirstAsTheServerOrdersIt", {"domain", "username", "password"}, {kDomain, kUser, kPassword}},
+        FieldsCase{"PasswordAlone", {"password"}, {kPassword}},
+        FieldsCase{"AKerberosTicketAsksNothing", {"negotiate"}, {}},
+        FieldsCase{"AnUnknownValueIsMasked", {"username", "pin"}, {kUser, {"pin", "pin:", "", true}}}),
     testing_support::RowName());
 
 // The question and answer of GiveCredentials, with the user's answers and the server's verdicts
@@ -52,7 +53,8 @@ class GivingCredentials : public ::testing::Test {
           asked.push_back(question);
           if (typed.empty()) return std::nullopt;
           std::vector<CredentialField> answer = question.fields;
-          for (std::size_t at = 0; at < answer.size(); ++at) answer[at].value = typed.front()[static_cast<qsizetype>(at)];
+          for (std::size_t at = 0; at < answer.size(); ++at)
+            answer[at].value = typed.front()[static_cast<qsizetype>(at)];
           typed.pop_front();
           return answer;
         },

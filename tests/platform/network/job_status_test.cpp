@@ -18,9 +18,7 @@ void PrintTo(const WordCase& c, std::ostream* os) { *os << c.word->toStdString()
 
 class StatusWords : public ::testing::TestWithParam<WordCase> {};
 
-TEST_P(StatusWords, StandForTheirState) {
-  EXPECT_EQ(network::StateOfStatus(*GetParam().word), GetParam().state);
-}
+TEST_P(StatusWords, StandForTheirState) { EXPECT_EQ(network::StateOfStatus(*GetParam().word), GetParam().state); }
 
 namespace status = network::status;
 INSTANTIATE_TEST_SUITE_P(

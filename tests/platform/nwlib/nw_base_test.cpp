@@ -70,8 +70,8 @@ class NWBaseTest : public ::testing::Test {
 TEST_F(NWBaseTest, ANewComponentStartsAtTheRootWithTheDefaultFlags) {
   const TNWBase base;
   EXPECT_EQ(base.NDSContextName(), "[Root]");
-  EXPECT_EQ(base.NDSContextFlags(), TNWContextFlag::DereferenceAliases | TNWContextFlag::TranslateStrings |
-                                        TNWContextFlag::CanonicalizeNames);
+  EXPECT_EQ(base.NDSContextFlags(),
+            TNWContextFlag::DereferenceAliases | TNWContextFlag::TranslateStrings | TNWContextFlag::CanonicalizeNames);
   EXPECT_EQ(base.ContextTree(), "T");
   EXPECT_EQ(Names(base.List({})), QStringList{"ACME"});
   EXPECT_EQ(Names(base.List({"ACME"})), (QStringList{"SALES", "Q2"}));

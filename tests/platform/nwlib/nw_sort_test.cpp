@@ -29,14 +29,14 @@ TEST_P(AlphabeticalOrder, ComparesLettersBeforeCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, AlphabeticalOrder,
-    ::testing::Values(OrderCase{"LettersBeforeCodeOrder", "a", "B", -1},          // code order would put B first
-                      OrderCase{"DigitBeforeCase", "q0", "Q1", -1},        // and Q1 before q0
-                      OrderCase{"SmallFirstWhenLettersAgree", "SALES", "sales", 1},   // equal letters: the small one first
-                      OrderCase{"FirstCaseDifferenceDecides", "Sales", "SALES", -1},  // decided at the first case difference
-                      OrderCase{"Equal", "ACME", "ACME", 0}, OrderCase{"EmptyFirst", "", "A", -1},
-                      OrderCase{"PrefixFirst", "Q1", "Q1_OLD", -1},
-                      OrderCase{"CharacterByCharacter", "Q10", "q2", -1},
-                      OrderCase{"LettersBeyondAscii", "Österreich", "ÖSTERREICH", -1}),
+    ::testing::Values(
+        OrderCase{"LettersBeforeCodeOrder", "a", "B", -1},              // code order would put B first
+        OrderCase{"DigitBeforeCase", "q0", "Q1", -1},                   // and Q1 before q0
+        OrderCase{"SmallFirstWhenLettersAgree", "SALES", "sales", 1},   // equal letters: the small one first
+        OrderCase{"FirstCaseDifferenceDecides", "Sales", "SALES", -1},  // decided at the first case difference
+        OrderCase{"Equal", "ACME", "ACME", 0}, OrderCase{"EmptyFirst", "", "A", -1},
+        OrderCase{"PrefixFirst", "Q1", "Q1_OLD", -1}, OrderCase{"CharacterByCharacter", "Q10", "q2", -1},
+        OrderCase{"LettersBeyondAscii", "Österreich", "ÖSTERREICH", -1}),
     testing_support::RowName());
 
 }  // namespace

@@ -19,8 +19,8 @@ using namespace testing_support;
 using network::ObjectClass;
 using nwlib::TNWTreeView;
 
-const nwlib::TNWDSObjSet kBrowseFilter{ObjectClass::Country, ObjectClass::Organization,
-                                       ObjectClass::OrganizationalUnit, ObjectClass::Queue};
+const nwlib::TNWDSObjSet kBrowseFilter{ObjectClass::Country, ObjectClass::Organization, ObjectClass::OrganizationalUnit,
+                                       ObjectClass::Queue};
 
 QTreeWidgetItem* Find(const QTreeWidget& tree, const QStringList& names) {
   QTreeWidgetItem* node = FindNode(tree, names);
@@ -59,8 +59,8 @@ TEST_F(BrowseTreeTest, ListsOnlyTheFilteredClassesAtEveryLevel) {
   Find(tree, {"ACME"})->setExpanded(true);
   Find(tree, {"ACME", "SALES"})->setExpanded(true);
   Find(tree, {"DE"})->setExpanded(true);
-  EXPECT_EQ(BrowseLines(tree), (QStringList{"ACME", "  SALES", "    Q1", "    q0", "  Q2", "  EMPTY", "DE",
-                                      "  GLOBEX_GMBH"}));
+  EXPECT_EQ(BrowseLines(tree),
+            (QStringList{"ACME", "  SALES", "    Q1", "    q0", "  Q2", "  EMPTY", "DE", "  GLOBEX_GMBH"}));
 }
 
 TEST_F(BrowseTreeTest, NodesCarryTheirClassOrdinalAsDataAndPicture) {
@@ -164,8 +164,8 @@ TEST_F(BrowseTreeTest, AlphaSortOrdersEveryLevelAndKeepsExpandedNodes) {
   Find(tree, {"ACME"})->setExpanded(true);
   Find(tree, {"ACME", "SALES"})->setExpanded(true);
   tree.AlphaSort();
-  EXPECT_EQ(BrowseLines(tree), (QStringList{"ACME", "  accounts", "  EMPTY", "  Q2", "  SALES", "    q0", "    Q1",
-                                      "DE"}));
+  EXPECT_EQ(BrowseLines(tree),
+            (QStringList{"ACME", "  accounts", "  EMPTY", "  Q2", "  SALES", "    q0", "    Q1", "DE"}));
   EXPECT_TRUE(Find(tree, {"ACME", "SALES"})->isExpanded());
 }
 

@@ -32,15 +32,15 @@ class SimulatedAuthentication : public ::testing::Test {
     queue.authInfoRequired = {"username", "password"};
     queue.password = "demo";
     queue.jobs = {HeldForAuthentication("1")};
-    network::SetCredentialsPrompt([this](const network::CredentialsRequest& request)
-                                      -> std::optional<std::vector<network::CredentialField>> {
-      asked.push_back(request);
-      if (passwords.empty()) return std::nullopt;
-      std::vector<network::CredentialField> given = request.fields;
-      given.back().value = passwords.front();
-      passwords.pop_front();
-      return given;
-    });
+    network::SetCredentialsPrompt(
+        [this](const network::CredentialsRequest& request) -> std::optional<std::vector<network::CredentialField>> {
+          asked.push_back(request);
+          if (passwords.empty()) return std::nullopt;
+          std::vector<network::CredentialField> given = request.fields;
+          given.back().value = passwords.front();
+          passwords.pop_front();
+          return given;
+        });
   }
   ~SimulatedAuthentication() override { network::SetCredentialsPrompt(nullptr); }
   const network::Job& Job() { return net.FindQueue(kQueue)->jobs.front(); }

@@ -31,8 +31,8 @@ QStringList Statuses(simnet::LiveNetwork& net) {
 }
 
 TEST(LiveNetwork, PrintsTheFirstReadyJobUntilItIsDoneAndSkipsHeldOnes) {
-  auto net = LiveWith({MakeJob("1", {}, "held", "User Hold", network::kUserHold), MakeJob("2", {}, "a"),
-                       MakeJob("3", {}, "b")});
+  auto net = LiveWith(
+      {MakeJob("1", {}, "held", "User Hold", network::kUserHold), MakeJob("2", {}, "a"), MakeJob("3", {}, "b")});
   net->Beat();
   EXPECT_EQ(Statuses(*net), (QStringList{"1:User Hold", "2:Printing", "3:Ready"}));
   for (int beat = 0; beat < 8 && Statuses(*net).size() == 3; ++beat) net->Beat();

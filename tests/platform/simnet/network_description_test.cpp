@@ -26,7 +26,7 @@ TEST(NetworkDescription, BuildsTreesContainersQueuesAndJobs) {
            "jobs": [{"id": "00A1", "owner": "NDS:\\\\SECOND\\ACME\\JSMITH", "description": "Letter",
                      "banner": "JS", "size": 2048, "entryTime": "2026-12-21T09:05:07", "flags": 72,
                      "status": "User Hold"}]}]}]}]})",
-                                          &error);
+                                        &error);
   ASSERT_TRUE(net) << error.toStdString();
   EXPECT_EQ(net->PreferredTree(), "SECOND");
   EXPECT_EQ(net->TreeNames(), (QStringList{"B", "A", "B"}));
@@ -77,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TreeWithoutName", R"({"trees": [{}]})", "trees[0]: \"name\" must be a text"},
         BadCase{"UnknownClass", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Qeue"}]}]})",
                 "trees[0].objects[0]: unknown class \"Qeue\""},
-        BadCase{"IdNotAText", OneJob(R"("id": 5)"),
-                "trees[0].objects[0].jobs[0]: \"id\" must be a text"},
-        BadCase{"PausedNotTrueOrFalse", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "paused": "yes"}]}]})",
+        BadCase{"IdNotAText", OneJob(R"("id": 5)"), "trees[0].objects[0].jobs[0]: \"id\" must be a text"},
+        BadCase{"PausedNotTrueOrFalse",
+                R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "paused": "yes"}]}]})",
                 "trees[0].objects[0]: \"paused\" must be true or false"},
         BadCase{"SizeNotWhole", OneJob(R"("id": "1", "size": 1.5)"),
                 "trees[0].objects[0].jobs[0]: \"size\" must be a whole number"},
@@ -100,8 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "trees[0].objects[0].jobs[0]: \"flags\" must be a whole number from 0 to 255"},
         BadCase{"ReasonsNotTexts", OneJob(R"("id": "1", "stateReasons": [1])"),
                 "trees[0].objects[0].jobs[0]: \"stateReasons\" must be a list of texts"},
-        BadCase{"AuthInfoNotAList", R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "authInfoRequired": "password"}]}]})",
-                "trees[0].objects[0]: \"authInfoRequired\" must be a list"}),
+        BadCase{
+            "AuthInfoNotAList",
+            R"({"trees": [{"name": "T", "objects": [{"name": "Q", "class": "Queue", "authInfoRequired": "password"}]}]})",
+            "trees[0].objects[0]: \"authInfoRequired\" must be a list"}),
     testing_support::RowName());
 
 TEST(NetworkDescription, NumbersAtTheEndsOfTheirRangesLoad) {

@@ -182,7 +182,8 @@ class ShownRows : public ::testing::Test {
 TEST_F(ShownRows, ChildrenShowTheRowOfTheirPlaceMadeSafeAndTheirParentKeepsItsOwn) {
   const QString unsafe = QStringLiteral("Bell\x07 \u202Eevil");
   parent_->ShowRows(std::make_shared<ListedRows>(QStringList{"A", unsafe}));
-  EXPECT_EQ(Texts(), (QStringList{"A", text::ShownLine(text::SafeText(unsafe)), ""})) << "a row past the source shows nothing";
+  EXPECT_EQ(Texts(), (QStringList{"A", text::ShownLine(text::SafeText(unsafe)), ""}))
+      << "a row past the source shows nothing";
   EXPECT_NE(parent_->Child(1)->text(0), unsafe);
   EXPECT_EQ(parent_->Child(1)->ImageIndex(), 1);
   EXPECT_EQ(parent_->Child(2)->ImageIndex(), -1);

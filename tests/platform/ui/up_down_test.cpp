@@ -37,17 +37,16 @@ TEST_P(UpDownSteps, WithinZeroTo9999) {
   EXPECT_EQ(arrows->Position(), edit->text().toInt());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpDownSteps,
-    ::testing::Values(StepCase{"Up", true, "41", +1, "42"}, StepCase{"Down", true, "42", -1, "41"},
-                      StepCase{"WrapsAboveTheTop", true, "9999", +1, "0"},
-                      StepCase{"WrapsBelowTheBottom", true, "0", -1, "9999"},
-                      StepCase{"StopsAtTheTop", false, "9999", +1, "9999"},
-                      StepCase{"StopsAtTheBottom", false, "0", -1, "0"},
-                      StepCase{"NoThousandsSeparator", true, "999", +1, "1000"},
-                      StepCase{"AboveTheRangeComesBackIn", true, "65535", -1, "9998"},
-                      StepCase{"NegativeComesBackIn", false, "-5", +1, "1"}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Cases, UpDownSteps,
+                         ::testing::Values(StepCase{"Up", true, "41", +1, "42"}, StepCase{"Down", true, "42", -1, "41"},
+                                           StepCase{"WrapsAboveTheTop", true, "9999", +1, "0"},
+                                           StepCase{"WrapsBelowTheBottom", true, "0", -1, "9999"},
+                                           StepCase{"StopsAtTheTop", false, "9999", +1, "9999"},
+                                           StepCase{"StopsAtTheBottom", false, "0", -1, "0"},
+                                           StepCase{"NoThousandsSeparator", true, "999", +1, "1000"},
+                                           StepCase{"AboveTheRangeComesBackIn", true, "65535", -1, "9998"},
+                                           StepCase{"NegativeComesBackIn", false, "-5", +1, "1"}),
+                         testing_support::RowName());
 
 // A box that reads no number steps from the last position the arrows know.
 TEST(UpDown, UnreadableTextStepsFromTheLastPosition) {

@@ -27,7 +27,8 @@ __attribute__((visibility("default"))) int avahi_entry_group_add_service_strlst(
 }
 
 __attribute__((visibility("default"))) int avahi_entry_group_add_service_subtype(void*, int, int, int, const char*,
-                                                                                 const char*, const char*, const char*) {
+                                                                                 const char*, const char*,
+                                                                                 const char*) {
   return 0;
 }
 

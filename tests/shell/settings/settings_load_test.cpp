@@ -44,60 +44,102 @@ TEST_P(LoadFile, GivesPeriodQueuesAndBoxes) {
 
 using namespace std::string_view_literals;
 
-INSTANTIATE_TEST_SUITE_P(Header, LoadFile, ::testing::Values(
-    LoadCase{"Thirty", "SWD1.5=Update=30,\r\n", 30, "30", {}, {}},
-    LoadCase{"NotANumberGivesTwo", "SWD1.5=Update=x,\r\n", 2, "2", {}, {}},
-    LoadCase{"BlankBeforeDigitsGivesTwo", "SWD1.5=Update= 5,\r\n", 2, "2", {}, {}},
-    LoadCase{"BeyondInt32GivesTwo", "SWD1.5=Update=2147483648,\r\n", 2, "2", {}, {}},
-    LoadCase{"EmptyPeriodLeavesIt", "SWD1.5=Update=,\r\n", 7, "7", {}, {}},
-    LoadCase{"NoUpdateLeavesIt", "SWD1.5=Period=5,\r\n", 7, "7", {}, {}},
-    LoadCase{"NoCommaLeavesIt", "SWD1.5=Update=5\r\n", 7, "7", {}, {}},
-    LoadCase{"CommaBeforeUpdateLeavesIt", "SWD1.5=x,Update=5,\r\n", 7, "7", {}, {}},
-    LoadCase{"NoEqualsBeforeUpdateLeavesIt", "Update=5,\r\n{Q2}=SWD\r\n", 7, "7", {kQ2Plain}, {}},
-    LoadCase{"FirstUpdateCounts", "SWD1.5=Update=5,Update=6,\r\n", 5, "5", {}, {}},
-    LoadCase{"ZeroIsTakenAsItIs", "SWD1.5=Update=0,\r\n", 0, "0", {}, {}},
-    LoadCase{"PeriodRuleWrapsLarge", "SWD1.5=Update=65537,\r\n", 1, "1", {}, {}},
-    LoadCase{"PeriodRuleWrapsNegative", "SWD1.5=Update=-5,\r\n", 65531, "65531", {}, {}},
-    LoadCase{"LargestInt32", "SWD1.5=Update=2147483647,\r\n", 65535, "65535", {}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Header, LoadFile,
+    ::testing::Values(LoadCase{"Thirty", "SWD1.5=Update=30,\r\n", 30, "30", {}, {}},
+                      LoadCase{"NotANumberGivesTwo", "SWD1.5=Update=x,\r\n", 2, "2", {}, {}},
+                      LoadCase{"BlankBeforeDigitsGivesTwo", "SWD1.5=Update= 5,\r\n", 2, "2", {}, {}},
+                      LoadCase{"BeyondInt32GivesTwo", "SWD1.5=Update=2147483648,\r\n", 2, "2", {}, {}},
+                      LoadCase{"EmptyPeriodLeavesIt", "SWD1.5=Update=,\r\n", 7, "7", {}, {}},
+                      LoadCase{"NoUpdateLeavesIt", "SWD1.5=Period=5,\r\n", 7, "7", {}, {}},
+                      LoadCase{"NoCommaLeavesIt", "SWD1.5=Update=5\r\n", 7, "7", {}, {}},
+                      LoadCase{"CommaBeforeUpdateLeavesIt", "SWD1.5=x,Update=5,\r\n", 7, "7", {}, {}},
+                      LoadCase{"NoEqualsBeforeUpdateLeavesIt", "Update=5,\r\n{Q2}=SWD\r\n", 7, "7", {kQ2Plain}, {}},
+                      LoadCase{"FirstUpdateCounts", "SWD1.5=Update=5,Update=6,\r\n", 5, "5", {}, {}},
+                      LoadCase{"ZeroIsTakenAsItIs", "SWD1.5=Update=0,\r\n", 0, "0", {}, {}},
+                      LoadCase{"PeriodRuleWrapsLarge", "SWD1.5=Update=65537,\r\n", 1, "1", {}, {}},
+                      LoadCase{"PeriodRuleWrapsNegative", "SWD1.5=Update=-5,\r\n", 65531, "65531", {}, {}},
+                      LoadCase{"LargestInt32", "SWD1.5=Update=2147483647,\r\n", 65535, "65535", {}, {}}),
     testing_support::RowName());
 
-INSTANTIATE_TEST_SUITE_P(LineEnds, LoadFile, ::testing::Values(
-    LoadCase{"CR", "SWD1.5=Update=5,\r{Q1}=Expanded,\r{Q2}=UseDefaults,\r", 5, "5",
-             {{kQ1, true, false}, {kQ2, false, true}}, {}},
-    LoadCase{"LF", "SWD1.5=Update=5,\n{Q1}=Expanded,\n{Q2}=UseDefaults,\n", 5, "5",
-             {{kQ1, true, false}, {kQ2, false, true}}, {}},
-    LoadCase{"CRLF", "SWD1.5=Update=5,\r\n{Q1}=Expanded,\r\n{Q2}=UseDefaults,\r\n", 5, "5",
-             {{kQ1, true, false}, {kQ2, false, true}}, {}},
-    LoadCase{"LastLineWithoutEnd", "SWD1.5=Update=5,\r\n{Q1}=Expanded,\r\n{Q2}=UseDefaults,", 5, "5",
-             {{kQ1, true, false}, {kQ2, false, true}}, {}},
-    LoadCase{"LFThenCRAreTwoEnds", "SWD1.5=Update=5,\n\r{Q2}=\n", 5, "5", {kQ2Plain}, {}},
-    LoadCase{"NulEndsTheText", "SWD1.5=Update=5,\r\n{Q1}=\r\n\0{Q2}=\r\n"sv, 5, "5", {kQ1Plain}, {}},
-    LoadCase{"NulInsideASwitch", "SWD1.5=Update=5,\r\n{Q1}=Expan\0ded,\r\n"sv, 5, "5", {kQ1Plain}, {}},
-    LoadCase{"NulBeforeTheMark", "\0SWD1.5=Update=5,\r\n{Q1}=\r\n"sv, 7, "7", {}, {kInvalid}},
-    LoadCase{"ZeroBytes", "", 7, "7", {}, {kInvalid}},
-    LoadCase{"OnlyLineEnds", "\r\n\n\r\r\n", 7, "7", {}, {kInvalid}}),
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, LoadFile,
+    ::testing::Values(
+        LoadCase{"CR",
+                 "SWD1.5=Update=5,\r{Q1}=Expanded,\r{Q2}=UseDefaults,\r",
+                 5,
+                 "5",
+                 {{kQ1, true, false}, {kQ2, false, true}},
+                 {}},
+        LoadCase{"LF",
+                 "SWD1.5=Update=5,\n{Q1}=Expanded,\n{Q2}=UseDefaults,\n",
+                 5,
+                 "5",
+                 {{kQ1, true, false}, {kQ2, false, true}},
+                 {}},
+        LoadCase{"CRLF",
+                 "SWD1.5=Update=5,\r\n{Q1}=Expanded,\r\n{Q2}=UseDefaults,\r\n",
+                 5,
+                 "5",
+                 {{kQ1, true, false}, {kQ2, false, true}},
+                 {}},
+        LoadCase{"LastLineWithoutEnd",
+                 "SWD1.5=Update=5,\r\n{Q1}=Expanded,\r\n{Q2}=UseDefaults,",
+                 5,
+                 "5",
+                 {{kQ1, true, false}, {kQ2, false, true}},
+                 {}},
+        LoadCase{"LFThenCRAreTwoEnds", "SWD1.5=Update=5,\n\r{Q2}=\n", 5, "5", {kQ2Plain}, {}},
+        LoadCase{"NulEndsTheText", "SWD1.5=Update=5,\r\n{Q1}=\r\n\0{Q2}=\r\n"sv, 5, "5", {kQ1Plain}, {}},
+        LoadCase{"NulInsideASwitch", "SWD1.5=Update=5,\r\n{Q1}=Expan\0ded,\r\n"sv, 5, "5", {kQ1Plain}, {}},
+        LoadCase{"NulBeforeTheMark", "\0SWD1.5=Update=5,\r\n{Q1}=\r\n"sv, 7, "7", {}, {kInvalid}},
+        LoadCase{"ZeroBytes", "", 7, "7", {}, {kInvalid}},
+        LoadCase{"OnlyLineEnds", "\r\n\n\r\r\n", 7, "7", {}, {kInvalid}}),
     testing_support::RowName());
 
-INSTANTIATE_TEST_SUITE_P(Lines, LoadFile, ::testing::Values(
-    LoadCase{"LowerCaseMarkIsNotValid", "swd1.5=Update=5,\r\n{Q1}=\r\n", 7, "7", {}, {kInvalid}},
-    LoadCase{"MarkInAQueueLineMakesItValid", "{Q1}=Expanded,\r\n{Q2}=SWD\r\n", 7, "7", {kQ2Plain}, {}},
-    LoadCase{"LinesWithoutEqualsAreSkipped", "SWD1.5=Update=5,\r\nstray\r\n\r\n{Q2}=\r\n", 5, "5", {kQ2Plain}, {}},
-    LoadCase{"EmptyNameGoesToAddQueue", "SWD1.5=Update=5,\r\n=Expanded,\r\n", 5, "5", {}, {"queue box: "}},
-    LoadCase{"UnknownQueueIsReportedAndSkipped",
-             "SWD1.5=Update=5,\r\n{Q1}=\r\nNDS:\\\\T\\ACME\\NOPE=Expanded,\r\n{Q2}=\r\n", 5, "5",
-             {kQ1Plain, kQ2Plain}, {"queue box: NDS:\\\\T\\ACME\\NOPE"}},
-    LoadCase{"SwitchesInAnyOrderWithoutCommas", "SWD1.5=Update=5,\r\n{Q1}=UseDefaultsExpanded\r\n{Q2}=xExpandedx\r\n",
-             5, "5", {{kQ1, true, true}, {kQ2, true, false}}, {}},
-    LoadCase{"SwitchesAreCaseSensitive", "SWD1.5=Update=5,\r\n{Q1}=expanded,usedefaults,\r\n", 5, "5", {kQ1Plain}, {}},
-    LoadCase{"NameEndsAtTheFirstEquals", "SWD1.5=Update=5,\r\n{Q2}=Expanded=UseDefaults\r\n", 5, "5",
-             {{kQ2, true, true}}, {}},
-    LoadCase{"AQueueTwiceIsAddedTwice", "SWD1.5=Update=5,\r\n{Q2}=\r\n{Q2}=Expanded,\r\n", 5, "5",
-             {kQ2Plain, {kQ2, true, false}}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LoadFile,
+    ::testing::Values(
+        LoadCase{"LowerCaseMarkIsNotValid", "swd1.5=Update=5,\r\n{Q1}=\r\n", 7, "7", {}, {kInvalid}},
+        LoadCase{"MarkInAQueueLineMakesItValid", "{Q1}=Expanded,\r\n{Q2}=SWD\r\n", 7, "7", {kQ2Plain}, {}},
+        LoadCase{"LinesWithoutEqualsAreSkipped", "SWD1.5=Update=5,\r\nstray\r\n\r\n{Q2}=\r\n", 5, "5", {kQ2Plain}, {}},
+        LoadCase{"EmptyNameGoesToAddQueue", "SWD1.5=Update=5,\r\n=Expanded,\r\n", 5, "5", {}, {"queue box: "}},
+        LoadCase{"UnknownQueueIsReportedAndSkipped",
+                 "SWD1.5=Update=5,\r\n{Q1}=\r\nNDS:\\\\T\\ACME\\NOPE=Expanded,\r\n{Q2}=\r\n",
+                 5,
+                 "5",
+                 {kQ1Plain, kQ2Plain},
+                 {"queue box: NDS:\\\\T\\ACME\\NOPE"}},
+        LoadCase{"SwitchesInAnyOrderWithoutCommas",
+                 "SWD1.5=Update=5,\r\n{Q1}=UseDefaultsExpanded\r\n{Q2}=xExpandedx\r\n",
+                 5,
+                 "5",
+                 {{kQ1, true, true}, {kQ2, true, false}},
+                 {}},
+        LoadCase{"SwitchesAreCaseSensitive",
+                 "SWD1.5=Update=5,\r\n{Q1}=expanded,usedefaults,\r\n",
+                 5,
+                 "5",
+                 {kQ1Plain},
+                 {}},
+        LoadCase{"NameEndsAtTheFirstEquals",
+                 "SWD1.5=Update=5,\r\n{Q2}=Expanded=UseDefaults\r\n",
+                 5,
+                 "5",
+                 {{kQ2, true, true}},
+                 {}},
+        LoadCase{"AQueueTwiceIsAddedTwice",
+                 "SWD1.5=Update=5,\r\n{Q2}=\r\n{Q2}=Expanded,\r\n",
+                 5,
+                 "5",
+                 {kQ2Plain, {kQ2, true, false}},
+                 {}}),
     testing_support::RowName());
 
 TEST_F(SettingsWindow, LoadingAppendsAndTwiceDoublesEveryQueue) {
   main->AddQueue(kQ2);
-  const QString path = WriteFile(QStringLiteral("two.swd"), WithQueues("SWD1.5=Update=5,\r\n{Q1}=\r\n{Q2}=Expanded,\r\n"));
+  const QString path = WriteFile(QStringLiteral("two.swd"),
+                                 WithQueues("SWD1.5=Update=5,\r\n{Q1}=\r\n{Q2}=Expanded,\r\n"));
   main->LoadSettings(path);
   main->LoadSettings(path);
   const QueueState q2Loaded{kQ2, true, false};
@@ -177,7 +219,8 @@ class StartWithSettings : public SettingsWindow, public ::testing::WithParamInte
 
 TEST_P(StartWithSettings, LoadsOnlyWithThreeArguments) {
   const StartCase& c = GetParam();
-  const QString path = WriteFile(QStringLiteral("start.swd"), WithQueues("SWD1.5=Update=9,\r\n{Q1}=\r\n{Q2}=UseDefaults,\r\n"));
+  const QString path = WriteFile(QStringLiteral("start.swd"),
+                                 WithQueues("SWD1.5=Update=9,\r\n{Q1}=\r\n{Q2}=UseDefaults,\r\n"));
   QStringList arguments = c.arguments;
   arguments.replaceInStrings(QStringLiteral("{file}"), path);
   QStringList shown = c.shown;
@@ -190,20 +233,25 @@ TEST_P(StartWithSettings, LoadsOnlyWithThreeArguments) {
   EXPECT_EQ(started->NoAutoAdd, c.kiosk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, StartWithSettings, ::testing::Values(
-    StartCase{"WithKiosk", {"/@", "{file}", "/KIOSK"}, {kQ1Plain, {kQ2, false, true}}, {}, true},
-    StartCase{"WithAnyThirdWord", {"/@", "{file}", "extra"}, {kQ1Plain, {kQ2, false, true}}, {}, false},
-    StartCase{"MissingFile", {"/@", "{file}.gone", "extra"}, {},
-              {LoadFailureBox("Cannot open file {file}.gone: No such file or directory")}, false},
-    StartCase{"TwoArgumentsAreQueueNames", {"/@", "{file}"}, {}, {"queue box: /@", "queue box: {file}"}, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, StartWithSettings,
+    ::testing::Values(
+        StartCase{"WithKiosk", {"/@", "{file}", "/KIOSK"}, {kQ1Plain, {kQ2, false, true}}, {}, true},
+        StartCase{"WithAnyThirdWord", {"/@", "{file}", "extra"}, {kQ1Plain, {kQ2, false, true}}, {}, false},
+        StartCase{"MissingFile",
+                  {"/@", "{file}.gone", "extra"},
+                  {},
+                  {LoadFailureBox("Cannot open file {file}.gone: No such file or directory")},
+                  false},
+        StartCase{"TwoArgumentsAreQueueNames", {"/@", "{file}"}, {}, {"queue box: /@", "queue box: {file}"}, false}),
     testing_support::RowName());
 
 // Files of any size: the text up to its first NUL byte may fill 4 MiB, and a larger one is no
 // settings file.
 struct SizeCase {
   const char* name;
-  qsizetype textBytes;   // the bytes before the NUL byte, or of the whole file without one
-  qsizetype afterNul;    // bytes behind a NUL byte; none without
+  qsizetype textBytes;  // the bytes before the NUL byte, or of the whole file without one
+  qsizetype afterNul;   // bytes behind a NUL byte; none without
   bool loads;
 };
 
@@ -224,25 +272,27 @@ TEST_P(LoadSize, ReadsUpToTheBoundAndRefusesALargerFile) {
     EXPECT_EQ(Shown(answers), QStringList{});
     EXPECT_EQ(Queues(*main), std::vector<QueueState>{kQ2Plain});
   } else {
-    EXPECT_EQ(Shown(answers), QStringList{LoadFailureBox(
-                                  QStringLiteral("File %1 is larger than 4 MiB, too large for a settings file").arg(path))});
+    EXPECT_EQ(Shown(answers),
+              QStringList{LoadFailureBox(
+                  QStringLiteral("File %1 is larger than 4 MiB, too large for a settings file").arg(path))});
     EXPECT_EQ(Queues(*main), std::vector<QueueState>{});
     EXPECT_EQ(main->Schedule->UpdateSeconds, 7);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LoadSize, ::testing::Values(
-    SizeCase{"FourMiB", 4 * kMiB, 0, true},
-    SizeCase{"OneByteMore", 4 * kMiB + 1, 0, false},
-    SizeCase{"TwentyMiB", 20 * kMiB, 0, false},
-    SizeCase{"LargerOnlyBehindTheNul", 1000, 5 * kMiB, true}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Files, LoadSize,
+                         ::testing::Values(SizeCase{"FourMiB", 4 * kMiB, 0, true},
+                                           SizeCase{"OneByteMore", 4 * kMiB + 1, 0, false},
+                                           SizeCase{"TwentyMiB", 20 * kMiB, 0, false},
+                                           SizeCase{"LargerOnlyBehindTheNul", 1000, 5 * kMiB, true}),
+                         testing_support::RowName());
 
 // A queue name far longer than a screen is wide reaches the box of the queue that cannot be read
 // cut to a line a screen shows, and the loading goes on.
 TEST_F(SettingsWindow, AHugeQueueNameIsShownCutAndTheLoadGoesOn) {
   const QByteArray huge = "NDS:\\\\T\\ACME\\" + QByteArray(2 * kMiB, 'n');
-  main->LoadSettings(WriteFile(QStringLiteral("huge.swd"), WithQueues("SWD1.5=Update=5,\r\n" + huge + "=\r\n{Q2}=\r\n")));
+  main->LoadSettings(
+      WriteFile(QStringLiteral("huge.swd"), WithQueues("SWD1.5=Update=5,\r\n" + huge + "=\r\n{Q2}=\r\n")));
   EXPECT_EQ(Queues(*main), std::vector<QueueState>{kQ2Plain});
   ASSERT_EQ(answers.Seen().size(), 1u);
   const ui::ModalWindow& box = answers.Seen()[0];
@@ -251,7 +301,8 @@ TEST_F(SettingsWindow, AHugeQueueNameIsShownCutAndTheLoadGoesOn) {
   EXPECT_LE(box.text.size(), 20 * 256);
   for (const QString& line : box.text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
     EXPECT_LE(line.size(), 255) << line.left(60).toStdString();
-  EXPECT_TRUE(box.text.startsWith(QStringLiteral("Could not read Queue because:\r"))) << box.text.left(60).toStdString();
+  EXPECT_TRUE(box.text.startsWith(QStringLiteral("Could not read Queue because:\r")))
+      << box.text.left(60).toStdString();
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ TEST_F(SettingsWindow, SaveIntoAMissingFolderSaysTheFileCannotBeCreated) {
 struct FullDiskCase {
   const char* name;
   int freePages;
-  int queues;           // how many queues the saved file names
-  qsizetype nameLength; // the length of each queue's name
+  int queues;            // how many queues the saved file names
+  qsizetype nameLength;  // the length of each queue's name
   bool fits;
 };
 
@@ -159,7 +159,8 @@ class FullDisk : public SettingsWindow, public ::testing::WithParamInterface<Ful
     QFile filler(disk + QStringLiteral("/filler"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray page(kPage, 'f');
-    while (filler.write(page) == kPage) {}
+    while (filler.write(page) == kPage) {
+    }
     ASSERT_TRUE(filler.resize(filler.size() / kPage * kPage - pages * kPage));
   }
 
@@ -204,11 +205,10 @@ TEST_P(FullDisk, ASaveReplacesTheFileWholeOrLeavesItAsItWasAndSaysSo) {
       << "no half-written file is left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Saves, FullDisk,
-    ::testing::Values(FullDiskCase{"small_file_on_a_full_disk", 0, 1, 40, false},
-                      FullDiskCase{"small_file_with_a_page_free", 1, 1, 40, true},
-                      FullDiskCase{"larger_file_than_the_room_left", 1, 40, 255, false}),
-    testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Saves, FullDisk,
+                         ::testing::Values(FullDiskCase{"small_file_on_a_full_disk", 0, 1, 40, false},
+                                           FullDiskCase{"small_file_with_a_page_free", 1, 1, 40, true},
+                                           FullDiskCase{"larger_file_than_the_room_left", 1, 40, 255, false}),
+                         testing_support::RowName());
 
 }  // namespace

@@ -158,24 +158,33 @@ class Passwords : public IppFailures {
   }
   network::PasswordAnswer Right() const { return {user.Name(), user.Password()}; }
   network::PasswordAnswer Wrong() const { return {user.Name(), "not-" + user.Password()}; }
-  // The requests sent so far whose head came whole, and those of them that carried a password,
-  // counted at one moment: the watcher sends meanwhile.
+  // The requests sent whose head came whole, and those of them that carried a password, counted
+  // in what each connection sent past `from` (its length then): the watcher sends meanwhile.
   struct Sent {
     int requests = 0;
     int passwords = 0;
   };
-  Sent SentSoFar() const {
+  Sent SentSince(const std::vector<std::size_t>& from = {}) const {
     Sent counted;
-    for (const std::string& sent : proxy.Sent())
-      for (std::size_t at = sent.find("POST /"); at != std::string::npos; at = sent.find("POST /", at + 1)) {
-        const std::size_t end = sent.find("\r\n\r\n", at);
+    const std::vector<std::string> sent = proxy.Sent();
+    for (std::size_t connection = 0; connection < sent.size(); ++connection) {
+      const std::string& bytes = sent[connection];
+      const std::size_t begin = connection < from.size() ? from[connection] : 0;
+      for (std::size_t at = bytes.find("POST /", begin); at != std::string::npos; at = bytes.find("POST /", at + 1)) {
+        const std::size_t end = bytes.find("\r\n\r\n", at);
         if (end == std::string::npos) break;
         ++counted.requests;
-        if (sent.substr(at, end - at).find("\r\nAuthorization: Basic ") != std::string::npos) ++counted.passwords;
+        if (bytes.substr(at, end - at).find("\r\nAuthorization: Basic ") != std::string::npos) ++counted.passwords;
       }
+    }
     return counted;
   }
-  int PasswordsSent() const { return SentSoFar().passwords; }
+  std::vector<std::size_t> SentLengths() const {
+    std::vector<std::size_t> lengths;
+    for (const std::string& bytes : proxy.Sent()) lengths.push_back(bytes.size());
+    return lengths;
+  }
+  int PasswordsSent() const { return SentSince().passwords; }
 
   const QString localUser = QString::fromUtf8(cupsUser());
   TemporaryUser user{QStringLiteral("lpadmin")};
@@ -221,7 +230,7 @@ TEST_F(Passwords, GivenForReadingIsKeptForTheWatcherUntilRefused) {
   ASSERT_NE(main->AddQueue("NDS:\\\\" + tree + "\\P1"), nullptr) << "read with the password given";
   EXPECT_EQ(asked.size(), 1u) << "one question for the first read";
   main->Timer1->SetEnabled(false);
-  const Sent before = SentSoFar();
+  const std::vector<std::size_t> before = SentLengths();
   for (int pass = 0; pass < 4; ++pass) {
     main->UpdateButtonClick(main->UpdateButton);
     Pump(600);
@@ -229,10 +238,9 @@ TEST_F(Passwords, GivenForReadingIsKeptForTheWatcherUntilRefused) {
   EXPECT_EQ(main->TreeView1->topLevelItemCount(), 1);
   EXPECT_TRUE(boxes.Seen().empty());
   EXPECT_EQ(asked.size(), 1u) << "the watcher reads with the kept password, and asks nothing";
-  const Sent after = SentSoFar();
-  EXPECT_GT(after.requests, before.requests);
-  EXPECT_EQ(after.passwords - before.passwords, after.requests - before.requests)
-      << "each read carries the kept password at once, without a refusal first";
+  const Sent passes = SentSince(before);
+  EXPECT_GT(passes.requests, 0);
+  EXPECT_EQ(passes.passwords, passes.requests) << "each read carries the kept password at once, without a refusal first";
 
   ASSERT_TRUE(user.ChangePassword());
   // The server checks a refused password slowly (some seconds).

@@ -1,9 +1,11 @@
 // One connection's requests against a print server that keeps sending, slowly: each request ends
 // at its deadline whatever the server sends, its header a byte at a time included, and at once
 // when its wait is interrupted from another thread; a connection reset gives a reason that says so.
+// A header longer than any server's, plain or encrypted, is read no further than its bound.
 
 #include "platform/ipp/ipp_connection.h"
 #include "tests/servers/fake_ipp_server.h"
+#include "tests/platform/ipp/tls_front.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
@@ -31,9 +33,10 @@ struct Ended {
 
 // Asks the server for P1's jobs, with these deadlines; `during` runs meanwhile on another thread.
 Ended AskForJobs(const FakeIppServer& server, ipp::Deadlines deadlines,
-                 const std::function<void(ipp::IppConnection&)>& during = {}) {
-  const QString tree = QStringLiteral("127.0.0.1:%1").arg(server.Port());
-  ipp::IppConnection connection({QStringLiteral("127.0.0.1"), server.Port(), false, tree}, deadlines,
+                 const std::function<void(ipp::IppConnection&)>& during = {}, int encryptedPort = 0) {
+  const int port = encryptedPort ? encryptedPort : server.Port();
+  const QString tree = QStringLiteral("127.0.0.1:%1").arg(port);
+  ipp::IppConnection connection({QStringLiteral("127.0.0.1"), port, encryptedPort != 0, tree}, deadlines,
                                 ipp::Waiter::Watcher);
   std::thread meanwhile;
   if (during) meanwhile = std::thread([&] { during(connection); });
@@ -101,6 +104,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LongHeaders,
                                            LongHeaderCase{"BeyondTheBoundAndWhatIsReadAhead", 96 * 1024, false},
                                            LongHeaderCase{"OfAMegabyte", 1024 * 1024, false}),
                          testing_support::RowName());
+
+// The same over an encrypted connection, where the socket's bytes are the encryption's: a header
+// without end is cut off at its bound, and the read ends then, not at its deadline.
+TEST(EncryptedHeaders, AreReadUpToTheirBoundToo) {
+  FakeIppServer sound{FakeIppServer::Behaviour{}};
+  const TlsFront soundFront(sound.Port());
+  EXPECT_EQ(AskForJobs(sound, {}, {}, soundFront.Port()).message, QStringLiteral("answered"));
+  FakeIppServer flooding({Wire::HeaderFlood, {}});
+  const TlsFront floodingFront(flooding.Port());
+  const Ended ended = AskForJobs(flooding, {3000, 30, 30}, {}, floodingFront.Port());
+  EXPECT_EQ(ended.message, QStringLiteral("The print server 127.0.0.1:%1 did not answer: the header of its answer goes "
+                                          "on past 64 KiB")
+                               .arg(floodingFront.Port()));
+}
 
 TEST(SlowAnswer, EndsAtOnceWhenItsWaitIsInterrupted) {
   FakeIppServer server({Wire::Trickle, {}});

@@ -240,7 +240,8 @@ TEST_F(Passwords, GivenForReadingIsKeptForTheWatcherUntilRefused) {
   EXPECT_EQ(asked.size(), 1u) << "the watcher reads with the kept password, and asks nothing";
   const Sent passes = SentSince(before);
   EXPECT_GT(passes.requests, 0);
-  EXPECT_EQ(passes.passwords, passes.requests) << "each read carries the kept password at once, without a refusal first";
+  EXPECT_EQ(passes.passwords, passes.requests)
+      << "each read carries the kept password at once, without a refusal first";
 
   ASSERT_TRUE(user.ChangePassword());
   // The server checks a refused password slowly (some seconds).

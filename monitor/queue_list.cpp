@@ -143,6 +143,7 @@ void TMain::ShowJobs(TTreeNode* queueNode, const std::shared_ptr<NWPrtQAdmLib_TL
   for (int position = oldCount; position < count; ++position) {
     auto* jobNode = new TTreeNode;
     jobNode->SetData(new TJobNodeData{CutText(jobs->Item(position).ID(), kJobIdLength)});
+    jobNode->ExpectAt(position);
     added << jobNode;
   }
   queueNode->ShowRows(std::make_shared<JobRows>(jobs));

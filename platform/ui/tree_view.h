@@ -59,6 +59,9 @@ class TTreeNode : public QTreeWidgetItem {
   // The node after this one among its siblings (the top-level nodes for a top-level node). Found
   // from the place the node had when last looked at, so a walk over the siblings is linear.
   TTreeNode* NextSibling() const;
+  // Tells a node made to be appended the place it will have, so that its first look finds it
+  // there at once instead of searching a long list of siblings.
+  void ExpectAt(int row) { row_ = row; }
 
   // The picture index, normal and selected alike; setting the index it has changes nothing.
   int ImageIndex() const;

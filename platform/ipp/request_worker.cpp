@@ -50,7 +50,7 @@ void RequestWorker::Perform(const std::function<void(IppConnection&)>& work) {
       failure = std::current_exception();
     }
     const std::lock_guard lock(mutex_);
-    failure_ = failure;
+    failure_ = std::move(failure);  // this thread keeps no share of it once the window may have it
     done_ = true;
     wait_.Wake();
   });

@@ -1,10 +1,11 @@
 #include "bench/site/process_figures.h"
 
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace process_figures {
 namespace {
@@ -25,18 +26,46 @@ long StatusField(const char* field) {
   return value;
 }
 
+// The fields of a stat file of /proc from the 14th on (utime, stime, ..., num_threads is the
+// 20th); false when it cannot be read. The 2nd is the command's name in parentheses, which may
+// itself hold spaces and parentheses: the fields go on after its last ')'.
+struct StatFields {
+  unsigned long long utime = 0, stime = 0;
+  long threads = -1;
+};
+bool ReadStat(const std::string& path, StatFields& fields) {
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return false;
+  char text[1024];
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[got] = '\0';
+  const char* after = std::strrchr(text, ')');
+  // State, then the 4th to the 13th, then utime and stime, then the 16th to 19th.
+  return after && std::sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %*d %*d %*d %*d %ld",
+                              &fields.utime, &fields.stime, &fields.threads) == 3;
+}
+
+double CpuOfStat(const char* path) {
+  StatFields fields;
+  if (!ReadStat(path, fields)) return -1;
+  return static_cast<double>(fields.utime + fields.stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace
 
 long ResidentKiB() { return StatusField("VmRSS"); }
 
 long Threads() { return StatusField("Threads"); }
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+long ThreadsOf(pid_t pid) {
+  StatFields fields;
+  return ReadStat("/proc/" + std::to_string(pid) + "/stat", fields) ? fields.threads : -1;
 }
+
+double CpuSeconds() { return CpuOfStat("/proc/self/stat"); }
+
+double ThreadCpuSeconds() { return CpuOfStat("/proc/thread-self/stat"); }
 
 std::int64_t NowNs() {
   timespec now{};

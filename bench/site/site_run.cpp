@@ -28,12 +28,15 @@
 namespace {
 
 using process_figures::CpuSeconds;
+using process_figures::NowNs;
 using process_figures::ResidentKiB;
+using process_figures::ThreadCpuSeconds;
 using process_figures::Threads;
 
 constexpr int kPeriodMs = 2000;
 constexpr int kProbeMs = 5;
 constexpr int kIdleMs = 30000;
+constexpr int kProbedIdleMs = 20000;
 constexpr int kChanges = 5;
 constexpr int kEndings = 1000;
 // How long the start may take before the figures are taken of what it showed by then.
@@ -41,22 +44,49 @@ constexpr int kStartBoundMs = 300000;
 // How long a change may take to show.
 constexpr int kShowBoundMs = 20000;
 
-// The longest time between two probes of the event loop since the last Reset.
+// The longest time the window's thread went without running its event loop since the last
+// Reset, as a timer on that thread sees it: the time between two of its ticks, less what the
+// harness itself did on that thread meanwhile (its checks of the rows, its questions to the site),
+// which the harness hands to Exclude. Stopped, it costs nothing.
 class Probe {
  public:
   Probe() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
-    sinceTick_.start();
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const std::int64_t now = NowNs();
+      longest_ = std::max(longest_, now - since_);
+      since_ = now;
+    });
+    Start();
+  }
+  void Start() {
+    Reset();
     timer_.start(kProbeMs);
   }
-  qint64 Longest() const { return std::max(longest_, sinceTick_.elapsed()); }
-  void Reset() { longest_ = 0; }
+  void Stop() { timer_.stop(); }
+  qint64 Longest() const { return std::max(longest_, timer_.isActive() ? NowNs() - since_ : 0) / 1'000'000; }
+  void Reset() {
+    longest_ = 0;
+    since_ = NowNs();
+  }
+  void Exclude(std::int64_t ns) { since_ += ns; }
 
  private:
-  QElapsedTimer sinceTick_;
-  qint64 longest_ = 0;
+  std::int64_t since_ = 0, longest_ = 0;
   QTimer timer_;
 };
+
+// Runs `work` on the window's thread as the harness's own, outside the probe's figures.
+template <typename Work>
+auto HarnessWork(Probe& probe, Work&& work) {
+  const std::int64_t began = NowNs();
+  struct Excluded {
+    Probe& probe;
+    std::int64_t began;
+    ~Excluded() { probe.Exclude(NowNs() - began); }
+  } excluded{probe, began};
+  return work();
+}
 
 long RowsShown(const TMain& main) {
   long rows = 0;
@@ -76,21 +106,22 @@ void RunFor(int ms) {
   loop.exec();
 }
 
-// Runs the event loop until `done` holds, looking every probe, or `ms` passed; gives the time it took.
-qint64 RunUntil(const std::function<bool()>& done, int ms) {
+// Runs the event loop until `done` holds, looking every probe, or `ms` passed; gives the time it
+// took. The looks are the harness's own work.
+qint64 RunUntil(Probe& probe, const std::function<bool()>& done, int ms) {
   QElapsedTimer since;
   since.start();
   QEventLoop loop;
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, [&] {
-    if (done() || since.elapsed() > ms) loop.quit();
+    if (HarnessWork(probe, done) || since.elapsed() > ms) loop.quit();
   });
   check.start(kProbeMs);
-  if (!done()) loop.exec();
+  if (!HarnessWork(probe, done)) loop.exec();
   return since.elapsed();
 }
 
-void Mark(int marks, const char* what) { dprintf(marks, "%s %" PRId64 "\n", what, process_figures::NowNs()); }
+void Mark(int marks, const char* what) { dprintf(marks, "%s %" PRId64 "\n", what, NowNs()); }
 
 // Tells the marks when the window leaves the screen.
 class HideMark : public QObject {
@@ -123,11 +154,42 @@ class SiteRun {
     if (!main_) main_ = ShownMainWindow();
     // The start ends in the program's own loop: a tick inside one of its waits runs no pass.
     if (!main_ || QThread::currentThread()->loopLevel() > 1) return;
-    if (RowsShown(*main_) < shape_.Rows() && started_.elapsed() < kStartBoundMs) return;
+    const long rows = HarnessWork(probe_, [this] { return RowsShown(*main_); });
+    if (rows < shape_.Rows() && started_.elapsed() < kStartBoundMs) return;
     watch_.stop();
     allRowsMs_ = started_.elapsed();
     startStall_ = probe_.Longest();
     QTimer::singleShot(0, main_, [this] { Measure(); });
+  }
+
+  // The requests each server got while `run` ran: their mean and the busiest server's, per pass
+  // the timer ran meanwhile (a period each).
+  struct Requests {
+    double mean = 0, busiest = 0;
+  };
+  Requests RequestsWhile(const std::function<void()>& run) {
+    const std::vector<long> before = site_.Requests();
+    const long passesBefore = passCount_;
+    run();
+    const std::vector<long> after = site_.Requests();
+    long all = 0, busiest = 0;
+    for (std::size_t s = 0; s < after.size() && s < before.size(); ++s) {
+      all += after[s] - before[s];
+      busiest = std::max(busiest, after[s] - before[s]);
+    }
+    const double periods = static_cast<double>(std::max(1L, passCount_ - passesBefore));
+    return {static_cast<double>(all) / shape_.servers / periods, static_cast<double>(busiest) / periods};
+  }
+
+  // The program's CPU while `run` runs: all its threads, and the window's thread alone, in cores.
+  struct Cpu {
+    double all = 0, window = 0;
+  };
+  static Cpu CpuWhile(int ms, const std::function<void()>& run) {
+    const double allBefore = CpuSeconds(), windowBefore = ThreadCpuSeconds();
+    run();
+    const double seconds = ms / 1000.0;
+    return {(CpuSeconds() - allBefore) / seconds, (ThreadCpuSeconds() - windowBefore) / seconds};
   }
 
   void Measure() {
@@ -144,27 +206,24 @@ class SiteRun {
       pass.start();
       main_->UpdateButtonClick(main_->Timer1);
       longestPass_ = std::max(longestPass_, pass.elapsed());
+      ++passCount_;
     });
     passes_.setTimerType(Qt::PreciseTimer);  // as the program's own timer
     passes_.start(kPeriodMs);
-    RunFor(2 * kPeriodMs);  // the first passes subscribe and read everything once
+    // The first passes subscribe and read everything once; the idle figures then begin half a
+    // period from a pass, so that their window holds each pass whole and no pass at its edge.
+    RunFor(2 * kPeriodMs + kPeriodMs / 2);
 
-    // Nothing changing.
-    longestPass_ = 0;
-    probe_.Reset();
-    const std::vector<long> countsBefore = site_.Requests();
-    const double cpuBefore = CpuSeconds();
-    RunFor(kIdleMs);
-    const double idleCpu = (CpuSeconds() - cpuBefore) / (kIdleMs / 1000.0);
-    const qint64 idleStall = probe_.Longest(), idlePass = longestPass_;
+    // Nothing changing, first with the harness's probe stopped: the program's own CPU and requests.
+    probe_.Stop();
+    Cpu idleCpu;
+    const Requests idleRequests = RequestsWhile([&] { idleCpu = CpuWhile(kIdleMs, [] { RunFor(kIdleMs); }); });
     const long threadsIdle = Threads();
-    const std::vector<long> countsAfter = site_.Requests();
-    long idleRequests = 0, busiest = 0;
-    for (std::size_t s = 0; s < countsAfter.size() && s < countsBefore.size(); ++s) {
-      idleRequests += countsAfter[s] - countsBefore[s];
-      busiest = std::max(busiest, countsAfter[s] - countsBefore[s]);
-    }
-    const double periods = static_cast<double>(kIdleMs) / kPeriodMs;
+    // Then with it, for the stalls.
+    probe_.Start();
+    longestPass_ = 0;
+    const Cpu probedCpu = CpuWhile(kProbedIdleMs, [] { RunFor(kProbedIdleMs); });
+    const qint64 idleStall = probe_.Longest(), idlePass = longestPass_;
 
     // New jobs on one server at moments spread over the period.
     longestPass_ = 0;
@@ -175,8 +234,9 @@ class SiteRun {
       const TTreeNode* node = main.TreeView1->TopNode(server * shape_.queues + queue);
       const int jobs = node ? node->childCount() + 1 : -1;
       RunFor(kPeriodMs / kChanges * change + 50);
-      site_.AddJob(server, queue);
+      HarnessWork(probe_, [&] { site_.AddJob(server, queue); });
       changes.push_back(RunUntil(
+          probe_,
           [&] {
             const TTreeNode* now = main.TreeView1->TopNode(server * shape_.queues + queue);
             return now && now->childCount() == jobs;
@@ -192,8 +252,9 @@ class SiteRun {
     RunFor(kPeriodMs / 2);
     longestPass_ = 0;
     probe_.Reset();
-    site_.EndJobs(static_cast<int>(endings));
-    const qint64 ended = RunUntil([&] { return RowsShown(main) <= rowsBefore - endings; }, kShowBoundMs);
+    HarnessWork(probe_, [&] { site_.EndJobs(static_cast<int>(endings)); });
+    const qint64 ended = RunUntil(
+        probe_, [&] { return RowsShown(main) <= rowsBefore - endings; }, kShowBoundMs);
     const long rowsAfterEndings = RowsShown(main);
     RunFor(kPeriodMs);
     const qint64 endingStall = probe_.Longest(), endingPass = longestPass_;
@@ -204,12 +265,16 @@ class SiteRun {
     std::printf("  start to all rows: %lld ms; longest stall of the event loop meanwhile: %lld ms\n",
                 static_cast<long long>(allRowsMs_), static_cast<long long>(startStall_));
     std::printf("  threads of the program: %ld with all rows shown, %ld while idle\n", threadsAtStart, threadsIdle);
-    std::printf("  30 s of passes every %d ms, nothing changing: longest stall %lld ms (the longest pass proper),\n"
+    std::printf("  %d s of passes every %d ms, nothing changing, the harness's probe stopped:\n"
+                "    CPU %.1f %% of a core, %.1f %% on the window's thread;\n"
+                "    requests per server per period (a pass) %.2f on average, %.2f at the busiest server\n",
+                kIdleMs / 1000, kPeriodMs, idleCpu.all * 100, idleCpu.window * 100, idleRequests.mean,
+                idleRequests.busiest);
+    std::printf("  %d s more with the probe of the event loop every %d ms: CPU %.1f %% of a core (the probe's\n"
+                "    share %.1f %%); longest stall %lld ms (the longest pass proper),\n"
                 "    longest pass with its wait for the watchers %lld ms\n",
-                kPeriodMs, static_cast<long long>(idleStall), static_cast<long long>(idlePass));
-    std::printf("  requests per server per period while idle: %.2f on average, %.2f at the busiest server\n",
-                static_cast<double>(idleRequests) / shape_.servers / periods, static_cast<double>(busiest) / periods);
-    std::printf("  CPU while idle: %.1f %% of a core\n", idleCpu * 100);
+                kProbedIdleMs / 1000, kProbeMs, probedCpu.all * 100, (probedCpu.all - idleCpu.all) * 100,
+                static_cast<long long>(idleStall), static_cast<long long>(idlePass));
     std::printf("  a new job on one server to its row: shortest %lld ms, median %lld ms, longest %lld ms\n",
                 static_cast<long long>(changes.front()), static_cast<long long>(changes[changes.size() / 2]),
                 static_cast<long long>(changes.back()));
@@ -227,6 +292,7 @@ class SiteRun {
                 shape_.Jobs());
     std::fflush(stdout);
     passes_.stop();
+    probe_.Stop();
     Close();
   }
 
@@ -248,6 +314,7 @@ class SiteRun {
   TMain* main_ = nullptr;
   long residentBefore_ = 0;
   qint64 allRowsMs_ = 0, startStall_ = 0, longestPass_ = 0;
+  long passCount_ = 0;
 };
 
 }  // namespace

@@ -74,7 +74,7 @@ QString EndedCellText(const network::EndedJob& job, EndedColumn column, const QL
     case EndedColumn::Owner: return job.owner ? NDSPathToDotted(*job.owner) : text::kHiddenByServer;
     case EndedColumn::Name: return text::ShownOrHidden(job.description);
     case EndedColumn::Ending: return EndingText(job);
-    case EndedColumn::Ended: return EntryTimeText(job.ended.toLocalTime(), locale);
+    case EndedColumn::Ended: return EntryTimeText(job.ended, locale);
     case EndedColumn::Pages: return job.pages > 0 ? QString::number(job.pages) : QString();
     case EndedColumn::Size: return QStringLiteral("%1 KB").arg((job.size + 1023) / 1024);
   }

@@ -57,8 +57,11 @@ QString EntryTimeText(const QDateTime& entry, const QLocale& locale) {
                                             QLatin1Char('/'));
   const QString timeSeparator = SeparatorOf(locale.timeFormat(QLocale::LongFormat), QLatin1String("hH"),
                                             QLatin1Char(':'));
-  const QDate date = entry.date();
-  const QTime time = entry.time();
+  // Reads keep instants in UTC, which costs no look at the time zone per job; the user reads them
+  // in local time.
+  const QDateTime local = entry.toLocalTime();
+  const QDate date = local.date();
+  const QTime time = local.time();
   // A year before the common era still gives two digits.
   const int year = (date.year() % 100 + 100) % 100;
   return TwoDigits(date.day()) + dateSeparator + TwoDigits(date.month()) + dateSeparator + TwoDigits(year) +

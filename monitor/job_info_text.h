@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QString>
 
-// A job's entry time as "dd/mm/yy hh:nn:ss", every field of two digits, with the locale's own
+// A job's entry time in local time as "dd/mm/yy hh:nn:ss", every field of two digits, with the locale's own
 // date and time separators in place of "/" and ":" where the locale has them (the C and POSIX
 // locales have none for dates). An unknown time gives the empty text.
 QString EntryTimeText(const QDateTime& entry, const QLocale& locale);

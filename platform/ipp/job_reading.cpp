@@ -121,7 +121,7 @@ struct JobReader {
   bool incoming = false;
   bool ownerSent = false, nameSent = false;
   // A printer's own time-at-creation counts from its start, CUPS' from 1970; the date is the same
-  // on both.
+  // on both. Both are kept in UTC: a local time would look up the time zone for every job.
   std::optional<QDateTime> dated, counted;
 
   void Read(ipp_attribute_t* attribute, const QString& tree) {
@@ -139,10 +139,10 @@ struct JobReader {
     } else if (is == QLatin1String("job-k-octets")) {
       job.size = qint64{IntegerOf(attribute).value_or(0)} * 1024;
     } else if (is == QLatin1String("time-at-creation")) {
-      if (const auto seconds = IntegerOf(attribute)) counted = QDateTime::fromSecsSinceEpoch(*seconds);
+      if (const auto seconds = IntegerOf(attribute)) counted = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
     } else if (is == QLatin1String("date-time-at-creation")) {
       if (ippGetValueTag(attribute) == IPP_TAG_DATE)
-        dated = QDateTime::fromSecsSinceEpoch(ippDateToTime(ippGetDate(attribute, 0)));
+        dated = QDateTime::fromSecsSinceEpoch(ippDateToTime(ippGetDate(attribute, 0)), Qt::UTC);
     } else if (is == QLatin1String("job-state")) {
       state = IntegerOf(attribute).value_or(state);
     } else if (is == QLatin1String("job-state-reasons")) {

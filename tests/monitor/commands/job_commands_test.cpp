@@ -390,4 +390,16 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(p.param.locale) + (p.param.entry.isValid() ? "" : "_NoEntryTime");
     });
 
+// An entry time read in UTC shows as the local time of the same instant, in a zone off UTC.
+TEST(EntryTimesOfReads, ShowInLocalTime) {
+  const QByteArray zone = qgetenv("TZ");
+  const bool hadZone = qEnvironmentVariableIsSet("TZ");
+  qputenv("TZ", "XST-5:30");
+  const QDateTime local(QDate(2026, 12, 21), QTime(9, 5, 7));
+  const QString shown = EntryTimeText(local.toUTC(), QLocale(QStringLiteral("en_GB")));
+  if (hadZone) qputenv("TZ", zone);
+  else qunsetenv("TZ");
+  EXPECT_EQ(shown, QStringLiteral("21/12/26 09:05:07"));
+}
+
 }  // namespace

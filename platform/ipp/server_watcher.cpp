@@ -454,6 +454,10 @@ void ServerWatcher::AskEndings() {
   }
 }
 
+bool ServerWatcher::ReadsWhole(const std::set<QString>& watched) const {
+  return readWhole_ && places_.Kind() == ServerKind::Cups && watched.size() >= 2;
+}
+
 // Two requests read every queue of a CUPS server, however many: a round that reads them all reads
 // them so. A queue the server does not list is left to its own read, which tells why it is gone.
 // One queue alone costs two requests either way, and its own read carries only its jobs.
@@ -462,9 +466,7 @@ void ServerWatcher::ReadWhole(Work& work) {
     const std::lock_guard lock(mutex_);
     return kept_.Watched();
   }();
-  if (!readWhole_ || places_.Kind() != ServerKind::Cups || watched.size() < 2 || work.jobs != watched ||
-      work.printers != watched)
-    return;
+  if (!ReadsWhole(watched) || work.jobs != watched || work.printers != watched) return;
   const quint64 ticket = Ticket();
   ServerRead read = ReadServer(connection_, watched);
   if (read.outcome != ServerRead::Outcome::Read) {
@@ -533,6 +535,10 @@ void ServerWatcher::Round() {
   {
     const std::lock_guard lock(mutex_);
     work.jobs = work.printers = kept_.DueWhole(rounds_.Began(), pacing_.fullReadEvery);
+    // Where two requests read every queue, a queue due to be read whole has them all read so: their
+    // reads fall due together from then on, not two requests for each queue at its own time.
+    if (!work.jobs.empty())
+      if (std::set<QString> watched = kept_.Watched(); ReadsWhole(watched)) work.jobs = work.printers = watched;
   }
   bool failed = false;
   try {

@@ -141,6 +141,8 @@ class ServerWatcher : public CatchingUp {
   // Reads a CUPS server's queues at once where the round reads them all; takes out of `work`
   // what it kept.
   void ReadWhole(Work& work);
+  // Whether two requests read all of `watched` (the strand's alone).
+  bool ReadsWhole(const std::set<QString>& watched) const;
   void Read(const Work& work);
   void AskEndings();
   void Fail(const TransportFailure& failure, quint64 ticket);

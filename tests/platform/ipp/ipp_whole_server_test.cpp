@@ -201,4 +201,44 @@ TEST(WholeServerReadsWithAPassword, TakeThePasswordKeptAtTheFirstRead) {
   EXPECT_EQ(passes.count("Get-Printer-Attributes"), 0) << passes.join(' ').toStdString();
 }
 
+// A server that takes the program's subscription has each queue read whole now and then all the
+// same: queues added at different times have those reads together, two requests for all, not two
+// for each queue at its own time.
+TEST(WholeReadsOfASubscribingServer, ComeForAllItsQueuesAtOnceThoughTheyWereAddedApart) {
+  CupsdServer server;
+  QString why;
+  const QStringList printers{"P1", "P2", "P3", "P4"};
+  ASSERT_TRUE(StartWithStoppedPrinters(server, CupsdServer::Policy::Stock, printers, &why)) << why.toStdString();
+  ipp::Pacing pacing;
+  pacing.fullReadEvery = std::chrono::milliseconds(1500);
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
+      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, server.Tree()}},
+      ipp::Deadlines{}, pacing));
+  ModalAnswerer answers;
+  std::unique_ptr<TMain> main = StartProgram();
+  main->NoAutoAdd = true;  // an empty tree opens no dialog
+  main->Timer1->SetEnabled(false);
+  // Two queues, then two more between the whole reads of the first two.
+  for (int added = 0; added < printers.size(); ++added) {
+    ASSERT_NE(main->AddQueue(QueuePath(server, printers[added])), nullptr) << printers[added].toStdString();
+    if (added == 1) Pump(kBetweenPassesMs);
+  }
+  server.Mark();
+  constexpr int kPasses = 8;  // about three whole reads' time
+  for (int pass = 0; pass < kPasses; ++pass) {
+    ClickAsUser(main->UpdateButton);
+    Pump(kBetweenPassesMs);
+  }
+  server.Mark();
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), printers.size());
+  EXPECT_TRUE(answers.Seen().empty()) << answers.Seen().front().text.toStdString();
+  main.reset();
+  network::InstallNetwork(nullptr);
+  server.Stop();
+  const QStringList passes = server.LoggedAfterMark(0);
+  EXPECT_GE(passes.count("CUPS-Get-Printers"), 2) << passes.join(' ').toStdString();
+  EXPECT_EQ(passes.count("Get-Jobs"), passes.count("CUPS-Get-Printers")) << passes.join(' ').toStdString();
+  EXPECT_EQ(passes.count("Get-Printer-Attributes"), 0) << passes.join(' ').toStdString();
+}
+
 }  // namespace

@@ -52,18 +52,25 @@ int SocketDeadlines::Arm(int fd, QDeadlineTimer deadline, long long headBytes) {
   // Not inherited by programs started meanwhile, which would keep the connection open.
   const int kept = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
   if (kept < 0) return 0;
-  Armed socket{kept, deadline};
+  Armed socket;
+  socket.fd = kept;
+  socket.deadline = deadline;
   if (const std::optional<long long> taken = headBytes > 0 ? Taken(kept) : std::nullopt) {
     socket.headBytes = headBytes;
     socket.takenAtArm = *taken;
+    socket.nextCount = QDeadlineTimer(kCountEvery);
   }
   int armed = 0;
+  bool sooner = false;
   {
     const std::lock_guard lock(mutex_);
     armed = next_++;
     armed_.emplace(armed, socket);
+    sooner = socket.Due() < wakeAt_;
+    if (sooner) wakeAt_ = socket.Due();
   }
-  changed_.notify_all();
+  // Most requests end before the thread would look at them: it is woken only for one due sooner.
+  if (sooner) changed_.notify_all();
   return armed;
 }
 
@@ -120,9 +127,11 @@ void SocketDeadlines::Run() {
         shutdown(socket.fd, SHUT_RDWR);
         socket.deadline = QDeadlineTimer(QDeadlineTimer::Forever);  // once
       }
-      earliest = std::min(earliest, socket.deadline);
-      if (!CutLongHead(socket) && socket.headBytes > 0) earliest = std::min(earliest, QDeadlineTimer(kCountEvery));
+      if (socket.headBytes > 0 && socket.nextCount.hasExpired() && !CutLongHead(socket))
+        socket.nextCount = QDeadlineTimer(kCountEvery);
+      earliest = std::min(earliest, socket.Due());
     }
+    wakeAt_ = earliest;
     if (earliest.isForever()) changed_.wait(lock);
     else changed_.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(earliest.remainingTime(), 1)));
   }

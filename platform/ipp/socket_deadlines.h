@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -47,19 +48,23 @@ class SocketDeadlines {
   bool HeadRead(int armed);
   // Whether the socket was shut down because its answer's head went past its bound.
   bool HeadOverran(int armed);
-  // How often the bytes taken are counted while a head is read: a head without end is cut off
-  // within about this long of passing its bound.
+  // How often the bytes taken are counted while a head is read, from the moment the socket was
+  // armed: a head without end is cut off within about this long of passing its bound, and a head
+  // read sooner is counted only by HeadRead.
   static constexpr std::chrono::milliseconds kCountEvery{10};
 
  private:
   void Run();
 
   struct Armed {
-    int fd;
+    int fd = -1;
     QDeadlineTimer deadline;
     long long headBytes = 0;  // 0 once the head was read, or when not counted
     long long takenAtArm = 0;
     bool headOverran = false;
+    QDeadlineTimer nextCount;
+    // When the thread must next look at it.
+    QDeadlineTimer Due() const { return headBytes > 0 ? std::min(deadline, nextCount) : deadline; }
   };
   // Shuts the socket down when its head went past its bound; false while it is within.
   static bool CutLongHead(Armed& socket);
@@ -68,6 +73,8 @@ class SocketDeadlines {
   std::map<int, Armed> armed_;
   int next_ = 1;
   bool stopping_ = false;
+  // When the thread wakes next by itself: a socket armed for later does not wake it before.
+  QDeadlineTimer wakeAt_{QDeadlineTimer::Forever};
   std::thread thread_;
 };
 

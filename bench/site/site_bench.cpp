@@ -4,12 +4,12 @@
 // each shape (servers x queues x jobs):
 //  - the time from start to all rows in the tree, and the longest stall of the event loop then;
 //  - the program's threads with all rows shown and while idle;
-//  - the longest stall of the event loop in 30 s of passes, and the longest pass;
-//  - while nothing changes, without the harness's probe of the event loop: the program's CPU (all
-//    its threads, and its window's thread), and the requests each server gets per update period;
-//    then with the probe: the longest stall and the probe's own share of the CPU;
-//  - the time from a new job on one server to its row, and the longest stall meanwhile;
-//  - 1,000 jobs ending at once across the site: the time to their rows gone, the longest stall;
+//  - while nothing changes, 30 s without the harness's probe of the event loop: the program's CPU
+//    (all its threads, and its window's thread), and the requests each server gets per update
+//    period; then 20 s with the probe: the longest stall and the longest pass, and the CPU;
+//  - the time from a new job on one server to its row, the longest stall and the CPU meanwhile;
+//  - 1,000 jobs ending at once across the site: the time to their rows gone, the longest stall,
+//    the CPU;
 //  - the program's resident memory after start and after the passes, and per job;
 //  - Close's time: from the click on Close to the window gone and to the program's end;
 //  - the program's threads at their peak, counted every 5 ms from outside.

@@ -185,10 +185,12 @@ class SiteRun {
   struct Cpu {
     double all = 0, window = 0;
   };
-  static Cpu CpuWhile(int ms, const std::function<void()>& run) {
+  static Cpu CpuWhile(const std::function<void()>& run) {
     const double allBefore = CpuSeconds(), windowBefore = ThreadCpuSeconds();
+    QElapsedTimer took;
+    took.start();
     run();
-    const double seconds = ms / 1000.0;
+    const double seconds = static_cast<double>(std::max<qint64>(1, took.elapsed())) / 1000.0;
     return {(CpuSeconds() - allBefore) / seconds, (ThreadCpuSeconds() - windowBefore) / seconds};
   }
 
@@ -217,32 +219,34 @@ class SiteRun {
     // Nothing changing, first with the harness's probe stopped: the program's own CPU and requests.
     probe_.Stop();
     Cpu idleCpu;
-    const Requests idleRequests = RequestsWhile([&] { idleCpu = CpuWhile(kIdleMs, [] { RunFor(kIdleMs); }); });
+    const Requests idleRequests = RequestsWhile([&] { idleCpu = CpuWhile([] { RunFor(kIdleMs); }); });
     const long threadsIdle = Threads();
     // Then with it, for the stalls.
     probe_.Start();
     longestPass_ = 0;
-    const Cpu probedCpu = CpuWhile(kProbedIdleMs, [] { RunFor(kProbedIdleMs); });
+    const Cpu probedCpu = CpuWhile([] { RunFor(kProbedIdleMs); });
     const qint64 idleStall = probe_.Longest(), idlePass = longestPass_;
 
     // New jobs on one server at moments spread over the period.
     longestPass_ = 0;
     probe_.Reset();
     std::vector<qint64> changes;
-    for (int change = 0; change < kChanges; ++change) {
-      const int server = (change * 37) % shape_.servers, queue = change % shape_.queues;
-      const TTreeNode* node = main.TreeView1->TopNode(server * shape_.queues + queue);
-      const int jobs = node ? node->childCount() + 1 : -1;
-      RunFor(kPeriodMs / kChanges * change + 50);
-      HarnessWork(probe_, [&] { site_.AddJob(server, queue); });
-      changes.push_back(RunUntil(
-          probe_,
-          [&] {
-            const TTreeNode* now = main.TreeView1->TopNode(server * shape_.queues + queue);
-            return now && now->childCount() == jobs;
-          },
-          kShowBoundMs));
-    }
+    const Cpu changesCpu = CpuWhile([&] {
+      for (int change = 0; change < kChanges; ++change) {
+        const int server = (change * 37) % shape_.servers, queue = change % shape_.queues;
+        const TTreeNode* node = main.TreeView1->TopNode(server * shape_.queues + queue);
+        const int jobs = node ? node->childCount() + 1 : -1;
+        RunFor(kPeriodMs / kChanges * change + 50);
+        HarnessWork(probe_, [&] { site_.AddJob(server, queue); });
+        changes.push_back(RunUntil(
+            probe_,
+            [&] {
+              const TTreeNode* now = main.TreeView1->TopNode(server * shape_.queues + queue);
+              return now && now->childCount() == jobs;
+            },
+            kShowBoundMs));
+      }
+    });
     std::sort(changes.begin(), changes.end());
     const qint64 changeStall = probe_.Longest(), changePass = longestPass_;
 
@@ -252,11 +256,15 @@ class SiteRun {
     RunFor(kPeriodMs / 2);
     longestPass_ = 0;
     probe_.Reset();
-    HarnessWork(probe_, [&] { site_.EndJobs(static_cast<int>(endings)); });
-    const qint64 ended = RunUntil(
-        probe_, [&] { return RowsShown(main) <= rowsBefore - endings; }, kShowBoundMs);
-    const long rowsAfterEndings = RowsShown(main);
-    RunFor(kPeriodMs);
+    qint64 ended = 0;
+    long rowsAfterEndings = 0;
+    const Cpu endingsCpu = CpuWhile([&] {
+      HarnessWork(probe_, [&] { site_.EndJobs(static_cast<int>(endings)); });
+      ended = RunUntil(
+          probe_, [&] { return RowsShown(main) <= rowsBefore - endings; }, kShowBoundMs);
+      rowsAfterEndings = RowsShown(main);
+      RunFor(kPeriodMs);
+    });
     const qint64 endingStall = probe_.Longest(), endingPass = longestPass_;
     const long afterPasses = ResidentKiB() - residentBefore_;
 
@@ -270,21 +278,23 @@ class SiteRun {
                 "    requests per server per period (a pass) %.2f on average, %.2f at the busiest server\n",
                 kIdleMs / 1000, kPeriodMs, idleCpu.all * 100, idleCpu.window * 100, idleRequests.mean,
                 idleRequests.busiest);
-    std::printf("  %d s more with the probe of the event loop every %d ms: CPU %.1f %% of a core (the probe's\n"
-                "    share %.1f %%); longest stall %lld ms (the longest pass proper),\n"
+    std::printf("  %d s more with the probe of the event loop every %d ms: CPU %.1f %% of a core with it;\n"
+                "    longest stall %lld ms (the longest pass proper),\n"
                 "    longest pass with its wait for the watchers %lld ms\n",
-                kProbedIdleMs / 1000, kProbeMs, probedCpu.all * 100, (probedCpu.all - idleCpu.all) * 100,
-                static_cast<long long>(idleStall), static_cast<long long>(idlePass));
-    std::printf("  a new job on one server to its row: shortest %lld ms, median %lld ms, longest %lld ms\n",
+                kProbedIdleMs / 1000, kProbeMs, probedCpu.all * 100, static_cast<long long>(idleStall),
+                static_cast<long long>(idlePass));
+    std::printf("  a new job on one server to its row: shortest %lld ms, median %lld ms, longest %lld ms;\n"
+                "    CPU meanwhile %.0f %% of a core\n",
                 static_cast<long long>(changes.front()), static_cast<long long>(changes[changes.size() / 2]),
-                static_cast<long long>(changes.back()));
+                static_cast<long long>(changes.back()), changesCpu.all * 100);
     std::printf(
         "  passes with one changed queue: longest stall %lld ms (the longest pass proper), with its wait %lld ms\n",
         static_cast<long long>(changeStall), static_cast<long long>(changePass));
     std::printf("  %ld jobs ending at once across the site: their rows gone in %lld ms (%ld rows left, %ld expected);\n"
-                "    longest stall until a period after %lld ms, longest pass with its wait %lld ms\n",
+                "    longest stall until a period after %lld ms, longest pass with its wait %lld ms;\n"
+                "    CPU meanwhile %.0f %% of a core\n",
                 endings, static_cast<long long>(ended), rowsAfterEndings, rowsBefore - endings,
-                static_cast<long long>(endingStall), static_cast<long long>(endingPass));
+                static_cast<long long>(endingStall), static_cast<long long>(endingPass), endingsCpu.all * 100);
     std::printf("  resident memory of the program: %ld MiB after start, %ld MiB after the passes;\n"
                 "    %.0f bytes per job (the growth after the passes over the %ld jobs)\n",
                 afterStart / 1024, afterPasses / 1024,

@@ -53,7 +53,7 @@ class INWPrintJob {
 
   int Flags() const { return job_->flags; }
   const QString& Description() const { return job_->description; }
-  const QString& Banner() const { return job_->banner; }
+  const QString& Banner() const { return job_->details->banner; }
   int Size() const;
   const QString& ID() const { return job_->id; }
   QDateTime EntryTime() const { return job_->entryTime; }

@@ -29,8 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.id.toInt(&numeric);
     FUZZ_REQUIRE(numeric);
     FUZZ_REQUIRE(job.description.size() <= text::kShownLineLength);
-    FUZZ_REQUIRE(job.banner.size() <= text::kShownLineLength);
-    for (const QString& shown : {job.description, job.banner, job.owner}) FUZZ_REQUIRE(text::SafeText(shown) == shown);
+    const network::JobDetails& details = *job.details;
+    for (const QString& line : {details.banner, details.holdUntil, details.printerMessage})
+      FUZZ_REQUIRE(line.size() <= text::kShownLineLength);
+    for (const QString& shown : {job.description, details.banner, details.holdUntil, details.printerMessage, job.owner})
+      FUZZ_REQUIRE(text::SafeText(shown) == shown);
     FUZZ_REQUIRE(job.owner.isEmpty() || (job.owner.startsWith(ownerPrefix) &&
                                          job.owner.size() - ownerPrefix.size() <= text::kShownLineLength));
     FUZZ_REQUIRE(!job.status.isEmpty());

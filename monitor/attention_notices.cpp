@@ -178,9 +178,10 @@ bool AttentionNotices::Settled(const network::QueueState& state, const network::
   if (end == state.endedJobs.end()) return false;
   network::Job ended = job;
   ended.status = end->status;
-  ended.stateReasons = end->stateReasons;
+  network::JobDetails& details = ended.details.Edit();
+  details.stateReasons = end->stateReasons;
   // The pages the job was last seen at may not be all it printed: only its end tells.
-  ended.impressionsCompleted = end->pages;
+  details.impressionsCompleted = end->pages;
   JobEnded(state, ended, end->cancelledBy);
   return true;
 }
@@ -198,7 +199,7 @@ void AttentionNotices::JobEnded(const network::QueueState& state, const network:
   // Summed up, it stays in the sum until the sum has told it.
   const auto told = qScopeGuard([&] { sent_.remove(key); });
   if (job.status == network::status::kCompleted) {
-    const int pages = job.impressionsCompleted;
+    const int pages = job.details->impressionsCompleted;
     Routine(key, QStringLiteral("Your job %1 has printed").arg(job.description),
             Body(state, pages <= 0   ? QString()
                         : pages == 1 ? QStringLiteral("1 page.")
@@ -207,7 +208,7 @@ void AttentionNotices::JobEnded(const network::QueueState& state, const network:
   } else if (job.status == network::status::kAborted) {
     Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description), Body(state, state.stateMessage),
            ui::Urgency::Critical);
-  } else if (cancelledBy.isEmpty() ? CancelledByOthers(job.stateReasons) : cancelledBy != user_) {
+  } else if (cancelledBy.isEmpty() ? CancelledByOthers(job.details->stateReasons) : cancelledBy != user_) {
     // Cancelled by its owner is what the owner did; by anyone else, news.
     Routine(key, QStringLiteral("Your job %1 was cancelled").arg(job.description),
             Body(state,

@@ -71,12 +71,13 @@ QString EntryTimeText(const QDateTime& entry, const QLocale& locale) {
 
 QString JobOwnerText(const NWPrtQAdmLib_TLB::INWPrintJob& job) {
   const QString owner = NDSPathToDotted(job.Owner().Name());
-  return job.Read().ownerHidden ? QStringLiteral("job ") + job.ID() : owner;
+  return job.Read().details->ownerHidden ? QStringLiteral("job ") + job.ID() : owner;
 }
 
 QString JobDescriptionText(const NWPrtQAdmLib_TLB::INWPrintJob& job) {
   const QString& description = job.Description();
-  return text::ShownOrHidden(job.Read().descriptionHidden ? std::nullopt : std::optional<QString>(description));
+  return text::ShownOrHidden(job.Read().details->descriptionHidden ? std::nullopt
+                                                                   : std::optional<QString>(description));
 }
 
 QString JobNodeText(const NWPrtQAdmLib_TLB::INWPrintJob& job) {
@@ -84,7 +85,7 @@ QString JobNodeText(const NWPrtQAdmLib_TLB::INWPrintJob& job) {
 }
 
 QString JobInfoText(const NWPrtQAdmLib_TLB::INWPrintJob& job, const QLocale& locale) {
-  const QString owner = job.Read().ownerHidden ? text::kHiddenByServer : JobOwnerText(job);
+  const QString owner = job.Read().details->ownerHidden ? text::kHiddenByServer : JobOwnerText(job);
   const QString description = JobDescriptionText(job);
   const QString banner = job.Banner();
   const int size = job.Size();

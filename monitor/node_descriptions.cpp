@@ -18,13 +18,15 @@ QString JobNodeDescription(const QString& status, const QString& statusWord) {
 
 QString JobProgressText(const network::Job& job) {
   if (network::StateOfStatus(job.status) != network::JobState::Printing) return {};
+  const network::JobDetails& details = *job.details;
   QStringList parts;
-  if (job.impressionsCompleted > 0) {
-    parts << (job.impressions > 0 ? QStringLiteral("page %1 of %2").arg(job.impressionsCompleted).arg(job.impressions)
-                                  : QStringLiteral("page %1").arg(job.impressionsCompleted));
+  if (details.impressionsCompleted > 0) {
+    parts << (details.impressions > 0
+                  ? QStringLiteral("page %1 of %2").arg(details.impressionsCompleted).arg(details.impressions)
+                  : QStringLiteral("page %1").arg(details.impressionsCompleted));
   }
-  if (job.mediaProgress > 0) parts << QStringLiteral("%1% done").arg(job.mediaProgress);
-  if (!job.printerMessage.trimmed().isEmpty()) parts << job.printerMessage;
+  if (details.mediaProgress > 0) parts << QStringLiteral("%1% done").arg(details.mediaProgress);
+  if (!details.printerMessage.trimmed().isEmpty()) parts << details.printerMessage;
   return parts.join(QStringLiteral(", "));
 }
 

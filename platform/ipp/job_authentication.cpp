@@ -92,7 +92,7 @@ bool HeldAgain(IppConnection& server, const QueuePlace& queue, int id, Authentic
     if (!job || Ended(*job)) return false;
     if (network::HeldForAuthentication(*job)) return true;
     if (network::StateOfStatus(job->status) == network::JobState::Held) return false;
-    if (job->stateReasons.contains(QLatin1String("printer-stopped"))) return false;
+    if (job->details->stateReasons.contains(QLatin1String("printer-stopped"))) return false;
     if (std::chrono::steady_clock::now() + watch.period > until) return false;
     std::this_thread::sleep_for(watch.period);
   }

@@ -12,7 +12,7 @@ void JobEndings::Read(const std::vector<network::Job>& before, const std::vector
                                    [&](const network::Job& still) { return still.id == job.id; });
     if (stays || std::find(unsettled_.begin(), unsettled_.end(), job.id) != unsettled_.end()) continue;
     unsettled_.push_back(job.id);
-    if (unsettled_.size() > kMostUnsettled) unsettled_.pop_front();
+    if (static_cast<std::size_t>(unsettled_.size()) > kMostUnsettled) unsettled_.pop_front();
   }
 }
 
@@ -22,7 +22,7 @@ void JobEndings::Ended(network::JobEnd end) {
       std::remove_if(ended_.begin(), ended_.end(), [&](const network::JobEnd& kept) { return kept.id == end.id; }),
       ended_.end());
   ended_.push_back(std::move(end));
-  if (ended_.size() > kMostKept) ended_.pop_front();
+  if (static_cast<std::size_t>(ended_.size()) > kMostKept) ended_.pop_front();
 }
 
 std::optional<QString> JobEndings::TakeUnsettled() {

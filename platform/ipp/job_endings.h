@@ -2,7 +2,8 @@
 
 #include "platform/network/print_network.h"
 
-#include <deque>
+#include <QList>
+
 #include <optional>
 #include <vector>
 
@@ -28,8 +29,9 @@ class JobEndings {
  private:
   bool Known(const QString& id) const;
 
-  std::deque<network::JobEnd> ended_;
-  std::deque<QString> unsettled_;
+  // Empty lists hold no memory, as most queues' are.
+  QList<network::JobEnd> ended_;
+  QList<QString> unsettled_;
 };
 
 }  // namespace ipp

@@ -87,10 +87,13 @@ QString StatusWord(int state) {
   }
 }
 
-// The texts that jobs of one answer mostly share (owners, start sheets, reasons) held once: a
-// queue of many jobs keeps each such text one time, not once a job.
+// What jobs of one answer mostly share (owners, start sheets, reasons, the details as a whole)
+// held once: a queue of many jobs keeps each such text one time, not once a job. Details that
+// differ from all kept so far (a printing job's progress) are kept apart beyond a few.
 class SharedTexts {
  public:
+  static constexpr std::size_t kMostDetails = 16;
+
   const QString& Of(const QString& text) { return *texts_.insert(text); }
   QString Owner(const QString& tree, const QString& user) {
     auto found = owners_.constFind(user);
@@ -103,17 +106,26 @@ class SharedTexts {
     reasons_.push_back(reasons);
     return reasons;
   }
+  network::SharedValue<network::JobDetails> Details(network::JobDetails details) {
+    for (const auto& known : details_)
+      if (*known == details) return known;
+    network::SharedValue<network::JobDetails> held(std::move(details));
+    if (details_.size() < kMostDetails) details_.push_back(held);
+    return held;
+  }
 
  private:
   QSet<QString> texts_;
   QHash<QString, QString> owners_;
   std::vector<QStringList> reasons_;  // a handful per answer
+  std::vector<network::SharedValue<network::JobDetails>> details_;
 };
 
 struct JobReader {
   explicit JobReader(SharedTexts& texts) : shared(&texts) {}
   SharedTexts* shared;
   network::Job job;
+  network::JobDetails details;
   int id = 0;
   QString queue;  // as its job-printer-uri names it
   // The state is the server's number as sent, which need not be one of the enumeration.
@@ -135,7 +147,7 @@ struct JobReader {
       nameSent = !Withheld(attribute);
       if (nameSent) job.description = ShownText(attribute);
     } else if (is == QLatin1String("job-sheets")) {
-      job.banner = shared->Of(ShownText(attribute));  // the start sheet
+      details.banner = shared->Of(ShownText(attribute));  // the start sheet
     } else if (is == QLatin1String("job-k-octets")) {
       job.size = qint64{IntegerOf(attribute).value_or(0)} * 1024;
     } else if (is == QLatin1String("time-at-creation")) {
@@ -147,18 +159,18 @@ struct JobReader {
       state = IntegerOf(attribute).value_or(state);
     } else if (is == QLatin1String("job-state-reasons")) {
       incoming = ippContainsString(attribute, "job-incoming");
-      job.stateReasons = shared->Reasons(ShownReasons(attribute));
+      details.stateReasons = shared->Reasons(ShownReasons(attribute));
     } else if (is == QLatin1String("job-hold-until")) {
-      job.holdUntil = shared->Of(ShownText(attribute));
+      details.holdUntil = shared->Of(ShownText(attribute));
     } else if (is == QLatin1String("job-impressions-completed")) {
-      job.impressionsCompleted = std::max(0, IntegerOf(attribute).value_or(0));
+      details.impressionsCompleted = std::max(0, IntegerOf(attribute).value_or(0));
     } else if (is == QLatin1String("job-impressions")) {
-      job.impressions = std::max(0, IntegerOf(attribute).value_or(0));
+      details.impressions = std::max(0, IntegerOf(attribute).value_or(0));
     } else if (is == QLatin1String("job-media-progress")) {
       const int percent = IntegerOf(attribute).value_or(-1);
-      job.mediaProgress = percent >= 0 && percent <= 100 ? percent : -1;
+      details.mediaProgress = percent >= 0 && percent <= 100 ? percent : -1;
     } else if (is == QLatin1String("job-printer-state-message")) {
-      job.printerMessage = shared->Of(ShownText(attribute));
+      details.printerMessage = shared->Of(ShownText(attribute));
     } else if (is == QLatin1String(kJobQueueAttribute)) {
       queue = QueueOfUri(attribute);
     }
@@ -169,8 +181,9 @@ struct JobReader {
     job.id = QString::number(id);
     job.status = StatusWord(state);
     job.flags = (state == IPP_JSTATE_HELD ? network::kUserHold : 0) | (incoming ? network::kEntryOpen : 0);
-    job.ownerHidden = !ownerSent;
-    job.descriptionHidden = !nameSent;
+    details.ownerHidden = !ownerSent;
+    details.descriptionHidden = !nameSent;
+    job.details = shared->Details(std::move(details));
     return std::move(job);
   }
 };

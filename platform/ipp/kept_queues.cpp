@@ -78,6 +78,8 @@ network::JobsRead KeptQueues::KeepJobs(const QString& printer, std::vector<netwo
   if (ticket > kept->jobsTicket) {
     if (!kept->jobs || *kept->jobs != jobs) {
       if (kept->jobs) kept->endings.Read(*kept->jobs, jobs, user_);
+      // A read grows its jobs one by one: what is kept holds no room beyond them.
+      jobs.shrink_to_fit();
       kept->jobs = std::make_shared<const std::vector<network::Job>>(std::move(jobs));
     }
     kept->jobsTicket = ticket;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/network/object_class.h"
+#include "platform/network/shared_value.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -82,15 +83,11 @@ enum JobFlag : int {
   kOperatorHold = 0x80,
 };
 
-struct Job {
-  QString id;
-  QString owner;  // NDS path of the user
-  QString description;
+// What a job has besides its identity, owner, name and state: mostly the same for many jobs of a
+// queue (its start sheet, why it is as it is, how far a printing job has got), so that the jobs of
+// a read that have it alike hold it once.
+struct JobDetails {
   QString banner;
-  qint64 size = 0;
-  QDateTime entryTime;
-  int flags = 0;
-  QString status;
   // The job's reason keywords as the server sent them ("job-canceled-by-operator") and why it is
   // held ("auth-info-required"), for the job's status word.
   QStringList stateReasons;
@@ -106,6 +103,19 @@ struct Job {
   int impressions = 0;
   int mediaProgress = -1;
   QString printerMessage;
+
+  bool operator==(const JobDetails&) const = default;
+};
+
+struct Job {
+  QString id;
+  QString owner;  // NDS path of the user
+  QString description;
+  QString status;
+  qint64 size = 0;
+  QDateTime entryTime;
+  int flags = 0;
+  SharedValue<JobDetails> details;
 
   bool operator==(const Job&) const = default;
 };

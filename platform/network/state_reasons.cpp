@@ -106,13 +106,13 @@ QString SupplyPhrase(const Supply& supply) {
 // A job cancelled while it was held keeps the hold in its attributes: it waits for nothing.
 bool HeldForAuthentication(const Job& job) {
   if (StateOfStatus(job.status) != JobState::Held) return false;
-  return job.stateReasons.contains(QLatin1String("cups-held-for-authentication")) ||
-         job.stateReasons.contains(QLatin1String("job-held-for-authentication")) ||
-         job.holdUntil == QLatin1String("auth-info-required");
+  return job.details->stateReasons.contains(QLatin1String("cups-held-for-authentication")) ||
+         job.details->stateReasons.contains(QLatin1String("job-held-for-authentication")) ||
+         job.details->holdUntil == QLatin1String("auth-info-required");
 }
 
 QString JobStatusWord(const Job& job) {
-  const auto has = [&](const char* reason) { return job.stateReasons.contains(QLatin1String(reason)); };
+  const auto has = [&](const char* reason) { return job.details->stateReasons.contains(QLatin1String(reason)); };
   if (HeldForAuthentication(job)) return QStringLiteral("held for authentication");
   if (has("processing-to-stop-point")) return QStringLiteral("stopping");
   if (job.status == status::kAborted) return QStringLiteral("aborted");
@@ -123,9 +123,10 @@ QString JobStatusWord(const Job& job) {
     return QStringLiteral("cancelled");
   }
   if (job.status == status::kCompleted) return QStringLiteral("printed");
-  if (job.status == status::kUserHold && !job.holdUntil.isEmpty() && job.holdUntil != QLatin1String("indefinite") &&
-      job.holdUntil != QLatin1String("no-hold"))
-    return QStringLiteral("held until ") + job.holdUntil;
+  const QString& holdUntil = job.details->holdUntil;
+  if (job.status == status::kUserHold && !holdUntil.isEmpty() && holdUntil != QLatin1String("indefinite") &&
+      holdUntil != QLatin1String("no-hold"))
+    return QStringLiteral("held until ") + holdUntil;
   if (has("printer-stopped")) return QStringLiteral("waiting for the stopped printer");
   return {};
 }

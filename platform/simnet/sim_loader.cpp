@@ -119,15 +119,18 @@ network::Job ReadJob(const QJsonObject& object, const QString& where) {
   job.id = Text(object, "id", where, true);
   job.owner = Text(object, "owner", where);
   job.description = Text(object, "description", where);
-  job.banner = Text(object, "banner", where);
   job.size = Number(object, "size", 0, kLargestSize, where);
   const QString entry = Text(object, "entryTime", where);
   job.entryTime = entry.isEmpty() ? QDateTime::currentDateTime() : QDateTime::fromString(entry, Qt::ISODate);
   if (!job.entryTime.isValid()) throw Bad{where, QStringLiteral("\"entryTime\" must be an ISO date and time")};
   job.flags = static_cast<int>(Number(object, "flags", 0, kAllFlags, where));
   job.status = object.contains(QLatin1String("status")) ? Text(object, "status", where) : network::status::kReady;
-  job.stateReasons = Texts(object, "stateReasons", where);
-  job.holdUntil = Text(object, "holdUntil", where);
+  network::JobDetails details;
+  details.banner = Text(object, "banner", where);
+  details.stateReasons = Texts(object, "stateReasons", where);
+  details.holdUntil = Text(object, "holdUntil", where);
+  // A job without any of them shares the empty details of every such job.
+  if (details != network::JobDetails{}) job.details = network::SharedValue(std::move(details));
   return job;
 }
 

@@ -238,8 +238,9 @@ bool SimNetwork::AuthenticateJob(const QString& queue, const QString& id) {
           return field.keyword == QLatin1String("password") ? field.value == now.password : !field.value.isEmpty();
         });
         if (!right) return false;
-        held->stateReasons.clear();
-        held->holdUntil = QStringLiteral("no-hold");
+        network::JobDetails& details = held->details.Edit();
+        details.stateReasons.clear();
+        details.holdUntil = QStringLiteral("no-hold");
         held->flags &= ~network::kUserHold;
         held->status = held->flags & network::kOperatorHold ? network::status::kOperatorHold : network::status::kReady;
         return true;

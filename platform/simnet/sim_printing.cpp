@@ -28,8 +28,9 @@ void ForEachQueue(std::vector<std::unique_ptr<SimObject>>& objects, const std::f
 void HoldForAuthentication(network::Job& job) {
   job.flags |= network::kUserHold;
   job.status = network::status::kUserHold;
-  job.stateReasons = {QStringLiteral("cups-held-for-authentication")};
-  job.holdUntil = QStringLiteral("auth-info-required");
+  network::JobDetails& details = job.details.Edit();
+  details.stateReasons = {QStringLiteral("cups-held-for-authentication")};
+  details.holdUntil = QStringLiteral("auth-info-required");
 }
 
 }  // namespace
@@ -83,8 +84,11 @@ void LiveNetwork::Serve(SimQueue& queue) {
       // A few endings are told, the latest.
       constexpr std::size_t kEndingsTold = 8;
       if (queue.endedJobs.size() >= kEndingsTold) queue.endedJobs.erase(queue.endedJobs.begin());
-      queue.endedJobs.push_back(
-          {job->id, network::status::kCompleted, {QStringLiteral("job-completed-successfully")}, {}, job->impressions});
+      queue.endedJobs.push_back({job->id,
+                                 network::status::kCompleted,
+                                 {QStringLiteral("job-completed-successfully")},
+                                 {},
+                                 job->details->impressions});
       queue.finished.insert(queue.finished.begin(), {job->id,
                                                      job->owner,
                                                      job->description,
@@ -92,13 +96,15 @@ void LiveNetwork::Serve(SimQueue& queue) {
                                                      {},
                                                      {},
                                                      QDateTime::currentDateTime(),
-                                                     job->impressions,
+                                                     job->details->impressions,
                                                      job->size,
                                                      true});
       if (queue.finished.size() > static_cast<std::size_t>(kMostEndedJobs)) queue.finished.pop_back();
       queue.jobs.erase(job);
     } else {
-      job->impressionsCompleted = std::min(job->impressions, job->impressionsCompleted + 1 + random_.bounded(2));
+      network::JobDetails& details = job->details.Edit();
+      details.impressionsCompleted = std::min(details.impressions,
+                                              details.impressionsCompleted + 1 + random_.bounded(2));
     }
     return;
   }
@@ -107,15 +113,16 @@ void LiveNetwork::Serve(SimQueue& queue) {
       job.status = kReady;
       job.flags &= ~network::kEntryOpen;
     } else if (job.status == kReady && !(job.flags & (network::kUserHold | network::kOperatorHold))) {
-      if (!queue.password.isEmpty() && job.holdUntil != QLatin1String("no-hold")) {
+      if (!queue.password.isEmpty() && job.details->holdUntil != QLatin1String("no-hold")) {
         // The printer refuses a job that comes without the credentials: it waits for them.
         HoldForAuthentication(job);
         continue;
       }
       job.status = kPrinting;
       remaining_[job.id] = 2 + random_.bounded(5);
-      job.impressions = remaining_[job.id] * 2;
-      job.impressionsCompleted = 1;
+      network::JobDetails& details = job.details.Edit();
+      details.impressions = remaining_[job.id] * 2;
+      details.impressionsCompleted = 1;
       return;
     }
   }
@@ -136,7 +143,7 @@ network::Job LiveNetwork::NewJob(const SimQueue& queue) {
   home.parts << user;
   job.owner = home.tree.isEmpty() ? QString() : network::FormatNdsPath(home);
   job.description = QLatin1String(kDocuments[random_.bounded(static_cast<int>(kDocuments.size()))]);
-  job.banner = user;
+  job.details.Edit().banner = user;
   job.size = 1024 * (4 + random_.bounded(900));
   job.entryTime = QDateTime::currentDateTime();
   job.flags = network::kEntryOpen;

@@ -96,9 +96,9 @@ TEST_F(ScreenReader, SaysWhyAQueueNeedsAttentionAndWhatTheServerSaysOfAJob) {
   Q1().stateReasons = {"paused", "media-empty-error", "com-example-flux-warning"};
   Q1().supplies = {{"Black toner", 3, 10}, {"Cyan toner", 60, 10}};
   Q1().jobs = {MakeJob("1", kUser + "A", "Report", "User Hold"), MakeJob("2", kUser + "B", "Letter", "Printing")};
-  Q1().jobs[0].stateReasons = {"cups-held-for-authentication"};
-  Q1().jobs[0].holdUntil = "auth-info-required";
-  Q1().jobs[1].stateReasons = {"job-printing", "processing-to-stop-point"};
+  Q1().jobs[0].details.Edit().stateReasons = {"cups-held-for-authentication"};
+  Q1().jobs[0].details.Edit().holdUntil = "auth-info-required";
+  Q1().jobs[1].details.Edit().stateReasons = {"job-printing", "processing-to-stop-point"};
   Show({kQ1});
   EXPECT_EQ(Rows(main->TreeView1),
             (QStringList{"Q1: paused, out of paper, com-example-flux-warning, Black toner low (3%), 2 jobs",

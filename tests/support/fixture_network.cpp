@@ -21,7 +21,7 @@ network::Job MakeJob(const QString& id, const QString& owner, const QString& des
   job.id = id;
   job.owner = owner;
   job.description = description;
-  job.banner = description;
+  job.details.Edit().banner = description;
   job.size = 1024;
   job.entryTime = QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7));
   job.flags = flags;

@@ -135,8 +135,8 @@ TEST_P(ReleaseOfAJobHeldForAuthentication, AsksForTheCredentialsAndSendsThem) {
   network::Job& held = Q1().jobs[0];
   held.status = network::status::kUserHold;
   held.flags |= network::kUserHold;
-  held.stateReasons = {QStringLiteral("cups-held-for-authentication")};
-  held.holdUntil = QStringLiteral("auth-info-required");
+  held.details.Edit().stateReasons = {QStringLiteral("cups-held-for-authentication")};
+  held.details.Edit().holdUntil = QStringLiteral("auth-info-required");
   int questions = 0;
   Run(Command::Release, 0, [&] {
     for (const QString& password : c.passwords)
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(JobCommandTest, InfoShowsSixLinesWithSemicolonsAsLineBreaks) {
   network::Job& job = Q1().jobs[0];
   job.description = QStringLiteral("Q3;report");
-  job.banner = QStringLiteral("JS");
+  job.details.Edit().banner = QStringLiteral("JS");
   job.size = 52344;
   job.flags = network::kAutoStart | network::kUserHold | 0x01;
   Run(Command::Info, 0);
@@ -295,8 +295,8 @@ TEST_F(JobCommandTest, InfoShowsSixLinesWithSemicolonsAsLineBreaks) {
 TEST_F(JobCommandTest, InfoAddsTheStatusWordWhenTheServerSaysMore) {
   network::Job& job = Q1().jobs[0];
   job.status = QStringLiteral("User Hold");
-  job.stateReasons = {QStringLiteral("cups-held-for-authentication")};
-  job.holdUntil = QStringLiteral("auth-info-required");
+  job.details.Edit().stateReasons = {QStringLiteral("cups-held-for-authentication")};
+  job.details.Edit().holdUntil = QStringLiteral("auth-info-required");
   Run(Command::Info, 0);
   const auto after = AfterMenu();
   ASSERT_EQ(after.size(), 1U);

@@ -27,10 +27,10 @@ class Progress : public ::testing::TestWithParam<ProgressCase> {};
 TEST_P(Progress, SaysWhatThePrinterKnows) {
   network::Job job;
   job.status = GetParam().status;
-  job.impressionsCompleted = GetParam().done;
-  job.impressions = GetParam().total;
-  job.mediaProgress = GetParam().media;
-  job.printerMessage = GetParam().message;
+  job.details.Edit().impressionsCompleted = GetParam().done;
+  job.details.Edit().impressions = GetParam().total;
+  job.details.Edit().mediaProgress = GetParam().media;
+  job.details.Edit().printerMessage = GetParam().message;
   EXPECT_EQ(JobProgressText(job), GetParam().says);
 }
 
@@ -55,9 +55,9 @@ TEST_F(PrintingJobRow, IsHeardShownInItsTooltipAndInfoBoxWithItsTextUnchanged) {
   TTreeNode* job = Queue(0)->Child(0);
   const QString text = job->text(0);
   EXPECT_EQ(job->toolTip(0), "") << "nothing known: the tree's own tip";
-  Q1().jobs[0].impressionsCompleted = 2;
-  Q1().jobs[0].impressions = 5;
-  Q1().jobs[0].mediaProgress = 40;
+  Q1().jobs[0].details.Edit().impressionsCompleted = 2;
+  Q1().jobs[0].details.Edit().impressions = 5;
+  Q1().jobs[0].details.Edit().mediaProgress = 40;
   main->UpdateQ();
   EXPECT_EQ(job->text(0), text);
   EXPECT_EQ(job->data(0, Qt::AccessibleDescriptionRole).toString(), "printing, page 2 of 5, 40% done");

@@ -444,7 +444,7 @@ TEST_P(JobEnds, AreNoticedForTheUsersOwnJobs) {
   q1.jobs = {MakeJob("1", owner, "Report", "Printing")};
   main = StartProgram({kQ1});
   q1.jobs[0].status = QString::fromLatin1(row.status);
-  q1.jobs[0].stateReasons = row.reasons;
+  q1.jobs[0].details.Edit().stateReasons = row.reasons;
   main->UpdateQ();
   Pump(300);
   if (!row.noticed) {

@@ -92,7 +92,7 @@ TEST(JobReading, TextsAreKeptOnlyAsFarAsAWindowShowsThem) {
   EXPECT_EQ(jobs[0].description, QString(text::kShownLineLength - 1, QLatin1Char('x')) + QChar(text::kEllipsis));
   const QString user = jobs[0].owner.mid(QStringLiteral("NDS:\\\\host\\").size());
   EXPECT_EQ(user, QString(text::kShownLineLength - 2, QLatin1Char('a')) + QChar(text::kEllipsis));
-  EXPECT_EQ(jobs[0].banner, QString::fromStdString(fits));
+  EXPECT_EQ(jobs[0].details->banner, QString::fromStdString(fits));
 }
 
 TEST(JobReading, OnlyTheIncomingReasonCountsAmongAnyNumberOfReasons) {
@@ -165,6 +165,36 @@ TEST(JobReading, JobsWithoutAUsableIdAreLeftOut) {
   QStringList ids;
   for (const network::Job& job : jobs) ids << job.id;
   EXPECT_EQ(ids, (QStringList{"2147483647", "7", "8"}));
+}
+
+// Jobs alike hold their details once; each job still reads as its own, however many kinds of
+// details an answer has.
+TEST(JobReading, JobsAlikeShareTheirDetailsAndEachReadsAsItsOwn) {
+  AnswerBuilder answer;
+  constexpr int kJobs = 60;
+  for (int id = 1; id <= kJobs; ++id) {
+    ipp_t* job = answer.Job(id);
+    ippAddString(job, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "no-hold");
+    ippAddString(job, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-state-reasons", nullptr, "none");
+    if (id > 20) {
+      const std::string message = "page " + std::to_string(id);
+      ippAddString(job, IPP_TAG_JOB, IPP_TAG_TEXT, "job-printer-state-message", nullptr, message.c_str());
+      ippAddInteger(job, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-impressions-completed", id);
+    }
+  }
+  const auto jobs = ipp::ReadJobs(answer.Get(), QStringLiteral("host"));
+  ASSERT_EQ(jobs.size(), static_cast<std::size_t>(kJobs));
+  for (int at = 0; at < kJobs; ++at) {
+    const network::JobDetails& details = *jobs[at].details;
+    SCOPED_TRACE(at);
+    EXPECT_EQ(details.holdUntil, QStringLiteral("no-hold"));
+    EXPECT_EQ(details.stateReasons, QStringList{"none"});
+    EXPECT_EQ(details.printerMessage, at < 20 ? QString() : QStringLiteral("page %1").arg(at + 1));
+    EXPECT_EQ(details.impressionsCompleted, at < 20 ? 0 : at + 1);
+    EXPECT_TRUE(details.ownerHidden) << "the answer gave no owner";
+  }
+  for (int at = 1; at < 20; ++at) EXPECT_TRUE(jobs[at].details.SameAs(jobs[0].details)) << at;
+  EXPECT_FALSE(jobs[20].details.SameAs(jobs[0].details));
 }
 
 }  // namespace

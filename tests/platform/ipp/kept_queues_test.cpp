@@ -2,12 +2,14 @@
 // failure is raised once unless a later read succeeded, and a queue comes due for a whole read
 // after its interval.
 
+#include "platform/ipp/job_reading.h"
 #include "platform/ipp/kept_queues.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -135,6 +137,42 @@ TEST(KeptQueues, TheSameJobsStayTheSameReadAndAQueueNotWatchedKeepsNone) {
   const network::JobsRead other = kept.KeepJobs(QStringLiteral("P2"), JobsSaying(QStringLiteral("c")), kept.Ticket());
   EXPECT_EQ(other->front().description, QStringLiteral("c"));
   EXPECT_FALSE(kept.Jobs(QStringLiteral("P2")));
+}
+
+// A Get-Jobs answer of jobs 1 and 2 held by these owners, read as a watcher reads it: the jobs of
+// one answer share their owners' texts and their details.
+std::vector<network::Job> ReadOwnedBy(const char* first, const char* second, const char* holdSecond = "no-hold") {
+  std::unique_ptr<ipp_t, decltype(&ippDelete)> answer(ippNew(), &ippDelete);
+  int id = 0;
+  for (const auto& [owner, hold] : {std::pair{first, "no-hold"}, std::pair{second, holdSecond}}) {
+    ippAddSeparator(answer.get());
+    ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", ++id);
+    ippAddString(answer.get(), IPP_TAG_JOB, IPP_TAG_NAME, "job-originating-user-name", nullptr, owner);
+    ippAddString(answer.get(), IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, hold);
+  }
+  return ipp::ReadJobs(answer.get(), QStringLiteral("T"));
+}
+
+TEST(KeptQueues, JobsReadAgainFromAnotherAnswerAreTheKeptReadAndAChangeOfOneLeavesTheOthersAlone) {
+  ipp::KeptQueues kept(QStringLiteral("me"));
+  kept.Watch(QStringLiteral("P1"), {}, kept.Ticket(), kStart);
+  const network::JobsRead first = kept.KeepJobs(QStringLiteral("P1"), ReadOwnedBy("ann", "ann"), kept.Ticket());
+  ASSERT_TRUE(first->at(0).details.SameAs(first->at(1).details)) << "the jobs of one answer share";
+  EXPECT_EQ(kept.KeepJobs(QStringLiteral("P1"), ReadOwnedBy("ann", "ann"), kept.Ticket()), first)
+      << "texts of their own, the same jobs";
+
+  const network::JobsRead owner = kept.KeepJobs(QStringLiteral("P1"), ReadOwnedBy("ann", "bob"), kept.Ticket());
+  ASSERT_NE(owner, first);
+  EXPECT_EQ(owner->at(0).owner, QStringLiteral("NDS:\\\\T\\ann"));
+  EXPECT_EQ(owner->at(1).owner, QStringLiteral("NDS:\\\\T\\bob"));
+  EXPECT_EQ(first->at(1).owner, QStringLiteral("NDS:\\\\T\\ann")) << "the read the window may still show";
+
+  const network::JobsRead held = kept.KeepJobs(QStringLiteral("P1"), ReadOwnedBy("ann", "bob", "indefinite"),
+                                               kept.Ticket());
+  ASSERT_NE(held, owner);
+  EXPECT_EQ(held->at(0).details->holdUntil, QStringLiteral("no-hold"));
+  EXPECT_EQ(held->at(1).details->holdUntil, QStringLiteral("indefinite"));
+  EXPECT_EQ(owner->at(1).details->holdUntil, QStringLiteral("no-hold"));
 }
 
 // Reads that began before a subscription was made may have missed its first events.

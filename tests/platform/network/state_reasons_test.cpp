@@ -92,8 +92,8 @@ class JobWords : public ::testing::TestWithParam<JobCase> {};
 TEST_P(JobWords, SayWhatTheServerSaysBeyondTheStatus) {
   network::Job job;
   job.status = *GetParam().status;
-  job.stateReasons = GetParam().reasons;
-  job.holdUntil = QString::fromLatin1(GetParam().holdUntil);
+  job.details.Edit().stateReasons = GetParam().reasons;
+  job.details.Edit().holdUntil = QString::fromLatin1(GetParam().holdUntil);
   EXPECT_EQ(network::JobStatusWord(job), GetParam().word);
 }
 

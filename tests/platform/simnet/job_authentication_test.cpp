@@ -20,8 +20,8 @@ const QString kQueue = QStringLiteral("NDS:\\\\T\\ACME\\LOCKED");
 
 network::Job HeldForAuthentication(const QString& id) {
   network::Job job = MakeJob(id, {}, "Payslips", network::status::kUserHold, network::kUserHold);
-  job.stateReasons = {QStringLiteral("cups-held-for-authentication")};
-  job.holdUntil = QStringLiteral("auth-info-required");
+  job.details.Edit().stateReasons = {QStringLiteral("cups-held-for-authentication")};
+  job.details.Edit().holdUntil = QStringLiteral("auth-info-required");
   return job;
 }
 
@@ -83,8 +83,8 @@ TEST_F(SimulatedAuthentication, CancelLeavesTheJobHeld) {
 TEST_F(SimulatedAuthentication, AJobReleasedWhileTheQuestionIsOpenIsNoLongerHeld) {
   network::SetCredentialsPrompt([this](const network::CredentialsRequest& request) {
     net.ResumeJob(kQueue, "1");
-    net.FindQueue(kQueue)->jobs.front().holdUntil.clear();
-    net.FindQueue(kQueue)->jobs.front().stateReasons.clear();
+    net.FindQueue(kQueue)->jobs.front().details.Edit().holdUntil.clear();
+    net.FindQueue(kQueue)->jobs.front().details.Edit().stateReasons.clear();
     std::vector<network::CredentialField> given = request.fields;
     given.back().value = "demo";
     return std::optional(given);

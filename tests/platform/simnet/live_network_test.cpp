@@ -62,13 +62,13 @@ TEST(LiveNetwork, AQueueStartsWithAHistoryAndAPrintedJobJoinsItNewestFirstWithIt
   net->Beat();
   const network::Job printing = net->Jobs(kQueue, network::Reading::Kept)->front();
   EXPECT_EQ(printing.status, network::status::kPrinting);
-  EXPECT_EQ(printing.impressionsCompleted, 1);
-  EXPECT_GT(printing.impressions, 1);
+  EXPECT_EQ(printing.details->impressionsCompleted, 1);
+  EXPECT_GT(printing.details->impressions, 1);
   for (int beat = 0; beat < 8 && !net->Jobs(kQueue, network::Reading::Kept)->empty(); ++beat) net->Beat();
   const network::EndedJob done = (*net->EndedJobs(kQueue))->front();
   EXPECT_EQ(done.id, "1");
   EXPECT_EQ(done.status, network::status::kCompleted);
-  EXPECT_EQ(done.pages, printing.impressions);
+  EXPECT_EQ(done.pages, printing.details->impressions);
   EXPECT_TRUE(done.preserved);
   EXPECT_EQ((*net->EndedJobs(kQueue))->size(), history->size() + 1);
 }

@@ -329,8 +329,7 @@ void IppNetwork::ReadAhead(const QStringList& queues) {
   if (reads.empty()) return;
   std::atomic<size_t> left = reads.size();
   for (auto& [server, printers] : reads)
-    server->Worker().Start([&, server = server, printers = printers](IppConnection& connection) {
-      server->watcher.ReadAhead(connection, printers);
+    server->watcher.ReadAhead(printers, [&] {
       --left;
       wait_.Wake();
     });

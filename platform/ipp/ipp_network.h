@@ -29,7 +29,8 @@ namespace ipp {
 // Reads of a queue go through the server's watcher, which says what a kept read, a first read
 // and a read as now are. Commands, first reads and browsing run on the server's request worker
 // while the window's thread waits with its event loop running; after a command the watcher reads
-// the queue again, so that the next read shows what the command did. The watchers and the request
+// the queue again, so that the next read shows what the command did. The reads ahead of a
+// start-up's adds run on the watchers, each server's after it subscribed. The watchers and the request
 // workers of all servers share one pool of threads, each on a strand of its own.
 class IppNetwork : public network::PrintNetwork, public CatchingUp {
  public:

@@ -25,10 +25,6 @@ RequestWorker::~RequestWorker() {
   strand_.Close();
 }
 
-void RequestWorker::Start(std::function<void(IppConnection&)> work) {
-  strand_.Post([this, work = std::move(work)] { work(connection_); });
-}
-
 void RequestWorker::Perform(const std::function<void(IppConnection&)>& work) {
   const network::ServerWait shown;
   {

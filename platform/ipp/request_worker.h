@@ -36,9 +36,6 @@ class RequestWorker {
       return std::move(*result);
     }
   }
-  // Runs `work` with the worker's connection after what runs there now, without waiting for it:
-  // `work` keeps what it finds and throws nothing, and the caller waits for it as it needs.
-  void Start(std::function<void(IppConnection&)> work);
 
  private:
   void Perform(const std::function<void(IppConnection&)>& work);

@@ -106,33 +106,140 @@ network::JobsRead ServerWatcher::Jobs(const QString& printer, network::Reading r
   return KeepJobs(printer, std::move(jobs), ticket);
 }
 
-void ServerWatcher::ReadAhead(IppConnection& connection, const std::vector<QString>& printers) {
-  for (const QString& printer : printers) {
-    Ahead ahead;
-    {
-      const std::lock_guard lock(mutex_);
-      if (kept_.State(printer)) continue;
-      ahead.ticket = kept_.Ticket();
-    }
-    ahead.at = Clock::now();
-    bool unreachable = false;
-    try {
-      const QueuePlace place = places_.Find(connection, printer);
-      ahead.state = ReadPrinter(connection, place);
-      ahead.jobs = ReadQueueJobs(connection, place);
-    } catch (const PasswordFailure&) {
-      ahead.failure = std::current_exception();  // the server is there
-    } catch (const TransportFailure& failure) {
-      ahead.failure = std::current_exception();
-      NoteUnreachable(failure.Message());
-      unreachable = true;
-    } catch (const network::Failure&) {
-      ahead.failure = std::current_exception();
-    }
+void ServerWatcher::ReadAhead(std::vector<QString> printers, std::function<void()> done) {
+  strand_.Post([this, printers = std::move(printers), done = std::move(done)] {
+    ReadAheadNow(printers);
+    done();
+  });
+}
+
+void ServerWatcher::ReadAheadNow(const std::vector<QString>& printers) {
+  std::vector<QString> unread;
+  {
     const std::lock_guard lock(mutex_);
-    ahead_[printer.toLower()] = std::move(ahead);
-    if (unreachable) return;
+    for (const QString& printer : printers)
+      if (!kept_.State(printer)) unread.push_back(printer);
   }
+  if (unread.empty()) return;
+  std::vector<QString> rest = unread;
+  try {
+    if (!places_.Kind()) places_.Names(connection_);
+    SubscribeAhead();
+    rest = ReadAheadWhole(unread);
+  } catch (const PasswordFailure&) {
+    return;  // the first add asks for the password, and reads with it
+  } catch (const UntrustedFailure&) {
+    return;  // the first add puts the certificate to the user
+  } catch (const TransportFailure& failure) {
+    NoteUnreachable(failure.Message());
+    Ahead failed;
+    failed.failure = std::current_exception();
+    failed.at = Clock::now();
+    const std::lock_guard lock(mutex_);
+    ahead_[unread.front().toLower()] = std::move(failed);
+    return;
+  } catch (const network::Failure&) {
+    // The reads tell what is wrong with each queue.
+  }
+  for (const QString& printer : rest)
+    if (!ReadOneAhead(printer)) return;
+}
+
+void ServerWatcher::SubscribeAhead() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (polling_ || eventsRest_.Resting(Clock::now())) return;
+  }
+  if (events_.Subscribed() || places_.Kind() != ServerKind::Cups) return;
+  AskEvents([this] { Subscribe(); });
+}
+
+template <typename Ask>
+void ServerWatcher::AskEvents(const Ask& ask) {
+  try {
+    ask();
+    const std::lock_guard lock(mutex_);
+    eventsRest_.Succeeded();
+  } catch (const PasswordFailure&) {
+    throw;
+  } catch (const UntrustedFailure&) {
+    throw;
+  } catch (const network::Failure&) {
+    // A busy server, or an event side that broke (a reset, a stall): the queues themselves may
+    // still be read, and the events are asked for again after a rest.
+    const std::lock_guard lock(mutex_);
+    eventsRest_.Failed(Clock::now());
+  }
+}
+
+bool ServerWatcher::Subscribe() {
+  const bool made = events_.Subscribe(connection_);
+  if (made) connection_.TakeBroken();  // the new subscription follows the server as it is now
+  const std::lock_guard lock(mutex_);
+  if (!made) polling_ = true;  // it refuses subscriptions
+  subscribed_ = events_.Subscribed();
+  return made;
+}
+
+std::vector<QString> ServerWatcher::ReadAheadWhole(const std::vector<QString>& printers) {
+  if (!readWhole_ || places_.Kind() != ServerKind::Cups || printers.size() < 2) return printers;
+  std::set<QString> keys;
+  for (const QString& printer : printers) keys.insert(printer.toLower());
+  const quint64 ticket = Ticket();
+  const Clock::time_point at = Clock::now();
+  ServerRead read;
+  try {
+    read = ReadServer(connection_, keys);
+  } catch (const TransportFailure&) {
+    throw;
+  } catch (const network::Failure&) {
+    return printers;  // each read tells
+  }
+  // A refusal here may be for want of a password that the adds ask for: the rounds decide whether
+  // the server is read whole.
+  if (read.outcome != ServerRead::Outcome::Read) return printers;
+  std::vector<QString> rest;
+  const std::lock_guard lock(mutex_);
+  for (const QString& printer : printers) {
+    QueueShare& share = read.shares[printer.toLower()];
+    // A queue the server does not list is left to its own read, which tells why it is gone.
+    if (!share.state) {
+      rest.push_back(printer);
+      continue;
+    }
+    Ahead& ahead = ahead_[printer.toLower()];
+    ahead = {};
+    ahead.state = std::move(share.state);
+    ahead.jobs = std::move(share.jobs);
+    ahead.ticket = ticket;
+    ahead.at = at;
+  }
+  return rest;
+}
+
+bool ServerWatcher::ReadOneAhead(const QString& printer) {
+  Ahead ahead;
+  ahead.ticket = Ticket();
+  ahead.at = Clock::now();
+  bool unreachable = false;
+  try {
+    const QueuePlace place = places_.Find(connection_, printer);
+    ahead.state = ReadPrinter(connection_, place);
+    ahead.jobs = ReadQueueJobs(connection_, place);
+  } catch (const PasswordFailure&) {
+    return true;  // its add asks for the password
+  } catch (const UntrustedFailure&) {
+    return true;  // its add puts the certificate to the user
+  } catch (const TransportFailure& failure) {
+    ahead.failure = std::current_exception();
+    NoteUnreachable(failure.Message());
+    unreachable = true;
+  } catch (const network::Failure&) {
+    ahead.failure = std::current_exception();
+  }
+  const std::lock_guard lock(mutex_);
+  ahead_[printer.toLower()] = std::move(ahead);
+  return !unreachable;
 }
 
 ServerWatcher::Ahead* ServerWatcher::FindAhead(const QString& printer) {
@@ -377,16 +484,12 @@ void ServerWatcher::Follow(Work& work) {
     readAll = polling_ || places_.Kind() == ServerKind::Printers || eventsRest_.Resting(Clock::now());
   }
   if (!readAll) {
-    try {
+    AskEvents([&] {
       if (!events_.Subscribed()) {
         const quint64 ticket = Ticket();
-        if (events_.Subscribe(connection_)) {
+        if (Subscribe()) {
           changes.emplace();
           subscribedAt = ticket;
-          connection_.TakeBroken();  // the new subscription follows the server as it is now
-        } else {
-          const std::lock_guard lock(mutex_);
-          polling_ = true;  // it refuses subscriptions
         }
       } else {
         changes = events_.Fetch(connection_);
@@ -397,18 +500,7 @@ void ServerWatcher::Follow(Work& work) {
           polling_ = true;  // it stopped following the subscription and refuses a new one
         }
       }
-      const std::lock_guard lock(mutex_);
-      eventsRest_.Succeeded();
-    } catch (const PasswordFailure&) {
-      throw;
-    } catch (const UntrustedFailure&) {
-      throw;
-    } catch (const network::Failure&) {
-      // A busy server, or an event side that broke (a reset, a stall): the queues themselves may
-      // still be read, and the events are asked for again after a rest.
-      const std::lock_guard lock(mutex_);
-      eventsRest_.Failed(Clock::now());
-    }
+    });
   }
   const std::lock_guard lock(mutex_);
   subscribed_ = events_.Subscribed();

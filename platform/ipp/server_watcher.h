@@ -68,10 +68,13 @@ class ServerWatcher : public CatchingUp {
   network::JobsRead Jobs(const QString& printer, network::Reading reading,
                          const std::function<std::vector<network::Job>()>& ask);
   // For the adds to come (a start-up's, a settings file's): reads the state and jobs of each of
-  // `printers` not watched yet, over the window's `connection`, in the order given. The first kept
-  // read of each, soon after, takes what was found (or raises what failed) without asking again.
-  // After a server that did not answer the rest are not asked: their adds fail at once.
-  void ReadAhead(IppConnection& connection, const std::vector<QString>& printers);
+  // `printers` not watched yet, on the watcher's own strand and connection, then calls `done` there.
+  // The server's events are followed first where it has them, so that the rounds after ask only
+  // for what changed since; a CUPS server's queues are read whole, in two requests, a printer's
+  // one by one. The first kept read of each, soon after, takes what was found (or raises what
+  // failed) without asking again. After a server that did not answer the rest are not asked: their
+  // adds fail at once. What wants a password or an answer of the user is left to the adds, which ask.
+  void ReadAhead(std::vector<QString> printers, std::function<void()> done);
   // After a command on the queue, what it changed, read over the command's own connection: the
   // queue's jobs, and its state too when `stateToo`. The command was carried out whatever this
   // read meets.
@@ -121,6 +124,21 @@ class ServerWatcher : public CatchingUp {
     quint64 ticket = 0;
     Clock::time_point at;
   };
+  // On the strand: what ReadAhead does.
+  void ReadAheadNow(const std::vector<QString>& printers);
+  // Reads the printers whole where the server takes that; gives those it did not read.
+  std::vector<QString> ReadAheadWhole(const std::vector<QString>& printers);
+  // Reads one printer for its add; false when the server did not answer.
+  bool ReadOneAhead(const QString& printer);
+  // Subscribes to the server's events unless it is resting after their failure, has refused them,
+  // or is a printer's own service.
+  void SubscribeAhead();
+  // Subscribes to the server's events; false when it refuses subscriptions.
+  bool Subscribe();
+  // Runs `ask`, a request of the event side: a server whose events fail rests them for a while,
+  // and its queues are read themselves meanwhile; a password or a certificate asked for is raised.
+  template <typename Ask>
+  void AskEvents(const Ask& ask);
   // With the lock held: the read for the adds of the printer, when there is one still fresh.
   Ahead* FindAhead(const QString& printer);
   std::optional<std::pair<network::QueueState, quint64>> TakeAheadState(const QString& printer);

@@ -147,6 +147,66 @@ INSTANTIATE_TEST_SUITE_P(Servers, QueueDeletedOnTheServer,
                          ::testing::Values(WholeCase{"RefusingAsTooMany", CupsdServer::Policy::NoSubscriptions, false}),
                          testing_support::RowName());
 
+// A start-up that names every queue of a CUPS server reads each once before the window shows: all
+// in one Get-Jobs of the server's root, after the subscription to its events where it takes one.
+// The passes after it read nothing again that did not change: on a server with subscriptions only
+// its events are asked, on one without, each pass reads it whole.
+struct StartCase {
+  const char* name;
+  CupsdServer::Policy policy;
+  QStringList eachPass;  // the requests of each pass
+};
+
+class WholeServerStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(WholeServerStart, ReadsEachQueueOnceAndThePassesOnlyWhatChanged) {
+  const StartCase& c = GetParam();
+  CupsdServer server;
+  QStringList printers;
+  for (int i = 1; i <= kPrinters + 1; ++i) printers << QStringLiteral("P%1").arg(i);
+  QString why;
+  ASSERT_TRUE(StartWithStoppedPrinters(server, c.policy, printers, &why)) << why.toStdString();
+  ASSERT_FALSE(server.SubmitHeld("P7", QStringLiteral("Waiting")).isEmpty());
+  network::InstallNetwork(std::make_unique<ipp::IppNetwork>(
+      std::vector<ipp::ServerAddress>{{QStringLiteral("127.0.0.1"), server.Port(), false, server.Tree()}}));
+  QStringList queues;
+  for (const QString& printer : printers) queues << QueuePath(server, printer);
+  ModalAnswerer answers;
+  server.Mark();
+  std::unique_ptr<TMain> main = StartProgram(queues);
+  server.Mark();
+  main->Timer1->SetEnabled(false);
+  ShowMainWindow(*main);
+  EXPECT_EQ(main->TreeView1->topLevelItemCount(), queues.size());
+  EXPECT_EQ(ShownIds(main->TreeView1->TopNode(6)).size(), 1);
+  constexpr int kPasses = 3;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    ClickAsUser(main->UpdateButton);
+    Pump(kBetweenPassesMs);
+  }
+  EXPECT_TRUE(answers.Seen().empty()) << answers.Seen().front().text.toStdString();
+  main.reset();
+  network::InstallNetwork(nullptr);
+  server.Stop();  // writes out the access log
+  const QStringList start = server.LoggedAfterMark(0);
+  EXPECT_EQ(start.count("Get-Jobs"), 1) << start.join(' ').toStdString();
+  EXPECT_EQ(start.count("Get-Printer-Attributes"), 0) << start.join(' ').toStdString();
+  EXPECT_EQ(start.count("Create-Printer-Subscriptions"), 1) << start.join(' ').toStdString();
+  EXPECT_LT(start.indexOf("Create-Printer-Subscriptions"), start.indexOf("Get-Jobs")) << start.join(' ').toStdString();
+  QStringList passes;
+  for (int pass = 0; pass < kPasses; ++pass) passes << c.eachPass;
+  QStringList after = server.LoggedAfterMark(1);
+  after.removeAll(QStringLiteral("Cancel-Subscription"));  // at Close
+  EXPECT_EQ(after, passes) << after.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WholeServerStart,
+                         ::testing::Values(StartCase{"Stock", CupsdServer::Policy::Stock, {"Get-Notifications"}},
+                                           StartCase{"WithoutSubscriptions",
+                                                     CupsdServer::Policy::NoSubscriptions,
+                                                     {"CUPS-Get-Printers", "Get-Jobs"}}),
+                         testing_support::RowName());
+
 // A server that shows its queues only after a password: the one given at the first read goes with
 // the reads of all its queues at once too, and nothing more is asked.
 TEST(WholeServerReadsWithAPassword, TakeThePasswordKeptAtTheFirstRead) {

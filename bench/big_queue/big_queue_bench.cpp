@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <malloc.h>
@@ -153,6 +154,27 @@ std::unique_ptr<TMain> Start(const QStringList& queues) {
   return main;
 }
 
+// The time a typed letter takes the tree to find its row, from the first row: one that the next
+// job's text starts with, and one that no row's does (the whole tree searched).
+void KeyboardSearch(TMain& main) {
+  ui::TTreeView& tree = *main.TreeView1;
+  tree.setFocus();
+  const auto typed = [&](QChar letter) {
+    tree.SetSelected(tree.TopNode(0));
+    QApplication::processEvents();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+    QElapsedTimer clock;
+    clock.start();
+    QApplication::sendEvent(&tree, &press);
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    // A later letter would add to this search; the next one starts its own.
+    tree.keyboardSearch(QString());
+    return ms;
+  };
+  std::printf("  a typed letter: the next row / no row  %8.1f / %.1f ms\n", typed(QLatin1Char('U')),
+              typed(QLatin1Char('#')));
+}
+
 void BigQueue(int jobs) {
   auto owned = std::make_unique<KeptNetwork>();
   KeptNetwork& net = *owned;
@@ -203,6 +225,7 @@ void BigQueue(int jobs) {
   pass("1,000 new at the end", [&](std::vector<network::Job>& all) {
     for (int n = 0; n < 1000; ++n) all.push_back(MakeJob(next++));
   });
+  KeyboardSearch(*main);
   std::printf("  Close                                  %8.0f ms\n", CloseMs(main));
   network::InstallNetwork(nullptr);
 }
@@ -240,6 +263,20 @@ void ManyQueues(int queues, int jobsEach) {
   }
   std::printf("  longest of %d passes: nothing changed   %8.1f ms\n", kPasses, idle);
   std::printf("  longest of %d passes: one queue changed %8.1f ms\n", kPasses, one);
+  // The same passes as the event loop sees them: the tree's layout after a pass counts too.
+  const auto stalledPass = [&](const char* what, int changed,
+                               const std::function<void(std::vector<network::Job>&)>& change) {
+    const int step = std::max(1, queues / changed);
+    for (int q = 0; q < queues && q / step < changed; q += step) net.Change(paths[q], change);
+    const double stall = LongestStall([&] { main->UpdateQ(); }, [&] { return Shows(*main, 0, net.Read(paths[0])); });
+    std::printf("  longest stall: %-24s%8.1f ms\n", what, stall);
+  };
+  stalledPass("one queue, one job more", 1, [&](std::vector<network::Job>& jobs) { jobs.push_back(MakeJob(id++)); });
+  stalledPass("one queue, one job ended", 1, [](std::vector<network::Job>& jobs) { jobs.erase(jobs.begin()); });
+  const int across = std::min(queues, 1000);
+  stalledPass("1,000 ended, 1 a queue", across, [](std::vector<network::Job>& jobs) { jobs.erase(jobs.begin()); });
+  stalledPass("1,000 new, 1 a queue", across, [&](std::vector<network::Job>& jobs) { jobs.push_back(MakeJob(id++)); });
+  KeyboardSearch(*main);
   std::printf("  Close                                  %8.0f ms\n", CloseMs(main));
   network::InstallNetwork(nullptr);
 }

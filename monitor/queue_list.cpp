@@ -144,6 +144,7 @@ void TMain::ShowJobs(TTreeNode* queueNode, const std::shared_ptr<NWPrtQAdmLib_TL
     auto* jobNode = new TTreeNode;
     jobNode->SetData(new TJobNodeData{CutText(jobs->Item(position).ID(), kJobIdLength)});
     jobNode->ExpectAt(position);
+    jobNode->MarkLeaf();
     added << jobNode;
   }
   queueNode->ShowRows(std::make_shared<JobRows>(jobs));
@@ -164,7 +165,7 @@ void TMain::ShowQueueState(TTreeNode* queueNode, const QueueRead& read) {
   queueNode->SetDescription(QueueNodeDescription(read.paused, read.acceptsJobs, QueueReasonPhrases(state), jobNodes));
   queueNode->SetTone(QueueTone(state));
   if (queue.Expanded) {
-    if (jobNodes > 0 && !queueNode->isExpanded()) queueNode->setExpanded(true);
+    if (jobNodes > 0 && !queueNode->IsExpanded()) queueNode->SetExpanded(true);
     queueNode->SetText(queue.DisplayName);
   } else {
     queueNode->SetText(QueueNodeText(queue, jobNodes));
@@ -176,7 +177,10 @@ void TMain::UpdateQ() {
   if (MenuOpen) return;
   UpdateButton->setEnabled(false);
   TreeView1->setUpdatesEnabled(false);
-  for (TTreeNode* node = TreeView1->TopNode(0); node;) node = RefreshQueue(node);
+  {
+    const ui::TTreeView::Batch batch(*TreeView1);
+    for (TTreeNode* node = TreeView1->TopNode(0); node;) node = RefreshQueue(node);
+  }
   TCompletedJobsForm::PassAll([this](const QString& fullName) {
     for (int at = 0; at < TreeView1->topLevelItemCount(); ++at)
       if (QueueData(TreeView1->TopNode(at))->FullName == fullName) return true;
@@ -207,11 +211,11 @@ void TMain::ClearJobs(TTreeNode* queueNode, int from) {
     delete JobData(jobNode);
     delete jobNode;
   }
-  if (from == 0 && queueNode->isExpanded()) {
+  if (from == 0 && queueNode->IsExpanded()) {
     // The node is left collapsed; this is no collapse by the user, so the queue's own
     // wish to show its jobs stays as it was.
     const QSignalBlocker quiet(TreeView1);
-    queueNode->setExpanded(false);
+    queueNode->SetExpanded(false);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -123,6 +124,18 @@ TTreeNode* NodeRef::Standing() const {
   return nullptr;
 }
 
+bool TTreeNode::IsExpanded() const { return Parked() || isExpanded(); }
+
+void TTreeNode::SetExpanded(bool expanded) {
+  if (Parked()) {
+    if (expanded) return;
+    // Given back first, so that it collapses as any expanded node does, raising its event.
+    own_->parked = false;
+    static_cast<TTreeView*>(treeWidget())->SetExpandedQuietly(this, true);
+  }
+  setExpanded(expanded);
+}
+
 int TTreeNode::ImageIndex() const {
   const RowSource* rows = RowsShown();
   if (rows) return rows->Image(Row());
@@ -217,6 +230,65 @@ void TTreeView::RowsChanged(TTreeNode* parent) {
   if (count == 0) return;
   // One change over all the children: one signal each would cost the view a look at each row.
   emit model()->dataChanged(indexFromItem(parent->child(0)), indexFromItem(parent->child(count - 1)));
+}
+
+TTreeView::Batch::Batch(TTreeView& tree) : tree_(tree) {
+  if (tree_.batches_++ == 0) tree_.batchRemovals_ = 0;
+}
+
+TTreeView::Batch::~Batch() {
+  if (--tree_.batches_ == 0) tree_.Unpark();
+}
+
+void TTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  // The model looks at every persistent index after this: the expanded nodes are set aside first.
+  constexpr int kRemovalsBeforeParking = 4;
+  if (batches_ > 0 && ++batchRemovals_ >= kRemovalsBeforeParking && !parking_) Park();
+  QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TTreeView::Park() {
+  // With a layout pending, the view only forgets a collapsed node's expansion and remembers an
+  // expanded one's: no rows are laid out for either.
+  parking_ = true;
+  scheduleDelayedItemsLayout();
+  for (int at = 0; at < topLevelItemCount(); ++at) {
+    TTreeNode* node = TopNode(at);
+    if (!node->isExpanded()) continue;
+    SetExpandedQuietly(node, false);
+    node->Owned().parked = true;
+    parked_.emplace_back(node);
+  }
+}
+
+void TTreeView::Unpark() {
+  parking_ = false;
+  if (parked_.empty()) return;
+  scheduleDelayedItemsLayout();
+  for (const NodeRef& ref : parked_) {
+    TTreeNode* node = ref.get();
+    if (!node || !node->Parked()) continue;
+    node->own_->parked = false;
+    SetExpandedQuietly(node, true);
+  }
+  parked_.clear();
+}
+
+void TTreeView::SetExpandedQuietly(TTreeNode* node, bool expanded) {
+  const QSignalBlocker quiet(this);
+  node->setExpanded(expanded);
+}
+
+void TTreeView::doItemsLayout() {
+  if (parking_) {
+    // Whatever lays the tree out (a paint, a click, a nested loop's timer) sees it whole.
+    Unpark();
+    // A view in the midst of a removal lays out at once, and again when the removal is done.
+    if (state() == CollapsingState) QTreeWidget::doItemsLayout();
+    else executeDelayedItemsLayout();
+    return;
+  }
+  QTreeWidget::doItemsLayout();
 }
 
 void TTreeView::SetDropTarget(TTreeNode* node) {

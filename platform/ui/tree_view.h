@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -62,6 +63,14 @@ class TTreeNode : public QTreeWidgetItem {
   // Tells a node made to be appended the place it will have, so that its first look finds it
   // there at once instead of searching a long list of siblings.
   void ExpectAt(int row) { row_ = row; }
+  // Marks a node that never has children of its own, as a queue's job node: the view then lays
+  // its row out without asking whether it is expanded, a look-up among every expanded node.
+  void MarkLeaf() { setFlags(flags() | Qt::ItemNeverHasChildren); }
+
+  // Whether the node shows its children, also while its tree has set its expansion aside for a
+  // batch of removals (see TTreeView::Batch); setting it raises the events it always does.
+  bool IsExpanded() const;
+  void SetExpanded(bool expanded);
 
   // The picture index, normal and selected alike; setting the index it has changes nothing.
   int ImageIndex() const;
@@ -106,6 +115,7 @@ class TTreeNode : public QTreeWidgetItem {
     std::shared_ptr<const RowSource> rows;
     int imageIndex = -1;
     Tone tone = Tone::Plain;
+    bool parked = false;  // expanded, its expansion set aside by its tree's batch
   };
   Own& Owned();
   const std::shared_ptr<Life>& LifeOf();
@@ -113,6 +123,9 @@ class TTreeNode : public QTreeWidgetItem {
   int Row() const;
   // The source of the node's row: its parent's, when the parent has one.
   const RowSource* RowsShown() const { return parent() ? Parent()->Rows() : nullptr; }
+
+  friend class TTreeView;
+  bool Parked() const { return own_ && own_->parked; }
 
   std::unique_ptr<Own> own_;
   std::any data_;
@@ -159,6 +172,25 @@ class TTreeView : public QTreeWidget {
   // Tells the view that every child of the node shows another row.
   void RowsChanged(TTreeNode* parent);
 
+  // Many removals in a row, as a pass over all queues makes, while one lives. Each removal of rows
+  // has the model look at every node the view keeps expanded, thousands at a big site; from the
+  // batch's fourth removal on, the expanded top-level nodes are collapsed quietly meanwhile and
+  // expanded again at its end, or at the first layout of the tree before then (and set aside
+  // again at the next removal), so that neither the user nor a nested event loop ever meets them
+  // collapsed. A removal makes the view lay out
+  // every row again anyway, so the batch costs no layout of its own.
+  class Batch {
+   public:
+    explicit Batch(TTreeView& tree);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    TTreeView& tree_;
+  };
+  void doItemsLayout() override;
+
   // The node that shows the drop highlight; at most one does.
   TTreeNode* DropTarget() const { return dropTarget_.get(); }
   void SetDropTarget(TTreeNode* node);
@@ -177,8 +209,19 @@ class TTreeView : public QTreeWidget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
  private:
+  friend class TTreeNode;
+  void Park();
+  void Unpark();
+  // Expands or collapses a node, raising no event.
+  void SetExpandedQuietly(TTreeNode* node, bool expanded);
+
+  int batches_ = 0;        // batches alive
+  int batchRemovals_ = 0;  // removals since the outermost batch began
+  bool parking_ = false;   // the expanded nodes are set aside until the next layout or the batch's end
+  std::vector<NodeRef> parked_;
   QRect LabelRect(const QModelIndex& index, QRect* icon) const;
   NodeRef dropTarget_;
   QList<QIcon> images_;

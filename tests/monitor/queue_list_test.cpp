@@ -126,6 +126,36 @@ TEST_F(QueueListTest, FewerJobsRewriteTheFirstNodesAndDeleteTheRest) {
   EXPECT_EQ(main->TreeView1->Selected(), second) << "the selection stays on its position";
 }
 
+TEST_F(QueueListTest, APassWhereAJobOfEachOfManyQueuesEndsLeavesEachQueueAsItWas) {
+  QStringList paths;
+  for (int q = 0; q < 8; ++q) {
+    paths << QStringLiteral("NDS:\\\\T\\ACME\\M%1").arg(q);
+    simnet::SimQueue& queue = net->AddQueue(paths.last());
+    for (int j = 0; j < 3; ++j) queue.jobs.push_back(MakeJob(QString::number(q * 10 + j), kUser + "U", "Doc"));
+  }
+  net->FindQueue(paths[2])->jobs.resize(1);
+  Start(paths);
+  ShowMainWindow(*main);
+  TTreeNode* selected = Queue(6)->Child(1);
+  main->TreeView1->SetSelected(selected);
+  for (const QString& path : paths) net->FindQueue(path)->jobs.pop_back();
+  main->UpdateQ();
+  for (int q = 0; q < 8; ++q) {
+    EXPECT_EQ(Queue(q)->childCount(), q == 2 ? 0 : 2) << q;
+    EXPECT_EQ(Queue(q)->isExpanded(), q != 2) << q;
+    EXPECT_TRUE(TMain::QueueData(Queue(q))->Expanded) << q;
+  }
+  EXPECT_EQ(main->TreeView1->Selected(), selected);
+  // The rows stand where the user sees them.
+  TTreeNode* last = Queue(7)->Child(1);
+  ClickTree(*main, Qt::LeftButton, PointOn(*main, last, ui::Hit::OnLabel));
+  EXPECT_EQ(main->TreeView1->Selected(), last);
+  // The emptied queue shows its jobs again when one arrives.
+  net->FindQueue(paths[2])->jobs.push_back(MakeJob("99", kUser + "U", "Doc"));
+  main->UpdateQ();
+  EXPECT_TRUE(Queue(2)->isExpanded());
+}
+
 // Reads that change a queue's jobs in different ways, shown by position: the nodes that stand
 // keep their places (and the selection its node), each shows the job now at its place, and its
 // record names that job.

@@ -1,10 +1,12 @@
 // Tree nodes: the next sibling after the tree has changed under a node, references that go on to
 // a following node once theirs is deleted, the record a node carries, children that show their
-// parent's rows; the drop highlight's repaint.
+// parent's rows; the drop highlight's repaint; batches of removals, which set the expanded nodes
+// aside meanwhile.
 
 #include "platform/ui/tree_view.h"
 #include "text/safe_text.h"
 #include "text/shown_text.h"
+#include "tests/support/named_cases.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -240,6 +243,113 @@ TEST(TreeView, MovingTheDropHighlightRepaintsTheRowItLeavesAndTheRowItReaches) {
   EXPECT_TRUE(painted.region.contains(tree.visualItemRect(tree.TopNode(1))));
   EXPECT_TRUE(painted.region.contains(tree.visualItemRect(tree.TopNode(3))));
   EXPECT_EQ(tree.DropTarget(), tree.TopNode(3));
+}
+
+// A shown tree of expanded nodes with children, as a site's queues with their jobs.
+class Batches : public ::testing::Test {
+ protected:
+  static constexpr int kNodes = 8;
+  static constexpr int kChildren = 3;
+
+  void SetUp() override {
+    for (int n = 0; n < kNodes; ++n) {
+      auto* node = new TTreeNode;
+      tree_.addTopLevelItem(node);
+      for (int c = 0; c < kChildren; ++c) node->addChild(new TTreeNode);
+      node->setExpanded(true);
+    }
+    tree_.resize(200, 800);
+    tree_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree_));
+    expanded_ = std::make_unique<QSignalSpy>(&tree_, &QTreeWidget::itemExpanded);
+    collapsed_ = std::make_unique<QSignalSpy>(&tree_, &QTreeWidget::itemCollapsed);
+  }
+  // Deletes the last child of each of the nodes from `first` on, as a pass where a job of each of
+  // those queues ends.
+  void RemoveLastChildFrom(int first) {
+    for (int n = first; n < tree_.topLevelItemCount(); ++n) {
+      TTreeNode* node = tree_.TopNode(n);
+      if (node->childCount() > 0) delete node->takeChild(node->childCount() - 1);
+    }
+  }
+
+  ui::TTreeView tree_;
+  std::unique_ptr<QSignalSpy> expanded_;
+  std::unique_ptr<QSignalSpy> collapsed_;
+};
+
+struct BatchCase {
+  const char* name;
+  // What else happens in the batch after its first removals; gives the node expected collapsed
+  // at the end, or -1.
+  std::function<int(ui::TTreeView&)> meanwhile;
+  int collapseEvents = 0;  // those that what happened meanwhile raises in any tree
+  int expandEvents = 0;
+};
+using testing_support::PrintTo;
+
+class BatchCases : public Batches, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchCases, EveryNodeEndsAsItWasOrAsAskedMeanwhileAndOnlyWhatWasAskedRaisesEvents) {
+  int collapsed = -1;
+  {
+    const ui::TTreeView::Batch batch(tree_);
+    RemoveLastChildFrom(0);
+    for (int n = 0; n < tree_.topLevelItemCount(); ++n) EXPECT_TRUE(tree_.TopNode(n)->IsExpanded()) << n;
+    collapsed = GetParam().meanwhile(tree_);
+    RemoveLastChildFrom(0);
+  }
+  for (int n = 0; n < tree_.topLevelItemCount(); ++n) {
+    EXPECT_EQ(tree_.TopNode(n)->isExpanded(), n != collapsed) << n;
+    EXPECT_EQ(tree_.TopNode(n)->IsExpanded(), n != collapsed) << n;
+  }
+  EXPECT_EQ(collapsed_->count(), GetParam().collapseEvents);
+  EXPECT_EQ(expanded_->count(), GetParam().expandEvents);
+  // The view lays the rows out as the nodes say: the last node's one child has its row.
+  QApplication::processEvents();
+  TTreeNode* last = tree_.TopNode(tree_.topLevelItemCount() - 1);
+  ASSERT_EQ(last->childCount(), 1);
+  EXPECT_TRUE(tree_.visualItemRect(last->Child(0)).isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BatchCases,
+                         ::testing::Values(BatchCase{"NothingElse", [](ui::TTreeView&) { return -1; }},
+                                           BatchCase{"ANodeCollapsed",
+                                                     [](ui::TTreeView& tree) {
+                                                       tree.TopNode(5)->SetExpanded(false);
+                                                       return 5;
+                                                     },
+                                                     1, 0},
+                                           BatchCase{"ANodeCollapsedAndExpandedAgain",
+                                                     [](ui::TTreeView& tree) {
+                                                       tree.TopNode(5)->SetExpanded(false);
+                                                       tree.TopNode(5)->SetExpanded(true);
+                                                       return -1;
+                                                     },
+                                                     1, 1},
+                                           BatchCase{"ANodeDeleted",
+                                                     [](ui::TTreeView& tree) {
+                                                       delete tree.TopNode(2);
+                                                       return -1;
+                                                     }},
+                                           BatchCase{"TheTreeLaidOut",
+                                                     [](ui::TTreeView& tree) {
+                                                       EXPECT_TRUE(
+                                                           tree.visualItemRect(tree.TopNode(7)->Child(0)).isValid());
+                                                       return -1;
+                                                     }}),
+                         testing_support::RowName());
+
+TEST_F(Batches, AClickWhileTheNodesAreSetAsideFindsTheRowWhereItIsShown) {
+  TTreeNode* target = tree_.TopNode(4)->Child(1);
+  const QPoint at = tree_.visualItemRect(target).center();
+  const ui::TTreeView::Batch batch(tree_);
+  // Removals below the target leave its row where it is.
+  RemoveLastChildFrom(5);
+  RemoveLastChildFrom(5);
+  QTest::mouseClick(tree_.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(tree_.Selected(), target);
+  EXPECT_TRUE(tree_.TopNode(4)->isExpanded());
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 // each shape (servers x queues x jobs):
 //  - the time from start to all rows in the tree, and the longest stall of the event loop then;
 //  - the program's threads with all rows shown and while idle;
-//  - while nothing changes, 30 s without the harness's probe of the event loop: the program's CPU
-//    (all its threads, and its window's thread), and the requests each server gets per update
-//    period; then 20 s with the probe: the longest stall and the longest pass, and the CPU;
+//  - while nothing changes, for a round of the whole reads each queue gets (2 minutes) without the
+//    harness's probe of the event loop: the program's CPU (all its threads, its window's thread,
+//    its busiest 2 s), and the requests each server gets per update period; then 20 s with the
+//    probe: the longest stall and the longest pass, and the CPU;
 //  - the time from a new job on one server to its row, the longest stall and the CPU meanwhile;
 //  - 1,000 jobs ending at once across the site: the time to their rows gone, the longest stall,
 //    the CPU;

@@ -3,6 +3,7 @@
 #include "bench/site/process_figures.h"
 #include "monitor/main_unit.h"
 #include "platform/ipp/ipp_open.h"
+#include "platform/ipp/pacing.h"
 #include "platform/network/print_network.h"
 #include "platform/ui/error_report.h"
 #include "platform/ui/message_boxes.h"
@@ -35,7 +36,11 @@ using process_figures::Threads;
 
 constexpr int kPeriodMs = 2000;
 constexpr int kProbeMs = 5;
-constexpr int kIdleMs = 30000;
+// The idle figures span one round of the whole reads every watched queue gets however quiet its
+// server, so that they hold those reads' cost once, as any stretch of that length of a long idle.
+const int kIdleMs = static_cast<int>(ipp::Pacing{}.fullReadEvery.count());
+// How long the busiest stretch of the idle is.
+constexpr int kSliceMs = 2000;
 constexpr int kProbedIdleMs = 20000;
 constexpr int kChanges = 5;
 constexpr int kEndings = 1000;
@@ -185,6 +190,24 @@ class SiteRun {
   struct Cpu {
     double all = 0, window = 0;
   };
+  // With the busiest slice of kSliceMs of all threads, cores too.
+  struct SlicedCpu : Cpu {
+    double busiestSlice = 0;
+  };
+  static SlicedCpu SlicedCpuWhile(const std::function<void()>& run) {
+    SlicedCpu cpu;
+    double sliceBegan = CpuSeconds();
+    QTimer slices;
+    QObject::connect(&slices, &QTimer::timeout, [&] {
+      const double now = CpuSeconds();
+      cpu.busiestSlice = std::max(cpu.busiestSlice, (now - sliceBegan) / (kSliceMs / 1000.0));
+      sliceBegan = now;
+    });
+    slices.start(kSliceMs);
+    static_cast<Cpu&>(cpu) = CpuWhile(run);
+    return cpu;
+  }
+
   static Cpu CpuWhile(const std::function<void()>& run) {
     const double allBefore = CpuSeconds(), windowBefore = ThreadCpuSeconds();
     QElapsedTimer took;
@@ -218,8 +241,8 @@ class SiteRun {
 
     // Nothing changing, first with the harness's probe stopped: the program's own CPU and requests.
     probe_.Stop();
-    Cpu idleCpu;
-    const Requests idleRequests = RequestsWhile([&] { idleCpu = CpuWhile([] { RunFor(kIdleMs); }); });
+    SlicedCpu idleCpu;
+    const Requests idleRequests = RequestsWhile([&] { idleCpu = SlicedCpuWhile([] { RunFor(kIdleMs); }); });
     const long threadsIdle = Threads();
     // Then with it, for the stalls.
     probe_.Start();
@@ -273,11 +296,11 @@ class SiteRun {
     std::printf("  start to all rows: %lld ms; longest stall of the event loop meanwhile: %lld ms\n",
                 static_cast<long long>(allRowsMs_), static_cast<long long>(startStall_));
     std::printf("  threads of the program: %ld with all rows shown, %ld while idle\n", threadsAtStart, threadsIdle);
-    std::printf("  %d s of passes every %d ms, nothing changing, the harness's probe stopped:\n"
-                "    CPU %.1f %% of a core, %.1f %% on the window's thread;\n"
+    std::printf("  %d s of passes every %d ms (a round of whole reads), nothing changing, the harness's probe\n"
+                "    stopped: CPU %.1f %% of a core, %.1f %% on the window's thread, %.0f %% in the busiest %d s;\n"
                 "    requests per server per period (a pass) %.2f on average, %.2f at the busiest server\n",
-                kIdleMs / 1000, kPeriodMs, idleCpu.all * 100, idleCpu.window * 100, idleRequests.mean,
-                idleRequests.busiest);
+                kIdleMs / 1000, kPeriodMs, idleCpu.all * 100, idleCpu.window * 100, idleCpu.busiestSlice * 100,
+                kSliceMs / 1000, idleRequests.mean, idleRequests.busiest);
     std::printf("  %d s more with the probe of the event loop every %d ms: CPU %.1f %% of a core with it;\n"
                 "    longest stall %lld ms (the longest pass proper),\n"
                 "    longest pass with its wait for the watchers %lld ms\n",

@@ -149,7 +149,7 @@ void TMain::ShowJobs(TTreeNode* queueNode, const std::shared_ptr<NWPrtQAdmLib_TL
   }
   queueNode->ShowRows(std::make_shared<JobRows>(jobs));
   if (added.isEmpty()) return;
-  queueNode->addChildren(added);
+  TreeView1->AppendChildren(queueNode, added);
   TreeView1->SetDropTarget(static_cast<TTreeNode*>(added.last()));
 }
 

@@ -232,8 +232,16 @@ void TTreeView::RowsChanged(TTreeNode* parent) {
   emit model()->dataChanged(indexFromItem(parent->child(0)), indexFromItem(parent->child(count - 1)));
 }
 
+void TTreeView::AppendChildren(TTreeNode* parent, const QList<QTreeWidgetItem*>& children) {
+  const bool treeChanged = batches_ > 0 && (batchRemovals_ > 0 || batchAppends_++ > 0);
+  if (treeChanged || !parent->isExpanded()) return parent->addChildren(children);
+  SetExpandedQuietly(parent, false);
+  parent->addChildren(children);
+  SetExpandedQuietly(parent, true);
+}
+
 TTreeView::Batch::Batch(TTreeView& tree) : tree_(tree) {
-  if (tree_.batches_++ == 0) tree_.batchRemovals_ = 0;
+  if (tree_.batches_++ == 0) tree_.batchRemovals_ = tree_.batchAppends_ = 0;
 }
 
 TTreeView::Batch::~Batch() {

@@ -171,6 +171,11 @@ class TTreeView : public QTreeWidget {
 
   // Tells the view that every child of the node shows another row.
   void RowsChanged(TTreeNode* parent);
+  // Appends children to a node. Rows appended under an expanded node have the view lay out every
+  // row of the tree again, about 0.1 microseconds a row; with the node collapsed meanwhile, the
+  // view only moves the rows below it, twice, a few nanoseconds a row. Once a batch has changed
+  // the tree, a layout of every row is due anyway and the children are appended as they are.
+  void AppendChildren(TTreeNode* parent, const QList<QTreeWidgetItem*>& children);
 
   // Many removals in a row, as a pass over all queues makes, while one lives. Each removal of rows
   // has the model look at every node the view keeps expanded, thousands at a big site; from the
@@ -220,6 +225,7 @@ class TTreeView : public QTreeWidget {
 
   int batches_ = 0;        // batches alive
   int batchRemovals_ = 0;  // removals since the outermost batch began
+  int batchAppends_ = 0;   // appends likewise
   bool parking_ = false;   // the expanded nodes are set aside until the next layout or the batch's end
   std::vector<NodeRef> parked_;
   QRect LabelRect(const QModelIndex& index, QRect* icon) const;

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -338,6 +339,53 @@ INSTANTIATE_TEST_SUITE_P(Rows, BatchCases,
                                                            tree.visualItemRect(tree.TopNode(7)->Child(0)).isValid());
                                                        return -1;
                                                      }}),
+                         testing_support::RowName());
+
+struct AppendCase {
+  const char* name;
+  bool inBatch;
+  bool removalFirst;  // the batch takes a node out before the append
+  bool collapsed;     // the node appended to is collapsed
+};
+
+class Appends : public Batches, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(Appends, LeaveTheNodeAsItWasTheSelectionWhereItWasAndTheNewRowsWhereTheyShow) {
+  TTreeNode* node = tree_.TopNode(3);
+  if (GetParam().collapsed) {
+    node->setExpanded(false);
+    collapsed_->clear();
+  }
+  TTreeNode* selected = tree_.TopNode(6)->Child(0);
+  tree_.SetSelected(selected);
+  const QRect lastRow = tree_.visualItemRect(GetParam().collapsed ? node : node->Child(kChildren - 1));
+  std::optional<ui::TTreeView::Batch> batch;
+  if (GetParam().inBatch) batch.emplace(tree_);
+  if (GetParam().removalFirst) delete tree_.TopNode(7)->takeChild(0);
+  auto* added = new TTreeNode;
+  tree_.AppendChildren(node, {added, new TTreeNode});
+  batch.reset();
+  EXPECT_EQ(node->childCount(), kChildren + 2);
+  EXPECT_EQ(node->isExpanded(), !GetParam().collapsed);
+  EXPECT_EQ(tree_.Selected(), selected);
+  EXPECT_EQ(expanded_->count() + collapsed_->count(), 0);
+  QApplication::processEvents();
+  if (GetParam().collapsed) {
+    EXPECT_FALSE(tree_.visualItemRect(added).isValid());
+    EXPECT_EQ(tree_.visualItemRect(tree_.TopNode(4)).top(), lastRow.bottom() + 1);
+    return;
+  }
+  const QRect row = tree_.visualItemRect(added);
+  EXPECT_EQ(row.top(), lastRow.bottom() + 1);
+  QTest::mouseClick(tree_.viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  EXPECT_EQ(tree_.Selected(), added);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Appends,
+                         ::testing::Values(AppendCase{"Alone", false, false, false},
+                                           AppendCase{"FirstInABatch", true, false, false},
+                                           AppendCase{"AfterARemovalInABatch", true, true, false},
+                                           AppendCase{"ToACollapsedNode", false, false, true}),
                          testing_support::RowName());
 
 TEST_F(Batches, AClickWhileTheNodesAreSetAsideFindsTheRowWhereItIsShown) {

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,12 @@ void AttentionNotices::OfferAuthentication(std::function<void(const QString&, co
     if (action == kAuthenticateAction && WhatOf(key).startsWith(kHeldPrefix))
       authenticate_(QueueOf(key), WhatOf(key).mid(kHeldPrefix.size()));
   });
+}
+
+std::vector<network::JobsRead> AttentionNotices::TakeReads() {
+  std::vector<network::JobsRead> reads;
+  for (auto& [name, queue] : queues_) reads.push_back(std::exchange(queue.jobs, nullptr));
+  return reads;
 }
 
 void AttentionNotices::Read(const network::QueueState& state, const network::JobsRead& jobs) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class AttentionNotices : public QObject {
   Q_OBJECT
@@ -33,6 +34,9 @@ class AttentionNotices : public QObject {
   // What one read of a queue found: its state and its jobs. A state and a read seen before are
   // not looked at again.
   void Read(const network::QueueState& state, const network::JobsRead& jobs);
+  // Gives up the reads last seen of each queue, for the program's end: nothing is noticed of
+  // their jobs any more.
+  std::vector<network::JobsRead> TakeReads();
 
   // New notices a minute at the most, of each kind: those that need attention (a printer's
   // problem, an own job held for authentication or aborted) and routine ones (a job printed or

@@ -1,5 +1,6 @@
 #include "shell/program_start.h"
 
+#include "monitor/attention_notices.h"
 #include "platform/network/print_network.h"
 #include "platform/ui/caption_fit.h"
 #include "platform/ui/message_boxes.h"
@@ -12,6 +13,8 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,23 @@ int ReportCaptions(const TMain& main) {
   }
   std::printf("font %s\n", qPrintable(QFontInfo(main.font()).family()));
   return allFit ? 0 : 1;
+}
+
+// Once the window has closed, what it still holds is memory alone: its tree with the nodes' records
+// and the reads the notices compare with. Freed node by node and job by job it takes seconds at
+// millions of jobs, and the process's end gives it all back at once. Held where it can be reached,
+// it is no leak. The network watches none of the queues any more, as when the window goes.
+void LeaveToProcessEnd(TMain& main) {
+  struct Left {
+    QList<QTreeWidgetItem*> nodes;
+    std::vector<network::JobsRead> noticed;
+  };
+  static auto* const left = new std::vector<Left>;
+  left->push_back({main.TreeView1->invisibleRootItem()->takeChildren(),
+                   main.Attention ? main.Attention->TakeReads() : std::vector<network::JobsRead>()});
+  for (const QTreeWidgetItem* node : left->back().nodes)
+    if (const TQueueNodeData* queue = TMain::QueueData(static_cast<const TTreeNode*>(node)))
+      network::ForgetQueue(queue->FullName);
 }
 
 // The network, with its threads, ends as the program leaves, after the window and while everything
@@ -76,5 +96,6 @@ int RunProgram(const QStringList& arguments, const NetworkOpener& openNetwork) {
   main->show();
   if (qEnvironmentVariableIsSet("SPOOLWARDEN_CAPTION_CHECK")) return ReportCaptions(*main);
   QApplication::exec();
+  LeaveToProcessEnd(*main);
   return 0;
 }

@@ -3,10 +3,22 @@
 #include "platform/network/job_credentials.h"
 #include "text/safe_text.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 namespace ipp {
+
+int LackOfFiles() {
+  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe >= 0) {
+    close(probe);
+    return 0;
+  }
+  return errno == EMFILE || errno == ENFILE ? errno : 0;
+}
 
 QString Said(const char* text, const QString& otherwise) {
   const QString said = text::SafeText(QString::fromUtf8(text ? text : "").trimmed());
@@ -51,6 +63,15 @@ QString NotFoundText(const QString& tree, const QString& reason) {
 }
 
 QString UnreachableText(const QString& tree, int error, bool timedOut, int connectMs) {
+  // The server is not to blame: no socket could be made for it.
+  if (error == EMFILE)
+    return QStringLiteral("No connection to the print server %1 could be made: this program has as many files open "
+                          "as the system lets it (too many open files).")
+        .arg(tree);
+  if (error == ENFILE)
+    return QStringLiteral("No connection to the print server %1 could be made: this machine has as many files open "
+                          "as it can (too many open files in the system).")
+        .arg(tree);
   if (error == ETIMEDOUT || timedOut)
     return QStringLiteral("The print server %1 did not answer within %2 seconds.").arg(tree).arg(connectMs / 1000.0);
   // libcups gives "Host is down" for a refused or reset connection too (see CauseOf).

@@ -11,6 +11,9 @@ namespace ipp {
 // How a request that failed is told: from what it met, without the connection, so that every
 // wording can be tried without a server.
 
+// EMFILE or ENFILE when no socket can be made now for want of files (libcups tells such a socket
+// as a host that is down); 0 when one can.
+int LackOfFiles();
 // A text of libcups or of the system as a cause, unless it says nothing: then `otherwise`.
 QString Said(const char* text, const QString& otherwise);
 // What a failed call on the connection met (an errno), named by what happened.
@@ -38,8 +41,8 @@ struct WordedFailure {
 QString EndedText(const QString& tree);
 // The server's name has no address; `reason` is the resolver's.
 QString NotFoundText(const QString& tree, const QString& reason);
-// The connection could not be made: `error` is what the socket met, `timedOut` whether the bound
-// of `connectMs` passed first.
+// The connection could not be made: `error` is what the socket met (EMFILE or ENFILE: no socket
+// could be made for want of files), `timedOut` whether the bound of `connectMs` passed first.
 QString UnreachableText(const QString& tree, int error, bool timedOut, int connectMs);
 // The server answered that it does not speak this program's version of IPP; `said` is its word.
 QString OtherVersionText(const QString& tree, const QString& said);

@@ -147,13 +147,17 @@ void IppConnection::Connect() {
   // A zero wait only prepares the connection, so that the bounded waits are set before connecting.
   http_ = httpConnect2(host.constData(), address_.port, nullptr, AF_UNSPEC,
                        address_.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1, 0, nullptr);
-  if (!http_)
+  if (!http_) {
+    if (const int lack = LackOfFiles()) throw TransportFailure(UnreachableText(address_.tree, lack, false, 0));
     throw TransportFailure(
         NotFoundText(address_.tree, Said(cupsLastErrorString(), QStringLiteral("its name has no address"))));
+  }
   httpSetTimeout(http_, kWaitSeconds, &IppConnection::OnTimeout, this);
   AllowAnswer(deadlines_.connectMs / 1000.0);
   if (httpReconnect2(http_, deadlines_.connectMs, &cancelConnect_) != 0) {
-    const int error = httpError(http_);
+    // libcups tells a socket it could not make as a host that is down.
+    const int lack = LackOfFiles();
+    const int error = lack ? lack : httpError(http_);
     Disconnect();
     if (Ended()) throw TransportFailure(EndedText(address_.tree));
     const QString why = UnreachableText(address_.tree, error, exchange_->timedOut, deadlines_.connectMs);

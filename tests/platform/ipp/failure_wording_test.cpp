@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace {
@@ -150,6 +153,27 @@ TEST(Unreachable, SaysWhetherTheServerRefusedOrWasSilent) {
             QStringLiteral("The print server S did not answer within 3 seconds."));
   EXPECT_EQ(ipp::UnreachableText(QStringLiteral("S"), ETIMEDOUT, false, 2500),
             QStringLiteral("The print server S did not answer within 2.5 seconds."));
+  EXPECT_EQ(ipp::UnreachableText(QStringLiteral("S"), ENFILE, false, 3000),
+            QStringLiteral("No connection to the print server S could be made: this machine has as many files open as "
+                           "it can (too many open files in the system)."))
+      << "the server is not to blame";
+}
+
+// A program that has as many files open as it may: the lack is found, and gone once there is room.
+TEST(LackOfFiles, IsFoundWhileNoSocketCanBeMade) {
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  EXPECT_EQ(ipp::LackOfFiles(), 0);
+  // No room for one more file: a new one would take the lowest free number, which is the limit.
+  const int lowestFree = dup(0);
+  close(lowestFree);
+  rlimit none = before;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const int lack = ipp::LackOfFiles();
+  setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(lack, EMFILE);
+  EXPECT_EQ(ipp::LackOfFiles(), 0) << "room again";
 }
 
 TEST(HttpCause, GivesTheNumberAndTheWord) {

@@ -295,18 +295,16 @@ ipp_t* IppConnection::ReadAnswer(int requestId) {
   }
   MemoryReader reader{body.constData(), body.size()};
   ipp_t* answer = ippNew();
-  ipp_state_t state = IPP_STATE_IDLE;
-  while ((state = ippReadIO(&reader, ReadFromMemory, 1, nullptr, answer)) != IPP_STATE_DATA)
-    if (state == IPP_STATE_ERROR) {
-      ippDelete(answer);
-      exchange_->failure = QStringLiteral("the answer is not IPP");
-      return nullptr;
-    }
+  if (ReadMessageAlone(&reader, ReadFromMemory, answer) == IPP_STATE_ERROR) {
+    FreeMessageAlone(answer);
+    exchange_->failure = QStringLiteral("the answer is not IPP");
+    return nullptr;
+  }
   if (ippGetRequestId(answer) != requestId) {
     exchange_->failure = QStringLiteral("the answer is to another request (number %1, not %2)")
                              .arg(ippGetRequestId(answer))
                              .arg(requestId);
-    ippDelete(answer);
+    FreeMessageAlone(answer);
     return nullptr;
   }
   // Bytes past the answer would be read as the answer to the next request.

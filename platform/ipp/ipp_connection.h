@@ -6,6 +6,7 @@
 #include "platform/ipp/read_credentials.h"
 #include "platform/ipp/server_list.h"
 #include "platform/ipp/server_trust.h"
+#include "platform/ipp/string_pool.h"
 #include "platform/network/print_network.h"
 
 #include <cups/cups.h>
@@ -23,7 +24,7 @@ namespace ipp {
 class SocketDeadlines;
 
 struct IppDeleter {
-  void operator()(ipp_t* message) const { ippDelete(message); }
+  void operator()(ipp_t* message) const { FreeMessageAlone(message); }
 };
 using IppMessage = std::unique_ptr<ipp_t, IppDeleter>;
 

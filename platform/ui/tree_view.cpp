@@ -4,6 +4,7 @@
 #include "text/safe_text.h"
 #include "text/shown_text.h"
 
+#include <QAccessible>
 #include <QDragMoveEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -205,6 +206,10 @@ TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent) {
   setDragDropMode(QAbstractItemView::DragDrop);
   setDefaultDropAction(Qt::MoveAction);
   setDropIndicatorShown(false);
+  // The view's own handling of removed rows lays out every row again; see rowsAboutToBeRemoved.
+  takesRemovals_ = disconnect(model(), SIGNAL(rowsRemoved(QModelIndex, int, int)), this,
+                              SLOT(rowsRemoved(QModelIndex, int, int)));
+  if (takesRemovals_) connect(model(), &QAbstractItemModel::rowsRemoved, this, &TTreeView::RowsTakenOut);
 }
 
 void TTreeView::SetImages(QList<QIcon> images) {
@@ -252,7 +257,39 @@ void TTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int e
   // The model looks at every persistent index after this: the expanded nodes are set aside first.
   constexpr int kRemovalsBeforeParking = 4;
   if (batches_ > 0 && ++batchRemovals_ >= kRemovalsBeforeParking && !parking_) Park();
-  QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
+  auto* node = static_cast<TTreeNode*>(itemFromIndex(parent));
+  if (!node || !SparesLayout(*node, start, end)) return QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
+  // The view forgets every row's place at any removal and lays them all out again, about 0.1
+  // microseconds a row. Leaves taken from an expanded node leave it collapsed meanwhile instead,
+  // as appended ones do; what is due is laid out first, so that no row the view keeps is taken.
+  executeDelayedItemsLayout();
+  SetExpandedQuietly(node, false);
+  spared_ = node;
+  QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+bool TTreeView::SparesLayout(TTreeNode& parent, int start, int end) const {
+  const bool firstChange = batches_ == 0 || (batchRemovals_ == 1 && batchAppends_ == 0);
+  if (!takesRemovals_ || parking_ || !firstChange || !parent.isExpanded()) return false;
+  for (int row = start; row <= end; ++row)
+    if (!(parent.child(row)->flags() & Qt::ItemNeverHasChildren)) return false;
+  return true;
+}
+
+void TTreeView::RowsTakenOut(const QModelIndex& parent, int start, int end) {
+  TTreeNode* node = spared_;
+  if (!node) return rowsRemoved(parent, start, end);
+  spared_ = nullptr;
+  SetExpandedQuietly(node, true);
+  // What the view does after any removal besides its layout.
+  if (isVisible()) updateEditorGeometries();
+  setState(NoState);
+  if (QAccessible::isActive()) {
+    QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::RowsRemoved);
+    event.setFirstRow(start);
+    event.setLastRow(end);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void TTreeView::Park() {

@@ -222,11 +222,17 @@ class TTreeView : public QTreeWidget {
   void Unpark();
   // Expands or collapses a node, raising no event.
   void SetExpandedQuietly(TTreeNode* node, bool expanded);
+  // Whether the removal of these children of an expanded node can spare the view a layout of
+  // every row: leaves only, as the first change of a batch.
+  bool SparesLayout(TTreeNode& parent, int start, int end) const;
+  void RowsTakenOut(const QModelIndex& parent, int start, int end);
 
-  int batches_ = 0;        // batches alive
-  int batchRemovals_ = 0;  // removals since the outermost batch began
-  int batchAppends_ = 0;   // appends likewise
-  bool parking_ = false;   // the expanded nodes are set aside until the next layout or the batch's end
+  int batches_ = 0;              // batches alive
+  int batchRemovals_ = 0;        // removals since the outermost batch began
+  int batchAppends_ = 0;         // appends likewise
+  TTreeNode* spared_ = nullptr;  // collapsed while leaves are taken from it
+  bool takesRemovals_ = false;   // the end of a removal comes here instead of to the view's own slot
+  bool parking_ = false;         // the expanded nodes are set aside until the next layout or the batch's end
   std::vector<NodeRef> parked_;
   QRect LabelRect(const QModelIndex& index, QRect* icon) const;
   NodeRef dropTarget_;

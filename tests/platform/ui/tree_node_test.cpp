@@ -388,6 +388,95 @@ INSTANTIATE_TEST_SUITE_P(Rows, Appends,
                                            AppendCase{"ToACollapsedNode", false, false, true}),
                          testing_support::RowName());
 
+// The same tree in a TTreeView and in a plain QTreeWidget, for removals that must leave the first
+// as the view's own handling leaves the second.
+class Removals : public ::testing::TestWithParam<struct RemovalCase> {
+ protected:
+  static void Fill(QTreeWidget& tree) {
+    for (int n = 0; n < 5; ++n) {
+      auto* node = new TTreeNode;
+      tree.addTopLevelItem(node);
+      for (int c = 0; c < 4; ++c) {
+        auto* child = new TTreeNode;
+        child->MarkLeaf();
+        node->addChild(child);
+      }
+      node->setExpanded(n != 4);
+    }
+    // A child with children of its own, as a directory's.
+    auto* inner = new TTreeNode;
+    tree.topLevelItem(1)->addChild(inner);
+    inner->addChild(new TTreeNode);
+    inner->setExpanded(true);
+    tree.resize(200, 800);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.setCurrentItem(tree.topLevelItem(2)->child(1));
+  }
+  // Each shown row's place and the current item's, as texts.
+  static QStringList Shown(QTreeWidget& tree) {
+    QApplication::processEvents();
+    QStringList rows;
+    for (QTreeWidgetItem* item = tree.topLevelItem(0); item; item = tree.itemBelow(item)) {
+      QTreeWidgetItem* up = item->parent();
+      const int row = up ? up->indexOfChild(item) : tree.indexOfTopLevelItem(item);
+      rows << QStringLiteral("%1/%2 at %3%4%5")
+                  .arg(up ? tree.indexOfTopLevelItem(up) : -1)
+                  .arg(row)
+                  .arg(tree.visualItemRect(item).top())
+                  .arg(item->isExpanded() ? QStringLiteral(" expanded") : QString())
+                  .arg(tree.currentItem() == item ? QStringLiteral(" current") : QString());
+    }
+    return rows;
+  }
+};
+
+struct RemovalCase {
+  const char* name;
+  std::function<void(QTreeWidget&)> remove;
+  bool inBatchAfterAnother = false;
+};
+using testing_support::PrintTo;
+
+TEST_P(Removals, LeaveTheTreeAsTheViewsOwnHandlingDoes) {
+  QTreeWidget plain;
+  ui::TTreeView tree;
+  Fill(plain);
+  Fill(tree);
+  ASSERT_EQ(Shown(tree), Shown(plain));
+  GetParam().remove(plain);
+  {
+    std::optional<ui::TTreeView::Batch> batch;
+    if (GetParam().inBatchAfterAnother) {
+      batch.emplace(tree);
+      delete tree.topLevelItem(4)->takeChild(0);
+      delete plain.topLevelItem(4)->takeChild(0);
+    }
+    GetParam().remove(tree);
+  }
+  EXPECT_EQ(Shown(tree), Shown(plain));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Removals,
+    ::testing::Values(
+        RemovalCase{"TheLastLeaf", [](QTreeWidget& tree) { delete tree.topLevelItem(2)->takeChild(3); }},
+        RemovalCase{"AMiddleLeaf", [](QTreeWidget& tree) { delete tree.topLevelItem(0)->takeChild(1); }},
+        RemovalCase{"TheCurrentLeaf", [](QTreeWidget& tree) { delete tree.topLevelItem(2)->takeChild(1); }},
+        RemovalCase{"TheCurrentLeafAsTheLastOfItsNode",
+                    [](QTreeWidget& tree) {
+                      delete tree.topLevelItem(2)->takeChild(3);
+                      delete tree.topLevelItem(2)->takeChild(2);
+                      delete tree.topLevelItem(2)->takeChild(1);
+                    }},
+        RemovalCase{"AllLeaves", [](QTreeWidget& tree) { qDeleteAll(tree.topLevelItem(3)->takeChildren()); }},
+        RemovalCase{"ALeafOfACollapsedNode", [](QTreeWidget& tree) { delete tree.topLevelItem(4)->takeChild(2); }},
+        RemovalCase{"AChildWithChildren", [](QTreeWidget& tree) { delete tree.topLevelItem(1)->takeChild(4); }},
+        RemovalCase{"ATopLevelNode", [](QTreeWidget& tree) { delete tree.takeTopLevelItem(0); }},
+        RemovalCase{"ALeafAfterAnotherRemovalInABatch",
+                    [](QTreeWidget& tree) { delete tree.topLevelItem(2)->takeChild(3); }, true}),
+    testing_support::RowName());
+
 TEST_F(Batches, AClickWhileTheNodesAreSetAsideFindsTheRowWhereItIsShown) {
   TTreeNode* target = tree_.TopNode(4)->Child(1);
   const QPoint at = tree_.visualItemRect(target).center();

@@ -57,7 +57,7 @@ class INWPrintJob {
   int Size() const;
   const QString& ID() const { return job_->id; }
   QDateTime EntryTime() const { return job_->entryTime; }
-  const QString& Status() const { return job_->status; }
+  const QString& Status() const { return job_->details->status; }
   INWOwner Owner() const { return INWOwner(job_->owner); }
   // The job as read, for what the program notices beyond the members above.
   const network::Job& Read() const { return *job_; }

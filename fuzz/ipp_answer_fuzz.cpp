@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_REQUIRE(text::SafeText(shown) == shown);
     FUZZ_REQUIRE(job.owner.isEmpty() || (job.owner.startsWith(ownerPrefix) &&
                                          job.owner.size() - ownerPrefix.size() <= text::kShownLineLength));
-    FUZZ_REQUIRE(!job.status.isEmpty());
+    FUZZ_REQUIRE(!details.status.isEmpty());
     FUZZ_REQUIRE((job.flags & ~(network::kUserHold | network::kEntryOpen)) == 0);
-    FUZZ_REQUIRE(((job.flags & network::kUserHold) != 0) == (job.status == QLatin1String("User Hold")));
+    FUZZ_REQUIRE(((job.flags & network::kUserHold) != 0) == (details.status == QLatin1String("User Hold")));
   }
   for (const bool epochTimes : {true, false}) {
     const std::vector<network::EndedJob> ended = ipp::ReadEndedJobs(answer.get(), kTree, epochTimes);

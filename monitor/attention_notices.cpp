@@ -159,7 +159,7 @@ void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, 
     if (!Ended(job) && !Settled(state, job)) {
       if (word == QLatin1String("stopping") || word.startsWith(QLatin1String("cancelled"))) {
         network::Job ended = job;
-        ended.status = network::status::kCancelled;
+        ended.details.Edit().status = network::status::kCancelled;
         JobEnded(state, ended);
       } else {
         queue.unsettled.push_back(job);
@@ -174,8 +174,9 @@ void AttentionNotices::ReadJobs(Queue& queue, const network::QueueState& state, 
 }
 
 bool AttentionNotices::Ended(const network::Job& job) {
-  return job.status == network::status::kAborted || job.status == network::status::kCancelled ||
-         job.status == network::status::kCompleted;
+  const QString& status = job.details->status;
+  return status == network::status::kAborted || status == network::status::kCancelled ||
+         status == network::status::kCompleted;
 }
 
 // Tells the job's end when the network says how it ended.
@@ -184,8 +185,8 @@ bool AttentionNotices::Settled(const network::QueueState& state, const network::
                                 [&](const network::JobEnd& ended) { return ended.id == job.id; });
   if (end == state.endedJobs.end()) return false;
   network::Job ended = job;
-  ended.status = end->status;
   network::JobDetails& details = ended.details.Edit();
+  details.status = end->status;
   details.stateReasons = end->stateReasons;
   // The pages the job was last seen at may not be all it printed: only its end tells.
   details.impressionsCompleted = end->pages;
@@ -205,14 +206,14 @@ void AttentionNotices::JobEnded(const network::QueueState& state, const network:
   const QString key = Key(state, kEndedPrefix + job.id);
   // Summed up, it stays in the sum until the sum has told it.
   const auto told = qScopeGuard([&] { sent_.remove(key); });
-  if (job.status == network::status::kCompleted) {
+  if (job.details->status == network::status::kCompleted) {
     const int pages = job.details->impressionsCompleted;
     Routine(key, QStringLiteral("Your job %1 has printed").arg(job.description),
             Body(state, pages <= 0   ? QString()
                         : pages == 1 ? QStringLiteral("1 page.")
                                      : QStringLiteral("%1 pages.").arg(pages)),
             ui::Urgency::Low);
-  } else if (job.status == network::status::kAborted) {
+  } else if (job.details->status == network::status::kAborted) {
     Notice(key, QStringLiteral("Your job %1 was aborted").arg(job.description), Body(state, state.stateMessage),
            ui::Urgency::Critical);
   } else if (cancelledBy.isEmpty() ? CancelledByOthers(job.details->stateReasons) : cancelledBy != user_) {

@@ -17,7 +17,7 @@ QString JobNodeDescription(const QString& status, const QString& statusWord) {
 }
 
 QString JobProgressText(const network::Job& job) {
-  if (network::StateOfStatus(job.status) != network::JobState::Printing) return {};
+  if (network::StateOfStatus(job.details->status) != network::JobState::Printing) return {};
   const network::JobDetails& details = *job.details;
   QStringList parts;
   if (details.impressionsCompleted > 0) {

@@ -32,6 +32,13 @@ namespace {
 
 QString QueuePath(int q) { return QStringLiteral("NDS:\\\\T\\ACME\\Q%1").arg(q); }
 
+// The details of a job of this status, shared by every such job as a server's answer's jobs share them.
+network::SharedValue<network::JobDetails> WithStatus(const QString& status) {
+  network::JobDetails details;
+  details.status = status;
+  return network::SharedValue(std::move(details));
+}
+
 // A job as a server's answer gives it: its owner one of a few, held once as the reader holds the
 // texts that an answer's jobs share.
 network::Job MakeJob(int id) {
@@ -44,7 +51,8 @@ network::Job MakeJob(int id) {
   job.id = QString::number(id);
   job.owner = owners[id % owners.size()];
   job.description = QStringLiteral("Document %1").arg(id);
-  job.status = id % 3 == 0 ? QStringLiteral("Printing") : QStringLiteral("Ready");
+  static const auto printing = WithStatus(QStringLiteral("Printing")), ready = WithStatus(QStringLiteral("Ready"));
+  job.details = id % 3 == 0 ? printing : ready;
   return job;
 }
 

@@ -32,12 +32,20 @@ constexpr int kJobs = 200;
 
 QString QueuePath(int q) { return QStringLiteral("NDS:\\\\T\\ACME\\Q%1").arg(q); }
 
+// The details of a job of this status, shared by every such job as a server's answer's jobs share them.
+network::SharedValue<network::JobDetails> WithStatus(const QString& status) {
+  network::JobDetails details;
+  details.status = status;
+  return network::SharedValue(std::move(details));
+}
+
 network::Job Job(int id, const QString& description) {
   network::Job job;
   job.id = QString::number(id);
   job.owner = QStringLiteral("NDS:\\\\T\\ACME\\USER%1").arg(id % 17);
   job.description = description;
-  job.status = id % 3 == 0 ? QStringLiteral("Printing") : QStringLiteral("Ready");
+  static const auto printing = WithStatus(QStringLiteral("Printing")), ready = WithStatus(QStringLiteral("Ready"));
+  job.details = id % 3 == 0 ? printing : ready;
   return job;
 }
 
@@ -79,13 +87,13 @@ class BareTree {
         const QString text = NDSPathToDotted(jobs[j].owner) + QStringLiteral("  (") + jobs[j].description +
                              QLatin1Char(')');
         if (job->text(0) != text) job->setText(0, text);
-        const int picture = Picture(network::StateOfStatus(jobs[j].status));
+        const int picture = Picture(network::StateOfStatus(jobs[j].details->status));
         if (kept[j].picture != picture) {
           kept[j].picture = picture;
           job->setIcon(0, images_[picture]);
         }
         if (kept[j].id != jobs[j].id) kept[j].id = jobs[j].id;
-        SetDescription(*job, kept[j].description, JobNodeDescription(jobs[j].status));
+        SetDescription(*job, kept[j].description, JobNodeDescription(jobs[j].details->status));
       }
       for (int surplus = queue->childCount() - 1; surplus >= static_cast<int>(jobs.size()); --surplus) {
         delete queue->child(surplus);

@@ -23,7 +23,8 @@ IppMessage JobRequest(IppConnection& server, ipp_op_t operation, const QueuePlac
 
 bool Ended(const network::Job& job) {
   using namespace network::status;
-  return job.status == kCompleted || job.status == kAborted || job.status == kCancelled;
+  const QString& status = job.details->status;
+  return status == kCompleted || status == kAborted || status == kCancelled;
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ bool HeldAgain(IppConnection& server, const QueuePlace& queue, int id, Authentic
     const std::optional<network::Job> job = ReadJobNow(server, queue, id);
     if (!job || Ended(*job)) return false;
     if (network::HeldForAuthentication(*job)) return true;
-    if (network::StateOfStatus(job->status) == network::JobState::Held) return false;
+    if (network::StateOfStatus(job->details->status) == network::JobState::Held) return false;
     if (job->details->stateReasons.contains(QLatin1String("printer-stopped"))) return false;
     if (std::chrono::steady_clock::now() + watch.period > until) return false;
     std::this_thread::sleep_for(watch.period);

@@ -179,8 +179,8 @@ struct JobReader {
   network::Job Finish() {
     job.entryTime = dated ? *dated : counted.value_or(QDateTime());
     job.id = QString::number(id);
-    job.status = StatusWord(state);
     job.flags = (state == IPP_JSTATE_HELD ? network::kUserHold : 0) | (incoming ? network::kEntryOpen : 0);
+    details.status = StatusWord(state);
     details.ownerHidden = !ownerSent;
     details.descriptionHidden = !nameSent;
     job.details = shared->Details(std::move(details));

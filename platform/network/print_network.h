@@ -83,10 +83,11 @@ enum JobFlag : int {
   kOperatorHold = 0x80,
 };
 
-// What a job has besides its identity, owner, name and state: mostly the same for many jobs of a
-// queue (its start sheet, why it is as it is, how far a printing job has got), so that the jobs of
-// a read that have it alike hold it once.
+// What a job has besides its identity, owner, name, size and time: mostly the same for many jobs
+// of a queue (its status, start sheet, why it is as it is, how far a printing job has got), so
+// that the jobs of a read that have it alike hold it once.
 struct JobDetails {
+  QString status;
   QString banner;
   // The job's reason keywords as the server sent them ("job-canceled-by-operator") and why it is
   // held ("auth-info-required"), for the job's status word.
@@ -111,7 +112,6 @@ struct Job {
   QString id;
   QString owner;  // NDS path of the user
   QString description;
-  QString status;
   qint64 size = 0;
   QDateTime entryTime;
   int flags = 0;

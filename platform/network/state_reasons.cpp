@@ -105,26 +105,27 @@ QString SupplyPhrase(const Supply& supply) {
 
 // A job cancelled while it was held keeps the hold in its attributes: it waits for nothing.
 bool HeldForAuthentication(const Job& job) {
-  if (StateOfStatus(job.status) != JobState::Held) return false;
+  if (StateOfStatus(job.details->status) != JobState::Held) return false;
   return job.details->stateReasons.contains(QLatin1String("cups-held-for-authentication")) ||
          job.details->stateReasons.contains(QLatin1String("job-held-for-authentication")) ||
          job.details->holdUntil == QLatin1String("auth-info-required");
 }
 
 QString JobStatusWord(const Job& job) {
+  const QString& jobStatus = job.details->status;
   const auto has = [&](const char* reason) { return job.details->stateReasons.contains(QLatin1String(reason)); };
   if (HeldForAuthentication(job)) return QStringLiteral("held for authentication");
   if (has("processing-to-stop-point")) return QStringLiteral("stopping");
-  if (job.status == status::kAborted) return QStringLiteral("aborted");
-  if (job.status == status::kCancelled) {
+  if (jobStatus == status::kAborted) return QStringLiteral("aborted");
+  if (jobStatus == status::kCancelled) {
     if (has("job-canceled-by-operator")) return QStringLiteral("cancelled by an operator");
     if (has("job-canceled-at-device")) return QStringLiteral("cancelled at the printer");
     if (has("job-canceled-by-user")) return QStringLiteral("cancelled by its owner");
     return QStringLiteral("cancelled");
   }
-  if (job.status == status::kCompleted) return QStringLiteral("printed");
+  if (jobStatus == status::kCompleted) return QStringLiteral("printed");
   const QString& holdUntil = job.details->holdUntil;
-  if (job.status == status::kUserHold && !holdUntil.isEmpty() && holdUntil != QLatin1String("indefinite") &&
+  if (jobStatus == status::kUserHold && !holdUntil.isEmpty() && holdUntil != QLatin1String("indefinite") &&
       holdUntil != QLatin1String("no-hold"))
     return QStringLiteral("held until ") + holdUntil;
   if (has("printer-stopped")) return QStringLiteral("waiting for the stopped printer");

@@ -124,13 +124,12 @@ network::Job ReadJob(const QJsonObject& object, const QString& where) {
   job.entryTime = entry.isEmpty() ? QDateTime::currentDateTime() : QDateTime::fromString(entry, Qt::ISODate);
   if (!job.entryTime.isValid()) throw Bad{where, QStringLiteral("\"entryTime\" must be an ISO date and time")};
   job.flags = static_cast<int>(Number(object, "flags", 0, kAllFlags, where));
-  job.status = object.contains(QLatin1String("status")) ? Text(object, "status", where) : network::status::kReady;
   network::JobDetails details;
+  details.status = object.contains(QLatin1String("status")) ? Text(object, "status", where) : network::status::kReady;
   details.banner = Text(object, "banner", where);
   details.stateReasons = Texts(object, "stateReasons", where);
   details.holdUntil = Text(object, "holdUntil", where);
-  // A job without any of them shares the empty details of every such job.
-  if (details != network::JobDetails{}) job.details = network::SharedValue(std::move(details));
+  job.details = network::SharedValue(std::move(details));
   return job;
 }
 

@@ -201,9 +201,9 @@ bool SimNetwork::HoldJob(const QString& queue, const QString& id) {
   Enter(Operation::HoldJob, queue);
   SimQueue& q = *Locate(queue).queue;
   network::Job& job = FindJob(q, queue, id);
-  if (job.status == network::status::kPrinting) return false;
+  if (job.details->status == network::status::kPrinting) return false;
   job.flags |= network::kUserHold;
-  job.status = network::status::kUserHold;
+  job.details.Edit().status = network::status::kUserHold;
   return true;
 }
 
@@ -213,7 +213,8 @@ bool SimNetwork::ResumeJob(const QString& queue, const QString& id) {
   network::Job& job = FindJob(q, queue, id);
   if (!(job.flags & network::kUserHold)) return false;
   job.flags &= ~network::kUserHold;
-  job.status = job.flags & network::kOperatorHold ? network::status::kOperatorHold : network::status::kReady;
+  job.details.Edit().status = job.flags & network::kOperatorHold ? network::status::kOperatorHold
+                                                                 : network::status::kReady;
   return true;
 }
 
@@ -242,7 +243,8 @@ bool SimNetwork::AuthenticateJob(const QString& queue, const QString& id) {
         details.stateReasons.clear();
         details.holdUntil = QStringLiteral("no-hold");
         held->flags &= ~network::kUserHold;
-        held->status = held->flags & network::kOperatorHold ? network::status::kOperatorHold : network::status::kReady;
+        details.status = held->flags & network::kOperatorHold ? network::status::kOperatorHold
+                                                              : network::status::kReady;
         return true;
       });
 }
@@ -297,7 +299,7 @@ void SimNetwork::Reprint(const QString& queue, const QString& id) {
   again.description = ended->description.value_or(QString());
   again.size = ended->size;
   again.entryTime = QDateTime::currentDateTime();
-  again.status = network::status::kReady;
+  again.details.Edit().status = network::status::kReady;
   q.finished.erase(ended);
   q.jobs.push_back(std::move(again));
 }

@@ -27,8 +27,8 @@ void ForEachQueue(std::vector<std::unique_ptr<SimObject>>& objects, const std::f
 
 void HoldForAuthentication(network::Job& job) {
   job.flags |= network::kUserHold;
-  job.status = network::status::kUserHold;
   network::JobDetails& details = job.details.Edit();
+  details.status = network::status::kUserHold;
   details.stateReasons = {QStringLiteral("cups-held-for-authentication")};
   details.holdUntil = QStringLiteral("auth-info-required");
 }
@@ -78,7 +78,7 @@ void LiveNetwork::Beat() {
 
 void LiveNetwork::Serve(SimQueue& queue) {
   for (auto job = queue.jobs.begin(); job != queue.jobs.end(); ++job) {
-    if (job->status != kPrinting) continue;
+    if (job->details->status != kPrinting) continue;
     if (--remaining_[job->id] <= 0) {
       remaining_.erase(job->id);
       // A few endings are told, the latest.
@@ -109,18 +109,18 @@ void LiveNetwork::Serve(SimQueue& queue) {
     return;
   }
   for (network::Job& job : queue.jobs) {
-    if (job.status == kAdding) {
-      job.status = kReady;
+    if (job.details->status == kAdding) {
+      job.details.Edit().status = kReady;
       job.flags &= ~network::kEntryOpen;
-    } else if (job.status == kReady && !(job.flags & (network::kUserHold | network::kOperatorHold))) {
+    } else if (job.details->status == kReady && !(job.flags & (network::kUserHold | network::kOperatorHold))) {
       if (!queue.password.isEmpty() && job.details->holdUntil != QLatin1String("no-hold")) {
         // The printer refuses a job that comes without the credentials: it waits for them.
         HoldForAuthentication(job);
         continue;
       }
-      job.status = kPrinting;
       remaining_[job.id] = 2 + random_.bounded(5);
       network::JobDetails& details = job.details.Edit();
+      details.status = kPrinting;
       details.impressions = remaining_[job.id] * 2;
       details.impressionsCompleted = 1;
       return;
@@ -143,11 +143,12 @@ network::Job LiveNetwork::NewJob(const SimQueue& queue) {
   home.parts << user;
   job.owner = home.tree.isEmpty() ? QString() : network::FormatNdsPath(home);
   job.description = QLatin1String(kDocuments[random_.bounded(static_cast<int>(kDocuments.size()))]);
-  job.details.Edit().banner = user;
+  network::JobDetails& details = job.details.Edit();
+  details.banner = user;
+  details.status = kAdding;
   job.size = 1024 * (4 + random_.bounded(900));
   job.entryTime = QDateTime::currentDateTime();
   job.flags = network::kEntryOpen;
-  job.status = kAdding;
   return job;
 }
 

@@ -44,7 +44,7 @@ class TextsAsWritten : public FixtureWindowTest {
   void SetUp() override {
     FixtureWindowTest::SetUp();
     Q1().jobs[0].description = kMarkup;
-    Q1().jobs[0].status = network::status::kPrinting;
+    Q1().jobs[0].details.Edit().status = network::status::kPrinting;
     Q1().jobs[0].details.Edit().printerMessage = kMarkup;
     Start({kQ1});
     ShowMainWindow(*main);

@@ -25,7 +25,7 @@ network::Job MakeJob(const QString& id, const QString& owner, const QString& des
   job.size = 1024;
   job.entryTime = QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7));
   job.flags = flags;
-  job.status = status;
+  job.details.Edit().status = status;
   return job;
 }
 

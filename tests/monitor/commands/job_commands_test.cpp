@@ -91,7 +91,7 @@ TEST_P(JobSwitches, ChangeTheJobOrShowTheNoticeThenReRead) {
     ModalAnswerer::Dismiss(window);
   };
   Run(c.command, c.job, [&] { answers.Then(noticeAnswer); });
-  EXPECT_EQ(Q1().jobs[static_cast<std::size_t>(c.job)].status, QString::fromUtf8(c.statusAfter));
+  EXPECT_EQ(Q1().jobs[static_cast<std::size_t>(c.job)].details->status, QString::fromUtf8(c.statusAfter));
   EXPECT_EQ(Job(c.job)->ImageIndex(), c.pictureAfter) << "the queue is re-read after the command";
   const auto after = AfterMenu();
   if (*c.notice) {
@@ -133,7 +133,7 @@ TEST_P(ReleaseOfAJobHeldForAuthentication, AsksForTheCredentialsAndSendsThem) {
   Q1().authInfoRequired = {"username", "password"};
   Q1().password = "right";
   network::Job& held = Q1().jobs[0];
-  held.status = network::status::kUserHold;
+  held.details.Edit().status = network::status::kUserHold;
   held.flags |= network::kUserHold;
   held.details.Edit().stateReasons = {QStringLiteral("cups-held-for-authentication")};
   held.details.Edit().holdUntil = QStringLiteral("auth-info-required");
@@ -150,7 +150,7 @@ TEST_P(ReleaseOfAJobHeldForAuthentication, AsksForTheCredentialsAndSendsThem) {
   });
   EXPECT_EQ(questions, static_cast<int>(c.passwords.size()));
   EXPECT_EQ(net->Calls(Operation::ResumeJob), 0) << "a release alone would be held again";
-  EXPECT_EQ(Q1().jobs[0].status, QString::fromUtf8(c.statusAfter));
+  EXPECT_EQ(Q1().jobs[0].details->status, QString::fromUtf8(c.statusAfter));
   const auto after = AfterMenu();
   ASSERT_EQ(after.size(), static_cast<std::size_t>(c.questions) + (*c.box ? 1 : 0));
   if (*c.box) {
@@ -294,7 +294,7 @@ TEST_F(JobCommandTest, InfoShowsSixLinesWithSemicolonsAsLineBreaks) {
 
 TEST_F(JobCommandTest, InfoAddsTheStatusWordWhenTheServerSaysMore) {
   network::Job& job = Q1().jobs[0];
-  job.status = QStringLiteral("User Hold");
+  job.details.Edit().status = QStringLiteral("User Hold");
   job.details.Edit().stateReasons = {QStringLiteral("cups-held-for-authentication")};
   job.details.Edit().holdUntil = QStringLiteral("auth-info-required");
   Run(Command::Info, 0);

@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](simnet::SimQueue& q) {
                       network::Job again;
                       again.id = QStringLiteral("903");
-                      again.status = network::status::kPrinting;
+                      again.details.Edit().status = network::status::kPrinting;
                       q.jobs.push_back(again);
                       q.finished.erase(q.finished.begin());
                     },

@@ -26,7 +26,7 @@ class Progress : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(Progress, SaysWhatThePrinterKnows) {
   network::Job job;
-  job.status = GetParam().status;
+  job.details.Edit().status = GetParam().status;
   job.details.Edit().impressionsCompleted = GetParam().done;
   job.details.Edit().impressions = GetParam().total;
   job.details.Edit().mediaProgress = GetParam().media;
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PrintingJobRow : public FixtureWindowTest {};
 
 TEST_F(PrintingJobRow, IsHeardShownInItsTooltipAndInfoBoxWithItsTextUnchanged) {
-  Q1().jobs[0].status = network::status::kPrinting;
+  Q1().jobs[0].details.Edit().status = network::status::kPrinting;
   Start({kQ1});
   ShowMainWindow(*main);
   TTreeNode* job = Queue(0)->Child(0);

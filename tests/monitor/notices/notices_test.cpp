@@ -443,7 +443,7 @@ TEST_P(JobEnds, AreNoticedForTheUsersOwnJobs) {
   simnet::SimQueue& q1 = *net->FindQueue(kQ1);
   q1.jobs = {MakeJob("1", owner, "Report", "Printing")};
   main = StartProgram({kQ1});
-  q1.jobs[0].status = QString::fromLatin1(row.status);
+  q1.jobs[0].details.Edit().status = QString::fromLatin1(row.status);
   q1.jobs[0].details.Edit().stateReasons = row.reasons;
   main->UpdateQ();
   Pump(300);
@@ -502,7 +502,7 @@ TEST_P(MarkupInNotices, ShowsTheServersTextsAsTheyAre) {
   q1.hostServer = QStringLiteral("NDS:\\\\T\\ACME\\<b>FS1</b> & \"Rob's\"");
   q1.jobs = {MakeJob("1", owner, "<img src=x> & y", "Printing"), MakeJob("2", owner, "Report", "Printing")};
   main = StartProgram({kQ1});
-  for (network::Job& job : q1.jobs) job.status = QStringLiteral("Aborted");
+  for (network::Job& job : q1.jobs) job.details.Edit().status = QStringLiteral("Aborted");
   main->UpdateQ();
   ASSERT_TRUE(PumpUntil([] { return service->Notices().size() == 2; })) << service->Notices().size();
   Pump(300);
@@ -585,7 +585,7 @@ class NoticeBudgets : public SimulatedNotices {
 
 TEST_F(NoticeBudgets, ProblemsAfterABurstOfRoutineNoticesAreEachToldByName) {
   Watch(8);
-  for (int at = 1; at <= 5; ++at) P(at).jobs[0].status = QStringLiteral("Completed");
+  for (int at = 1; at <= 5; ++at) P(at).jobs[0].details.Edit().status = QStringLiteral("Completed");
   Pass();
   const auto routine = Summaries();
   EXPECT_EQ(routine.count("Your job Report has printed"), AttentionNotices::kRoutinePerMinute)
@@ -617,7 +617,7 @@ TEST_F(NoticeBudgets, ProblemsAfterABurstOfRoutineNoticesAreEachToldByName) {
 TEST_F(NoticeBudgets, TheSumNamesTheFirstTenPrintersAndCountsTheRest) {
   Watch(15);
   for (int at = 1; at <= 14; ++at) P(at).stateReasons = {"door-open-error"};
-  P(15).jobs[0].status = QStringLiteral("Aborted");
+  P(15).jobs[0].details.Edit().status = QStringLiteral("Aborted");
   Pass();
   const auto summaries = Summaries();
   EXPECT_EQ(summaries.filter(QRegularExpression(QStringLiteral("^P\\d+: door open$"))).size(),
@@ -630,7 +630,7 @@ TEST_F(NoticeBudgets, TheSumNamesTheFirstTenPrintersAndCountsTheRest) {
 
 TEST_F(NoticeBudgets, RoutineNoticesAloneNeverReadAsPrintersNeedingAttention) {
   Watch(6);
-  for (int at = 1; at <= 6; ++at) P(at).jobs[0].status = QStringLiteral("Completed");
+  for (int at = 1; at <= 6; ++at) P(at).jobs[0].details.Edit().status = QStringLiteral("Completed");
   Pass();
   EXPECT_FALSE(Summaries().join(' ').contains("need")) << Summaries().join(" | ").toStdString();
   EXPECT_TRUE(Latest("4 more notices")) << Summaries().join(" | ").toStdString();

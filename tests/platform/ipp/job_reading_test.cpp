@@ -53,7 +53,7 @@ TEST_P(JobStates, GiveTheirWordAndFlags) {
   ippAddInteger(answer.Job(7), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", GetParam().state);
   const auto jobs = ipp::ReadJobs(answer.Get(), QStringLiteral("host"));
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].status, QString::fromUtf8(GetParam().word));
+  EXPECT_EQ(jobs[0].details->status, QString::fromUtf8(GetParam().word));
   EXPECT_EQ(jobs[0].flags, GetParam().flags);
 }
 
@@ -120,7 +120,7 @@ TEST(JobReading, ValuesOfTheWrongTypeCountAsNotSent) {
   const auto jobs = ipp::ReadJobs(answer.Get(), QStringLiteral("host"));
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].id, QStringLiteral("5"));
-  EXPECT_EQ(jobs[0].status, QStringLiteral("Ready"));
+  EXPECT_EQ(jobs[0].details->status, QStringLiteral("Ready"));
   EXPECT_EQ(jobs[0].size, 0);
   EXPECT_EQ(jobs[0].description, QString());
 }

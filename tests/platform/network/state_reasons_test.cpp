@@ -91,7 +91,7 @@ class JobWords : public ::testing::TestWithParam<JobCase> {};
 
 TEST_P(JobWords, SayWhatTheServerSaysBeyondTheStatus) {
   network::Job job;
-  job.status = *GetParam().status;
+  job.details.Edit().status = *GetParam().status;
   job.details.Edit().stateReasons = GetParam().reasons;
   job.details.Edit().holdUntil = QString::fromLatin1(GetParam().holdUntil);
   EXPECT_EQ(network::JobStatusWord(job), GetParam().word);

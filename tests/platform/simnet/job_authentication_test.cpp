@@ -65,7 +65,7 @@ TEST_F(SimulatedAuthentication, TheRightPasswordLetsTheJobPrint) {
   EXPECT_EQ(asked[0].job, "1 (Payslips)");
   EXPECT_EQ(asked[0].fields[0].value, network::LoginName());
   EXPECT_EQ(asked[1].attempt, 2);
-  EXPECT_EQ(Job().status, network::status::kReady);
+  EXPECT_EQ(Job().details->status, network::status::kReady);
   EXPECT_FALSE(network::HeldForAuthentication(Job()));
 }
 
@@ -116,7 +116,7 @@ TEST(LiveAuthentication, JobsOfAPrinterThatWantsCredentialsWaitForThemThenPrint)
   EXPECT_TRUE(live.AuthenticateJob(kQueue, "1"));
   network::SetCredentialsPrompt(nullptr);
   live.Beat();
-  EXPECT_EQ(live.FindQueue(kQueue)->jobs.front().status, network::status::kPrinting);
+  EXPECT_EQ(live.FindQueue(kQueue)->jobs.front().details->status, network::status::kPrinting);
 }
 
 TEST(DemoAuthentication, TheDemoHasAJobHeldForAuthenticationOnAQueueThatWantsCredentials) {

@@ -26,7 +26,7 @@ std::unique_ptr<simnet::LiveNetwork> LiveWith(std::vector<network::Job> jobs, bo
 QStringList Statuses(simnet::LiveNetwork& net) {
   QStringList statuses;
   const network::JobsRead jobs = net.Jobs(kQueue, network::Reading::Kept);
-  for (const network::Job& job : *jobs) statuses << job.id + ":" + job.status;
+  for (const network::Job& job : *jobs) statuses << job.id + ":" + job.details->status;
   return statuses;
 }
 
@@ -61,7 +61,7 @@ TEST(LiveNetwork, AQueueStartsWithAHistoryAndAPrintedJobJoinsItNewestFirstWithIt
   for (std::size_t at = 1; at < history->size(); ++at) EXPECT_GE((*history)[at - 1].ended, (*history)[at].ended);
   net->Beat();
   const network::Job printing = net->Jobs(kQueue, network::Reading::Kept)->front();
-  EXPECT_EQ(printing.status, network::status::kPrinting);
+  EXPECT_EQ(printing.details->status, network::status::kPrinting);
   EXPECT_EQ(printing.details->impressionsCompleted, 1);
   EXPECT_GT(printing.details->impressions, 1);
   for (int beat = 0; beat < 8 && !net->Jobs(kQueue, network::Reading::Kept)->empty(); ++beat) net->Beat();

@@ -134,7 +134,10 @@ void WholeServer(int queues, int jobs) {
   std::printf("one server's root read of %d queues of %d jobs, split by queue\n", queues, jobs);
   std::printf("  per job: the split read's jobs          %8.0f bytes\n", PerJob(bare, split, all));
   std::printf("  per job: the jobs kept                  %8.0f bytes\n", PerJob(bare, keptJobs, all));
-  std::printf("  time per job: read and split            %8.0f ns\n", readNs);
+  clock.restart();
+  shares = ipp::SplitServerRead(printers.get(), answer.get(), watched, kTree);
+  const double againNs = static_cast<double>(clock.nsecsElapsed()) / static_cast<double>(all);
+  std::printf("  time per job: read and split, first / again %4.0f / %.0f ns\n", readNs, againNs);
 }
 
 }  // namespace

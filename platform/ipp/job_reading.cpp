@@ -87,8 +87,8 @@ QString StatusWord(int state) {
   }
 }
 
-// What jobs of one answer mostly share (owners, start sheets, reasons, the details as a whole)
-// held once: a queue of many jobs keeps each such text one time, not once a job. Details that
+// What jobs of one answer mostly share (owners, start sheets, reasons, the details as a whole, the
+// queues their URIs name) held or worked out once: a queue of many jobs keeps each such text one time, not once a job. Details that
 // differ from all kept so far (a printing job's progress) are kept apart beyond a few.
 class SharedTexts {
  public:
@@ -106,6 +106,16 @@ class SharedTexts {
     reasons_.push_back(reasons);
     return reasons;
   }
+  // The queue a job's URI names, worked out once for each URI of the answer: all jobs of a queue
+  // name it alike.
+  QString Queue(ipp_attribute_t* uri) {
+    const char* text = ippGetValueTag(uri) == IPP_TAG_URI ? ippGetString(uri, 0, nullptr) : nullptr;
+    if (!text) return {};
+    const QByteArray key(text);
+    auto found = queues_.constFind(key);
+    if (found == queues_.constEnd()) found = queues_.insert(key, QueueOfUri(uri));
+    return found.value();
+  }
   network::SharedValue<network::JobDetails> Details(network::JobDetails details) {
     for (const auto& known : details_)
       if (*known == details) return known;
@@ -117,6 +127,7 @@ class SharedTexts {
  private:
   QSet<QString> texts_;
   QHash<QString, QString> owners_;
+  QHash<QByteArray, QString> queues_;
   std::vector<QStringList> reasons_;  // a handful per answer
   std::vector<network::SharedValue<network::JobDetails>> details_;
 };
@@ -172,7 +183,7 @@ struct JobReader {
     } else if (is == QLatin1String("job-printer-state-message")) {
       details.printerMessage = shared->Of(ShownText(attribute));
     } else if (is == QLatin1String(kJobQueueAttribute)) {
-      queue = QueueOfUri(attribute);
+      queue = shared->Queue(attribute);
     }
   }
 

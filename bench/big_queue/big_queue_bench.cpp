@@ -5,7 +5,9 @@
 //    shows nothing changed, the same jobs read again, 100 changed jobs, 1,000 jobs ended at the
 //    front, 1,000 ended across the queue, 1,000 new ones, and the heap the tree and the network's
 //    jobs take per job;
-//  - 20,000 queues of 5 jobs: a pass with nothing changed and one with one queue changed;
+//  - 20,000 queues of 5 jobs: a pass with nothing changed and one with one queue changed, the
+//    longest stall of passes that change one queue and 1,000 queues, a typed letter, a layout of
+//    every row;
 //  - Close (the window destroyed) at each size.
 //
 //   big_queue_bench [jobs [queues [jobs-per-queue]]]   (default: 100000 20000 5)
@@ -285,6 +287,10 @@ void ManyQueues(int queues, int jobsEach) {
   stalledPass("1,000 ended, 1 a queue", across, [](std::vector<network::Job>& jobs) { jobs.erase(jobs.begin()); });
   stalledPass("1,000 new, 1 a queue", across, [&](std::vector<network::Job>& jobs) { jobs.push_back(MakeJob(id++)); });
   KeyboardSearch(*main);
+  // What a pass that changes the tree more than once costs the view at least.
+  clock.restart();
+  main->TreeView1->doItemsLayout();
+  std::printf("  a layout of every row                  %8.1f ms\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
   std::printf("  Close                                  %8.0f ms\n", CloseMs(main));
   network::InstallNetwork(nullptr);
 }

@@ -41,6 +41,7 @@ void Serve(const SiteShape& shape, FILE* in, FILE* out) {
   ipp::RaiseOpenFileLimit();
   FakeSite::Behaviour behaviour;
   behaviour.subscriptions = true;
+  behaviour.rootAsCups = true;  // CUPS servers, which read whole in two requests
   FakeSite site({shape.servers, shape.queues, shape.jobs}, behaviour);
   for (int port : site.Ports()) std::fprintf(out, "%d ", port);
   std::fprintf(out, "\n");

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 using network::Failure;
 
@@ -312,6 +313,7 @@ void IppNetwork::Freshen(std::chrono::milliseconds nextPass) {
 
 void IppNetwork::ReadAhead(const QStringList& queues) {
   std::vector<std::pair<Server*, std::vector<QString>>> reads;  // each server's, in the order named
+  std::unordered_map<const Server*, std::size_t> readOf;        // where a server's is in `reads`
   for (const QString& queue : queues) {
     std::optional<Located> at;
     try {
@@ -321,15 +323,15 @@ void IppNetwork::ReadAhead(const QStringList& queues) {
     }
     Server* server = &at->server;
     if (server->trust->Declined() || server->watcher.Unreachable()) continue;
-    auto reading = std::find_if(reads.begin(), reads.end(), [&](const auto& read) { return read.first == server; });
-    if (reading == reads.end()) reading = reads.insert(reads.end(), {server, {}});
-    if (std::find(reading->second.begin(), reading->second.end(), at->printer) == reading->second.end())
-      reading->second.push_back(at->printer);
+    const auto [place, first] = readOf.try_emplace(server, reads.size());
+    if (first) reads.push_back({server, {}});
+    std::vector<QString>& printers = reads[place->second].second;
+    if (std::find(printers.begin(), printers.end(), at->printer) == printers.end()) printers.push_back(at->printer);
   }
   if (reads.empty()) return;
   std::atomic<size_t> left = reads.size();
   for (auto& [server, printers] : reads)
-    server->watcher.ReadAhead(printers, [&] {
+    server->watcher.ReadAhead(std::move(printers), [&] {
       --left;
       wait_.Wake();
     });

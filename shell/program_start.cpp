@@ -11,12 +11,15 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QScreen>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
+
+constexpr int kPaintingThreads = 2;
 
 // The box names the cause the program expects; the real one goes to the terminal.
 int SayTheControlIsMissing(const char* cause) {
@@ -76,6 +79,9 @@ int RunProgram(const QStringList& arguments, const NetworkOpener& openNetwork) {
     return 1;
   }
 
+  // Qt fills big areas of the window with the threads of its global pool, as many as the cores;
+  // two do for a window of this size, and keep the program within its count of threads.
+  QThreadPool::globalInstance()->setMaxThreadCount(kPaintingThreads);
   UseProgramPictures();  // the box that says the control is missing has them too
   // The application's title: error reports and notices are captioned with it.
   QApplication::setApplicationName(QStringLiteral("Spoolwarden"));

@@ -73,10 +73,17 @@ TTreeNode::TTreeNode() : QTreeWidgetItem(QTreeWidgetItem::UserType) {
 }
 
 TTreeNode::~TTreeNode() {
-  // Still in its tree here: the base class takes it out. A node deleted with its parent or its
-  // tree stands in none any more and has no successor.
+  // A node deleted with its parent or its tree stands in none any more and has no successor.
+  TTreeNode* next = own_ && own_->life ? NextSibling() : nullptr;
+  // Taken out of its tree here, while it is still a node of this kind: the view's handlers of the
+  // removal look at the tree's nodes as such, this one among them.
+  if (QTreeWidgetItem* up = parent()) {
+    up->removeChild(this);
+  } else if (QTreeWidget* tree = treeWidget()) {
+    tree->takeTopLevelItem(Row());
+  }
   if (!own_ || !own_->life) return;
-  if (TTreeNode* next = NextSibling()) own_->life->successor = next->LifeOf();
+  if (next) own_->life->successor = next->LifeOf();
   own_->life->node = nullptr;
 }
 

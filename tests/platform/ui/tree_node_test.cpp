@@ -341,6 +341,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, BatchCases,
                                                      }}),
                          testing_support::RowName());
 
+// The removal that sets the expanded nodes aside may be the deletion of one of them: the node is
+// then still whole while the view hears of it, and nothing of it is kept once it is gone.
+TEST_F(Batches, ANodeWhoseDeletionSetsTheOthersAsideIsNotKeptAside) {
+  {
+    const ui::TTreeView::Batch batch(tree_);
+    for (int n = 0; n < 3; ++n) delete tree_.TopNode(n)->takeChild(0);
+    delete tree_.TopNode(4);
+    EXPECT_TRUE(tree_.TopNode(4)->IsExpanded());
+  }
+  ASSERT_EQ(tree_.topLevelItemCount(), kNodes - 1);
+  for (int n = 0; n < tree_.topLevelItemCount(); ++n) EXPECT_TRUE(tree_.TopNode(n)->isExpanded()) << n;
+  QApplication::processEvents();
+  EXPECT_TRUE(tree_.visualItemRect(tree_.TopNode(kNodes - 2)->Child(0)).isValid());
+}
+
 struct AppendCase {
   const char* name;
   bool inBatch;

@@ -5,6 +5,7 @@
 #include "platform/ipp/ipp_open.h"
 #include "platform/ipp/pacing.h"
 #include "platform/network/print_network.h"
+#include "platform/network/server_wait.h"
 #include "platform/ui/error_report.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/modal_observer.h"
@@ -154,11 +155,16 @@ class SiteRun {
     watch_.start(20);
   }
 
+  // A box the program showed, which the run answers at once: each tells of a failure the figures
+  // would otherwise hide.
+  void Saw(const ui::ModalWindow& window) {
+    if (boxes_++ == 0) firstBox_ = window.caption + QStringLiteral(": ") + window.text;
+  }
+
  private:
   void WatchStart() {
     if (!main_) main_ = ShownMainWindow();
-    // The start ends in the program's own loop: a tick inside one of its waits runs no pass.
-    if (!main_ || QThread::currentThread()->loopLevel() > 1) return;
+    if (!main_ || !InProgramsOwnLoop()) return;
     const long rows = HarnessWork(probe_, [this] { return RowsShown(*main_); });
     if (rows < shape_.Rows() && started_.elapsed() < kStartBoundMs) return;
     watch_.stop();
@@ -217,7 +223,16 @@ class SiteRun {
     return {(CpuSeconds() - allBefore) / seconds, (ThreadCpuSeconds() - windowBefore) / seconds};
   }
 
+  // The start ends in the program's own loop, waiting for no server: a tick before that loop runs
+  // (in the start's own breathing room) or inside one of its waits runs no pass, and figures taken
+  // there would hold that wait up until they end.
+  static bool InProgramsOwnLoop() { return QThread::currentThread()->loopLevel() == 1 && !network::Waiting(); }
+
   void Measure() {
+    if (!InProgramsOwnLoop()) {
+      QTimer::singleShot(20, main_, [this] { Measure(); });
+      return;
+    }
     TMain& main = *main_;
     const long rows = RowsShown(main), threadsAtStart = Threads();
     const long afterStart = ResidentKiB() - residentBefore_;
@@ -323,6 +338,8 @@ class SiteRun {
                 afterStart / 1024, afterPasses / 1024,
                 static_cast<double>(afterPasses) * 1024 / static_cast<double>(std::max(1L, shape_.Jobs())),
                 shape_.Jobs());
+    std::printf("  boxes the program showed: %d%s%s\n", boxes_, boxes_ ? ", the first " : "",
+                qPrintable(firstBox_.simplified()));
     std::fflush(stdout);
     passes_.stop();
     probe_.Stop();
@@ -348,13 +365,14 @@ class SiteRun {
   long residentBefore_ = 0;
   qint64 allRowsMs_ = 0, startStall_ = 0, longestPass_ = 0;
   long passCount_ = 0;
+  int boxes_ = 0;
+  QString firstBox_;
 };
 
 }  // namespace
 
 int RunProgramOnSite(int argc, char** argv, const SiteShape& shape, SiteProcess& site, int marks) {
   ui::TApplication application(argc, argv);
-  ui::SetModalObserver([](const ui::ModalWindow& window) { ui::PressBoxButton(window.widget, ui::Answer::Ok); });
   QStringList uris, arguments{QStringLiteral("spoolwarden")};
   for (long port : site.Ports()) {
     uris << QStringLiteral("ipp://127.0.0.1:%1").arg(port);
@@ -364,11 +382,17 @@ int RunProgramOnSite(int argc, char** argv, const SiteShape& shape, SiteProcess&
   }
   const QString servers = uris.join(',');
   SiteRun run(shape, site, marks);
+  ui::SetModalObserver([&run](const ui::ModalWindow& window) {
+    run.Saw(window);
+    ui::PressBoxButton(window.widget, ui::Answer::Ok);
+  });
   run.Begin();
-  return RunProgram(arguments, [&](QString* cause, const StatusLine&) {
+  const int code = RunProgram(arguments, [&](QString* cause, const StatusLine&) {
     std::unique_ptr<network::PrintNetwork> opened = ipp::OpenIppNetwork(servers, cause);
     if (!opened) return false;
     network::InstallNetwork(std::move(opened));
     return true;
   });
+  ui::SetModalObserver({});
+  return code;
 }
